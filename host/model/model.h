@@ -1,0 +1,167 @@
+#pragma once
+
+#include <array>
+#include <map>
+#include <string>
+#include <variant>
+#include <vector>
+
+/// A B-rep held in plain values, as a .model file lists it (docs/model-format.md). Records name
+/// one another by their position in the model's lists.
+namespace model {
+
+using Vec3 = std::array<double, 3>;
+
+/// Stands where a record names no other.
+inline constexpr int kNone = -1;
+
+struct Range {
+  double low = 0, high = 0;
+};
+
+/// An origin and two unit vectors at right angles.
+struct Frame {
+  Vec3 origin{}, x{1, 0, 0}, normal{0, 0, 1};
+};
+
+/// The degree and the distinct knots of a spline, or of one direction of a net. Ends are clamped.
+struct Basis {
+  int degree = 0;
+  bool periodic = false;
+  std::vector<double> knots;
+  std::vector<int> multiplicities;
+};
+
+/// Coordinates one point after another, not multiplied by the weights.
+struct ControlPoints {
+  std::vector<double> coordinates;
+  std::vector<double> weights;
+};
+
+struct Line {
+  Vec3 point{}, direction{};
+};
+struct Circle {
+  Frame frame;
+  double radius = 0;
+};
+struct Ellipse {
+  Frame frame;
+  double major = 0, minor = 0;
+};
+/// A curve in space, or a pcurve with two coordinates a point.
+struct Nurbs {
+  Basis basis;
+  ControlPoints points;
+};
+using Curve = std::variant<Line, Circle, Ellipse, Nurbs>;
+
+struct Plane {
+  Frame frame;
+};
+struct Cylinder {
+  Frame frame;
+  double radius = 0;
+};
+struct Cone {
+  Frame frame;
+  double radius = 0, halfAngle = 0;
+};
+struct Sphere {
+  Frame frame;
+  double radius = 0;
+};
+struct Torus {
+  Frame frame;
+  double major = 0, minor = 0;
+};
+/// In the net, v runs fastest.
+struct NurbsSurface {
+  Basis u, v;
+  int uCount = 0, vCount = 0;
+  ControlPoints points;
+};
+struct Revolved {
+  Vec3 point{}, axis{};
+  int curve = kNone;
+  Range range;
+};
+struct Extruded {
+  Vec3 direction{};
+  int curve = kNone;
+  Range range;
+};
+struct Offset {
+  double distance = 0;
+  int surface = kNone;
+};
+using Surface =
+    std::variant<Plane, Cylinder, Cone, Sphere, Torus, NurbsSurface, Revolved, Extruded, Offset>;
+
+struct Vertex {
+  Vec3 point{};
+  double tolerance = 0;
+};
+
+/// Runs along its curve from `range.low` to `range.high`.
+struct Edge {
+  int curve = kNone, start = kNone, end = kNone;
+  Range range;
+  double tolerance = 0;
+};
+
+/// Its pcurve takes the edge's parameter, whichever way the coedge runs.
+struct Coedge {
+  int edge = kNone;
+  bool forward = true;
+  int pcurve = kNone;
+};
+
+/// A ring of coedges, or the single vertex `apex`.
+struct Loop {
+  std::vector<Coedge> coedges;
+  int apex = kNone;
+};
+
+struct Face {
+  int surface = kNone;
+  bool forward = true;
+  Range u, v;
+  std::vector<Loop> loops;
+};
+
+struct Shell {
+  std::vector<Face> faces;
+};
+
+/// A solid: the outer shell, then the voids.
+struct Lump {
+  std::vector<Shell> shells;
+};
+
+struct Body {
+  std::vector<Lump> lumps;
+  std::vector<Shell> sheets;
+  std::vector<std::vector<int>> wires;
+  std::vector<int> acorns;
+};
+
+enum class Unit { Millimetre, Inch, Metre };
+
+constexpr double millimetresPer(Unit unit) {
+  return unit == Unit::Inch ? 25.4 : unit == Unit::Metre ? 1000 : 1;
+}
+
+struct Model {
+  Unit unit = Unit::Millimetre;
+  /// Figures measured elsewhere, in `unit`: solids, faces, area, volume, length, acorns.
+  std::map<std::string, double> expected;
+  std::vector<Vertex> vertices;
+  std::vector<Curve> curves;
+  std::vector<Surface> surfaces;
+  std::vector<Nurbs> pcurves;
+  std::vector<Edge> edges;
+  std::vector<Body> bodies;
+};
+
+}  // namespace model

@@ -1,0 +1,391 @@
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <numeric>
+#include <sstream>
+
+#include "model/model_file.h"
+
+namespace model {
+namespace {
+
+constexpr int kMaxDegree = 25;
+constexpr double kUnitTolerance = 1e-5;
+constexpr std::string_view kBlanks = " \t\r";
+
+/// A fault of the current line.
+struct Fault {
+  std::string text;
+};
+
+void require(bool sound, const char* fault) {
+  if (!sound) throw Fault{fault};
+}
+
+std::string inQuotes(std::string_view word) {
+  constexpr size_t kShown = 40;
+  std::string shown(word.substr(0, kShown));
+  std::ranges::replace_if(
+      shown, [](unsigned char c) { return c < ' ' || c > '~'; }, '?');
+  return '"' + shown + '"';
+}
+
+double dot(const Vec3& a, const Vec3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+
+/// The words of one line, read as the values of a record.
+class Record {
+ public:
+  explicit Record(std::string_view line) : rest_(line) { skipBlanks(); }
+
+  bool atEnd() const { return rest_.empty(); }
+  bool isComment() const { return rest_.starts_with('#'); }
+
+  std::string_view word() {
+    require(!atEnd(), "the record ends too early");
+    const std::string_view found = rest_.substr(0, rest_.find_first_of(kBlanks));
+    rest_.remove_prefix(found.size());
+    skipBlanks();
+    return found;
+  }
+
+  double real() {
+    const double value = number<double>(word(), "a number");
+    require(std::isfinite(value), "a number is not finite");
+    return value;
+  }
+
+  double positive() {
+    const double value = real();
+    require(value > 0, "a radius or weight is not above zero");
+    return value;
+  }
+
+  double notNegative() {
+    const double value = real();
+    require(value >= 0, "a radius or tolerance is below zero");
+    return value;
+  }
+
+  int integer() { return number<int>(word(), "a whole number"); }
+
+  /// How many items follow, which cannot be more than the line has room for.
+  int count() {
+    const int value = integer();
+    require(value > 0 && static_cast<size_t>(value) <= rest_.size(),
+            "a count does not fit the record");
+    return value;
+  }
+
+  bool flag() { return choice("1", "0"); }
+  bool sense() { return choice("+", "-"); }
+
+  template <class T>
+  int indexInto(const std::vector<T>& records, const char* kind) {
+    const int index = integer();
+    if (index < 0 || index >= std::ssize(records)) {
+      throw Fault{std::string("there is no ") + kind + ' ' + std::to_string(index)};
+    }
+    return index;
+  }
+
+  /// Takes the next word when it is a lone dash.
+  bool skipDash() {
+    Record ahead = *this;
+    if (ahead.word() != "-") return false;
+    *this = ahead;
+    return true;
+  }
+
+  Vec3 point() { return {real(), real(), real()}; }
+
+  Vec3 direction() {
+    const Vec3 d = point();
+    require(std::abs(dot(d, d) - 1) <= kUnitTolerance, "a direction is not a unit vector");
+    return d;
+  }
+
+  Frame frame() {
+    const Frame f{point(), direction(), direction()};
+    require(std::abs(dot(f.x, f.normal)) <= kUnitTolerance, "the axes are not at right angles");
+    return f;
+  }
+
+  Range range() {
+    const Range r{real(), real()};
+    require(r.low < r.high, "a parameter range does not ascend");
+    return r;
+  }
+
+ private:
+  void skipBlanks() {
+    rest_.remove_prefix(std::min(rest_.find_first_not_of(kBlanks), rest_.size()));
+  }
+
+  template <class T>
+  static T number(std::string_view text, const char* expected) {
+    T value{};
+    const char* const end = text.data() + text.size();
+    if (const auto [stop, error] = std::from_chars(text.data(), end, value);
+        error != std::errc() || stop != end) {
+      throw Fault{inQuotes(text) + " is not " + expected};
+    }
+    return value;
+  }
+
+  bool choice(std::string_view yes, std::string_view no) {
+    const std::string_view found = word();
+    if (found != yes && found != no) {
+      throw Fault{inQuotes(found) + " is neither " + inQuotes(yes) + " nor " + inQuotes(no)};
+    }
+    return found == yes;
+  }
+
+  std::string_view rest_;
+};
+
+int readDegree(Record& record) {
+  const int degree = record.integer();
+  require(degree >= 1 && degree <= kMaxDegree, "a degree is not from 1 to 25");
+  return degree;
+}
+
+ControlPoints readControlPoints(Record& record, long count, int dimension) {
+  ControlPoints points;
+  for (long i = 0; i < count; ++i) {
+    for (int axis = 0; axis < dimension; ++axis) points.coordinates.push_back(record.real());
+    points.weights.push_back(record.positive());
+  }
+  return points;
+}
+
+void readKnots(Record& record, Basis& basis, int pointCount) {
+  const int order = basis.degree + 1;
+  for (int i = record.count(); i > 0; --i) {
+    const double knot = record.real();
+    require(basis.knots.empty() || knot > basis.knots.back(), "the knots do not ascend");
+    basis.knots.push_back(knot);
+    const int multiplicity = record.integer();
+    require(multiplicity >= 1 && multiplicity <= order, "a multiplicity does not fit the degree");
+    basis.multiplicities.push_back(multiplicity);
+  }
+  const auto& counts = basis.multiplicities;
+  require(counts.size() >= 2 && counts.front() == order && counts.back() == order,
+          "the ends are not clamped");
+  require(std::accumulate(counts.begin(), counts.end(), 0L) == pointCount + order,
+          "the knots do not fit the control points");
+}
+
+Nurbs readNurbs(Record& record, int dimension) {
+  Nurbs nurbs;
+  nurbs.basis.degree = readDegree(record);
+  nurbs.basis.periodic = dimension == 3 && record.flag();
+  const int count = record.count();
+  nurbs.points = readControlPoints(record, count, dimension);
+  readKnots(record, nurbs.basis, count);
+  return nurbs;
+}
+
+NurbsSurface readNet(Record& record) {
+  NurbsSurface net;
+  net.u.degree = readDegree(record);
+  net.v.degree = readDegree(record);
+  net.u.periodic = record.flag();
+  net.v.periodic = record.flag();
+  net.uCount = record.count();
+  net.vCount = record.count();
+  net.points = readControlPoints(record, long{net.uCount} * net.vCount, 3);
+  readKnots(record, net.u, net.uCount);
+  readKnots(record, net.v, net.vCount);
+  return net;
+}
+
+class Reader {
+ public:
+  bool started() const { return started_; }
+  bool ended() const { return ended_; }
+  Model take() { return std::move(model_); }
+
+  void read(Record& record) {
+    require(!ended_, "there are records after \"end\"");
+    const std::string_view kind = record.word();
+    if (!started_) {
+      require(kind == "brep-model" && record.word() == "1",
+              "the first line is not \"brep-model 1\"");
+      started_ = true;
+    } else if (!readHeading(kind, record) && !readGeometry(kind, record) &&
+               !readTopology(kind, record)) {
+      throw Fault{"unknown record " + inQuotes(kind)};
+    }
+    require(record.atEnd(), "the record has too many words");
+  }
+
+ private:
+  bool readHeading(std::string_view kind, Record& record) {
+    if (kind == "unit") {
+      model_.unit = readUnit(record);
+    } else if (kind == "expect") {
+      readExpectation(record);
+    } else if (kind == "end") {
+      ended_ = true;
+    } else {
+      return false;
+    }
+    return true;
+  }
+
+  static Unit readUnit(Record& record) {
+    const std::string_view name = record.word();
+    if (name == "mm") return Unit::Millimetre;
+    if (name == "inch") return Unit::Inch;
+    if (name == "m") return Unit::Metre;
+    throw Fault{"unknown unit " + inQuotes(name)};
+  }
+
+  void readExpectation(Record& record) {
+    static constexpr std::string_view kKeys[] = {"solids", "faces",  "area",
+                                                 "volume", "length", "acorns"};
+    const std::string key(record.word());
+    if (std::ranges::count(kKeys, key) == 0) throw Fault{"unknown figure " + inQuotes(key)};
+    model_.expected[key] = record.real();
+  }
+
+  bool readGeometry(std::string_view kind, Record& record) {
+    const auto append = [&](auto& records, auto readBody) {
+      require(record.integer() == std::ssize(records), "ids do not count up from 0");
+      records.push_back(readBody());
+      return true;
+    };
+    if (kind == "vertex")
+      return append(model_.vertices, [&] { return Vertex{record.point(), record.notNegative()}; });
+    if (kind == "curve") return append(model_.curves, [&] { return readCurve(record); });
+    if (kind == "surface") return append(model_.surfaces, [&] { return readSurface(record); });
+    if (kind == "pcurve") return append(model_.pcurves, [&] { return readNurbs(record, 2); });
+    if (kind == "edge") return append(model_.edges, [&] { return readEdge(record); });
+    return false;
+  }
+
+  static Curve readCurve(Record& r) {
+    const std::string_view kind = r.word();
+    if (kind == "line") return Line{r.point(), r.direction()};
+    if (kind == "circle") return Circle{r.frame(), r.positive()};
+    if (kind == "ellipse") return Ellipse{r.frame(), r.positive(), r.positive()};
+    if (kind == "nurbs") return readNurbs(r, 3);
+    throw Fault{"unknown curve " + inQuotes(kind)};
+  }
+
+  Surface readSurface(Record& r) const {
+    const std::string_view kind = r.word();
+    if (kind == "plane") return Plane{r.frame()};
+    if (kind == "cylinder") return Cylinder{r.frame(), r.positive()};
+    if (kind == "cone") return Cone{r.frame(), r.notNegative(), r.real()};
+    if (kind == "sphere") return Sphere{r.frame(), r.positive()};
+    if (kind == "torus") return Torus{r.frame(), r.notNegative(), r.positive()};
+    if (kind == "nurbs") return readNet(r);
+    if (kind == "revolved") return Revolved{r.point(), r.direction(), curveIn(r), r.range()};
+    if (kind == "extruded") return Extruded{r.direction(), curveIn(r), r.range()};
+    if (kind == "offset") return Offset{r.real(), surfaceIn(r)};
+    throw Fault{"unknown surface " + inQuotes(kind)};
+  }
+
+  Edge readEdge(Record& r) const {
+    return {curveIn(r), vertexIn(r), vertexIn(r), r.range(), r.notNegative()};
+  }
+
+  bool readTopology(std::string_view kind, Record& r) {
+    if (kind == "body") {
+      body_ = &model_.bodies.emplace_back();
+      enter(nullptr, nullptr);
+    } else if (kind == "lump") {
+      enter(&owner(body_, "body").lumps.emplace_back(), nullptr);
+    } else if (kind == "shell") {
+      enter(lump_, &owner(lump_, "lump").shells.emplace_back());
+    } else if (kind == "sheet") {
+      enter(nullptr, &owner(body_, "body").sheets.emplace_back());
+    } else if (kind == "face") {
+      face_ = &owner(shell_, "shell")
+                   .faces.emplace_back(Face{surfaceIn(r), r.sense(), r.range(), r.range(), {}});
+      loop_ = nullptr;
+    } else if (kind == "loop") {
+      loop_ = &owner(face_, "face").loops.emplace_back();
+    } else if (kind == "apex") {
+      owner(face_, "face").loops.push_back({{}, vertexIn(r)});
+      loop_ = nullptr;
+    } else if (kind == "coedge") {
+      owner(loop_, "loop").coedges.push_back({edgeIn(r), r.sense(), pcurveIn(r)});
+    } else if (kind == "wire") {
+      auto& edges = owner(body_, "body").wires.emplace_back();
+      do edges.push_back(edgeIn(r));
+      while (!r.atEnd());
+    } else if (kind == "acorn") {
+      owner(body_, "body").acorns.push_back(vertexIn(r));
+    } else {
+      return false;
+    }
+    return true;
+  }
+
+  void enter(Lump* lump, Shell* shell) {
+    lump_ = lump;
+    shell_ = shell;
+    face_ = nullptr;
+    loop_ = nullptr;
+  }
+
+  template <class T>
+  static T& owner(T* open, const char* kind) {
+    if (!open) throw Fault{std::string("the record belongs to no ") + kind};
+    return *open;
+  }
+
+  int vertexIn(Record& r) const { return r.indexInto(model_.vertices, "vertex"); }
+  int curveIn(Record& r) const { return r.indexInto(model_.curves, "curve"); }
+  int surfaceIn(Record& r) const { return r.indexInto(model_.surfaces, "surface"); }
+  int edgeIn(Record& r) const { return r.indexInto(model_.edges, "edge"); }
+  int pcurveIn(Record& r) const {
+    return r.skipDash() ? kNone : r.indexInto(model_.pcurves, "pcurve");
+  }
+
+  Model model_;
+  bool started_ = false, ended_ = false;
+  Body* body_ = nullptr;
+  Lump* lump_ = nullptr;
+  Shell* shell_ = nullptr;
+  Face* face_ = nullptr;
+  Loop* loop_ = nullptr;
+};
+
+}  // namespace
+
+Model parse(std::string_view text, const std::string& name) {
+  Reader reader;
+  int line = 0;
+  try {
+    do {
+      const size_t length = std::min(text.find('\n'), text.size());
+      Record record(text.substr(0, length));
+      text.remove_prefix(std::min(length + 1, text.size()));
+      ++line;
+      if (!record.atEnd() && !record.isComment()) reader.read(record);
+    } while (!text.empty());
+    require(reader.started(), "the file is empty");
+    require(reader.ended(), "the file stops before \"end\"");
+  } catch (const Fault& fault) {
+    throw FileError(name + ':' + std::to_string(line) + ": " + fault.text);
+  }
+  return reader.take();
+}
+
+Model readFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) throw FileError(path + ": " + std::strerror(errno));
+  if (std::filesystem::is_directory(path)) throw FileError(path + ": " + std::strerror(EISDIR));
+  std::ostringstream text;
+  text << file.rdbuf();
+  return parse(text.view(), path);
+}
+
+}  // namespace model
