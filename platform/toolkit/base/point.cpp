@@ -1,0 +1,18 @@
+#include "toolkit/base/point.h"
+
+#include "toolkit/base/morph.h"
+
+KVORPoint3D& KVORPoint3D::Normalize() {
+  const double length = Length();
+  return length > 0 ? *this = *this / length : *this;
+}
+
+KVORPoint3D KVORPoint3D::Orthogonalize() const {
+  const bool alongX = std::abs(x) > std::abs(y) && std::abs(x) > std::abs(z);
+  const KVORPoint3D other = alongX ? KVORPoint3D(0, 1, 0) : KVORPoint3D(1, 0, 0);
+  return cross(cross(*this, other), *this).Normalize();
+}
+
+KVORPoint3D& KVORPoint3D::Transform(const KVORMorph3D& morph, bool isDirection) {
+  return *this = isDirection ? morph.mapDirection(*this) : morph.mapPosition(*this);
+}
