@@ -66,15 +66,16 @@ Store& store() {
 
 }  // namespace
 
-KVORInternalOption::KVORInternalOption(std::string path, KVORValue defaultValue)
+KVORInternalOption::KVORInternalOption(std::string path, KVORValue defaultValue, std::string alias)
     : KVOROption(std::move(path), defaultValue), default_(std::move(defaultValue)) {
   const KVORMutex::LockGuard_t lock(store().mutex);
   store().declared[GetName()] = this;
+  if (!alias.empty()) store().declared[std::move(alias)] = this;
 }
 
 KVORInternalOption::~KVORInternalOption() {
   const KVORMutex::LockGuard_t lock(store().mutex);
-  store().declared.erase(GetName());
+  std::erase_if(store().declared, [this](const auto& entry) { return entry.second == this; });
 }
 
 KVOROption* KVORInternalOptionManager::GetOption(std::string_view path) {

@@ -96,7 +96,8 @@ class KVOROptions {
 /// An option of the store, entered under its path ("/XQelm/HealBody") for as long as it lives.
 class KVORInternalOption : public KVOROption {
  public:
-  explicit KVORInternalOption(std::string path, KVORValue defaultValue = {});
+  /// `alias` is a second path that reaches it.
+  explicit KVORInternalOption(std::string path, KVORValue defaultValue = {}, std::string alias = {});
   KVORInternalOption(const KVORInternalOption&) = delete;
   ~KVORInternalOption();
 

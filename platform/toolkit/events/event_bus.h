@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 
+#include "toolkit/base/identifier.h"
 #include "toolkit/base/result.h"
 
 /// A report of progress or of a problem. The classes of events.h say which members each kind uses.
@@ -15,6 +16,10 @@ struct KVOREvent {
     StartTranslateEntity,
     EndTranslateEntity,
     StartTranslateRepair,
+    StartTranslation,
+    EndTranslation,
+    TranslateEntity,  ///< `target` was made from `source`.
+    ProcessEntity,    ///< `target` has taken the place of `source`.
     Warning,
   };
 
@@ -27,6 +32,8 @@ struct KVOREvent {
   bool flag = false;     ///< A stage is part of a larger one.
   bool finished = false;
   KVORResult result{};
+  KVORIdentifier source{};
+  KVORIdentifier target{};
 };
 
 /// Carries events from any thread to the listeners, one event at a time.

@@ -71,9 +71,17 @@ void KVORStartTranslateEntityEvent::Fire(std::string_view entityKind,
   fire(Kind::StartTranslateEntity, entityKind, representation, number);
 }
 
-void KVOREndTranslateEntityEvent::Fire(std::string_view entityKind, std::string_view representation,
-                                       int number, KVORResult result) {
-  fire(Kind::EndTranslateEntity, entityKind, representation, number, result);
+void KVOREndTranslateEntityEvent::Fire(KVORResult result, const KVORIdentifier& source,
+  const KVORIdentifier& target) {
+  ZEQCEventBus::Fire({.kind = Kind::EndTranslateEntity, .result = result, .source = source, .target = target});
+}
+
+void KVORStartTranslationTaskEvent::Fire(std::string_view title, std::string_view documentType) {
+  fire(Kind::StartTranslation, title, documentType, 0);
+}
+
+void KVOREndTranslationTaskEvent::Fire(KVORResult result) {
+  fire(Kind::EndTranslation, {}, {}, 0, result);
 }
 
 void KVORStartTranslateRepairEvent::Fire(std::string_view stage, std::string_view representation,

@@ -18,8 +18,14 @@ struct KVOREndTaskEvent {
                    int level = kKVORTaskLevel, KVORResult result = KVOR_RESULT_SUCCESS);
 };
 
-using KVORStartTranslationTaskEvent = ZEQCStartTaskEvent;
-using KVOREndTranslationTaskEvent = KVOREndTaskEvent;
+/// The start of a translation within a translation.
+struct KVORStartTranslationTaskEvent {
+  static void Fire(std::string_view title, std::string_view documentType);
+};
+
+struct KVOREndTranslationTaskEvent {
+  static void Fire(KVORResult result);
+};
 
 /// Brackets a long step with the events "<task>Start" and "<task>End". A step that an exception
 /// ends gets no end event.
@@ -70,8 +76,7 @@ struct KVORStartTranslateEntityEvent {
 };
 
 struct KVOREndTranslateEntityEvent {
-  static void Fire(std::string_view entityKind, std::string_view representation, int number,
-                   KVORResult result = KVOR_RESULT_SUCCESS);
+  static void Fire(KVORResult result, const KVORIdentifier& source, const KVORIdentifier& target);
 };
 
 struct KVORStartTranslateRepairEvent {

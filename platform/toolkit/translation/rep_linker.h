@@ -1,0 +1,46 @@
+#pragma once
+
+#include <functional>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+#include "toolkit/base/identifier.h"
+
+/// A source entity and what was made from it.
+struct KVORRepLink {
+  KVORIdentifier source;
+  KVORIdentifiers targets;
+};
+
+/// Remembers which entities of a document were made from which of the source's. Entities are told
+/// apart by their native pointer alone. Any thread may use it.
+class KVORRepLinker {
+ public:
+  /// Adds the targets after those that the source has already.
+  void AddLink(const KVORRepLink& link);
+  void AddLink(const KVORIdentifier& source, const KVORIdentifier& target);
+
+  /// What was made from `source`, in the order linked.
+  KVORIdentifiers GetTargets(const KVORIdentifier& source) const;
+  /// Every entity that something links to, in no stable order.
+  KVORIdentifiers GetAllTargets() const;
+  bool IsTarget(const void* entity) const;
+
+  /// Every link to `oldTarget` leads to `newTarget` from now on.
+  void MoveLinks(const void* oldTarget, const KVORIdentifier& newTarget);
+  /// The same, for a copy: the links keep their type and class name.
+  void MoveLinksToCopy(const void* oldTarget, const void* copy);
+  void RemoveLinksTo(const void* target);
+  void RemoveLinksIf(const std::function<bool(const KVORIdentifier& target)>& isGone);
+
+ private:
+  void link(const void* source, const KVORIdentifier& target);
+  /// Puts what `replace` makes of it in each link to `target`; an invalid identifier ends the link.
+  void relink(const void* target,
+              const std::function<KVORIdentifier(const KVORIdentifier&)>& replace);
+
+  mutable std::mutex mutex_;
+  std::unordered_map<const void*, KVORIdentifiers> targetsOf_;
+  std::unordered_multimap<const void*, const void*> sourcesOf_;
+};
