@@ -1,0 +1,115 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "toolkit/base/exceptions.h"
+#include "toolkit/brep/default_brep_exporter.h"
+#include "toolkit/translation/converter.h"
+
+namespace {
+
+using testing::ElementsAre;
+
+KVORInternalOption heal("/XTest/Heal", true);
+KVORInternalOption points("/XTest/Points", false);
+
+struct Exporter : KVORDefaultBRepExporter {
+  using KVORDefaultBRepExporter::KVORDefaultBRepExporter;
+  KVORResult GetRequiredOptions(KVOROptions& required) override {
+    return required.AddOption("Points", true);
+  }
+};
+
+/// A document whose import does what the test says.
+struct Document : KVORDocument {
+  explicit Document(KVORUnit unit = KVORUnit::Millimeter) : KVORDocument("TEST", "XTest") {
+    SetUnit(unit);
+  }
+  KVORExportRepresentationHandle GetExportRep(KVORRepType type) override {
+    return type == kKVORRepTypeBRep ? new Exporter(this) : nullptr;
+  }
+  KVORImportRepresentationHandle GetImportRep(KVORRepType) override;
+  void TranslationEnded(bool outermost) override { endedOutermost = outermost; }
+
+  std::function<KVORResult()> import;
+  bool postProcessed = false;
+  bool endedOutermost = false;
+};
+
+struct Importer : KVORImportRepresentation {
+  using KVORImportRepresentation::KVORImportRepresentation;
+  Document& document() const { return *static_cast<Document*>(GetDocument()); }
+  KVORRepType GetType() const override { return kKVORRepTypeBRep; }
+  KVORResult ProcessUserOptions() override {
+    MapUserOption("TranslatePoints", "Points");
+    return KVOR_RESULT_SUCCESS;
+  }
+  KVORResult Import(KVORExportRepresentation*) override { return document().import(); }
+  KVORResult PostProcess() override {
+    document().postProcessed = true;
+    return KVOR_RESULT_SUCCESS;
+  }
+};
+
+KVORImportRepresentationHandle Document::GetImportRep(KVORRepType) { return new Importer(this); }
+
+TEST(Converter, ANestedTranslationHasItsOwnOptionsAndContext) {
+  Document inches(KVORUnit::Inch), outer, inner;
+  KVORConverter converter, nested;
+  converter.AddOption("Heal", false);
+  converter.AddOption("TranslatePoints", false);
+
+  inner.import = [&] {
+    EXPECT_TRUE(heal.IsOn());
+    EXPECT_TRUE(points.IsOn()) << "the source requires it";
+    EXPECT_EQ(inches.GetTranslationContext(), &nested);
+    return KVOR_RESULT_SUCCESS;
+  };
+  outer.import = [&] {
+    const KVORResult result = nested.Convert(inches, inner);
+    EXPECT_FALSE(inner.endedOutermost);
+    EXPECT_TRUE(heal.IsOff());
+    EXPECT_TRUE(points.IsOff()) << "the user's word holds over the source's";
+    EXPECT_DOUBLE_EQ(inches.GetTranslationContext()->GetScaleFactor(), 25.4);
+    return result;
+  };
+
+  EXPECT_EQ(converter.Convert(inches, outer), KVOR_RESULT_SUCCESS);
+  EXPECT_TRUE(inner.postProcessed && outer.postProcessed && outer.endedOutermost);
+  EXPECT_TRUE(heal.IsOn());
+}
+
+TEST(Converter, AFailedOrAbortedImportEndsItAndLeavesNothingBehind) {
+  Document source, target;
+  KVORConverter converter;
+  converter.AddOption("Heal", false);
+
+  target.import = [] { return KVOR_RESULT_FAILURE; };
+  EXPECT_EQ(converter.Convert(source, target), KVOR_RESULT_FAILURE);
+  target.import = []() -> KVORResult { throw KVORAbortException(); };
+  EXPECT_THROW(converter.Convert(source, target), KVORAbortException);
+
+  EXPECT_FALSE(target.postProcessed);
+  EXPECT_TRUE(heal.IsOn());
+  EXPECT_EQ(KVORConverter::GetCurrent(), nullptr);
+  EXPECT_EQ(target.GetTranslationContext(), nullptr);
+}
+
+TEST(RepLinker, LinksKeepTheirOrderThroughReplacementMergeAndLoss) {
+  int entities[5] = {};
+  const KVORIdentifier source(&entities[0]), a(&entities[1]), b(&entities[2]), c(&entities[3]),
+      other(&entities[4]);
+  KVORRepLinker linker;
+  linker.AddLink({source, {a, b, a}});
+  linker.AddLink(other, a);
+  EXPECT_EQ(linker.GetAllTargets().count(), 2);
+
+  linker.MoveLinks(a.GetNativeEntity(), c);
+  EXPECT_THAT(linker.GetTargets(source), ElementsAre(c, b));
+  linker.MoveLinks(c.GetNativeEntity(), b);
+  EXPECT_THAT(linker.GetTargets(source), ElementsAre(b));
+  EXPECT_THAT(linker.GetTargets(other), ElementsAre(b));
+  linker.RemoveLinksTo(b.GetNativeEntity());
+  EXPECT_TRUE(linker.GetTargets(source).empty() && linker.GetAllTargets().empty());
+}
+
+}  // namespace
