@@ -49,3 +49,8 @@ class KVORMorph3D {
   KVORPoint3D translation_;
   double scale_ = 1;
 };
+
+/// Takes a point p of a parameter plane to origin + p.u * uAxis + p.v * vAxis.
+struct KVORMorph2D {
+  KVORPoint2D origin, uAxis{1, 0}, vAxis{0, 1};
+};
