@@ -1,16 +1,18 @@
 #pragma once
 
-#include <array>
 #include <map>
 #include <string>
 #include <variant>
 #include <vector>
 
+#include "toolkit/base/nurbs_data.h"
+#include "toolkit/base/unit.h"
+
 /// A B-rep held in plain values, as a .model file lists it (docs/model-format.md). Records name
 /// one another by their position in the model's lists.
 namespace model {
 
-using Vec3 = std::array<double, 3>;
+using Vec3 = KVORPoint3D;
 
 /// Stands where a record names no other.
 inline constexpr int kNone = -1;
@@ -24,20 +26,6 @@ struct Frame {
   Vec3 origin{}, x{1, 0, 0}, normal{0, 0, 1};
 };
 
-/// The degree and the distinct knots of a spline, or of one direction of a net. Ends are clamped.
-struct Basis {
-  int degree = 0;
-  bool periodic = false;
-  std::vector<double> knots;
-  std::vector<int> multiplicities;
-};
-
-/// Coordinates one point after another, not multiplied by the weights.
-struct ControlPoints {
-  std::vector<double> coordinates;
-  std::vector<double> weights;
-};
-
 struct Line {
   Vec3 point{}, direction{};
 };
@@ -49,12 +37,9 @@ struct Ellipse {
   Frame frame;
   double major = 0, minor = 0;
 };
-/// A curve in space, or a pcurve with two coordinates a point.
-struct Nurbs {
-  Basis basis;
-  ControlPoints points;
-};
+using Nurbs = KVORNurbsCurveData;
 using Curve = std::variant<Line, Circle, Ellipse, Nurbs>;
+using PCurve = KVORNurbsPCurveData;
 
 struct Plane {
   Frame frame;
@@ -75,12 +60,7 @@ struct Torus {
   Frame frame;
   double major = 0, minor = 0;
 };
-/// In the net, v runs fastest.
-struct NurbsSurface {
-  Basis u, v;
-  int uCount = 0, vCount = 0;
-  ControlPoints points;
-};
+using NurbsSurface = KVORNurbsSurfaceData;
 struct Revolved {
   Vec3 point{}, axis{};
   int curve = kNone;
@@ -146,20 +126,14 @@ struct Body {
   std::vector<int> acorns;
 };
 
-enum class Unit { Millimetre, Inch, Metre };
-
-constexpr double millimetresPer(Unit unit) {
-  return unit == Unit::Inch ? 25.4 : unit == Unit::Metre ? 1000 : 1;
-}
-
 struct Model {
-  Unit unit = Unit::Millimetre;
+  KVORUnit unit = KVORUnit::Millimeter;
   /// Figures measured elsewhere, in `unit`: solids, faces, area, volume, length, acorns.
   std::map<std::string, double> expected;
   std::vector<Vertex> vertices;
   std::vector<Curve> curves;
   std::vector<Surface> surfaces;
-  std::vector<Nurbs> pcurves;
+  std::vector<PCurve> pcurves;
   std::vector<Edge> edges;
   std::vector<Body> bodies;
 };

@@ -34,8 +34,6 @@ std::string inQuotes(std::string_view word) {
   return '"' + shown + '"';
 }
 
-double dot(const Vec3& a, const Vec3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-
 /// The words of one line, read as the values of a record.
 class Record {
  public:
@@ -116,7 +114,7 @@ class Record {
 
   Range range() {
     const Range r{real(), real()};
-    require(r.low < r.high, "a parameter range does not ascend");
+    require(r.low <= r.high, "a parameter range descends");
     return r;
   }
 
@@ -153,53 +151,63 @@ int readDegree(Record& record) {
   return degree;
 }
 
-ControlPoints readControlPoints(Record& record, long count, int dimension) {
-  ControlPoints points;
-  for (long i = 0; i < count; ++i) {
-    for (int axis = 0; axis < dimension; ++axis) points.coordinates.push_back(record.real());
-    points.weights.push_back(record.positive());
-  }
-  return points;
+KVORClosureType readClosure(Record& record) {
+  return record.flag() ? KVORClosureType::Periodic : KVORClosureType::Open;
 }
 
-void readKnots(Record& record, Basis& basis, int pointCount) {
-  const int order = basis.degree + 1;
+template <class Point>
+void readControlPoints(Record& record, long count, std::vector<Point>& points,
+                       std::vector<double>& weights) {
+  for (long i = 0; i < count; ++i) {
+    if constexpr (std::is_same_v<Point, Vec3>) {
+      points.push_back(record.point());
+    } else {
+      points.push_back({record.real(), record.real()});
+    }
+    weights.push_back(record.positive());
+  }
+  if (std::ranges::count(weights, 1.0) == count) weights = {};
+}
+
+void readKnots(Record& record, int degree, int pointCount, std::vector<double>& knots,
+               std::vector<int>& multiplicities) {
+  const int order = degree + 1;
   for (int i = record.count(); i > 0; --i) {
     const double knot = record.real();
-    require(basis.knots.empty() || knot > basis.knots.back(), "the knots do not ascend");
-    basis.knots.push_back(knot);
+    require(knots.empty() || knot > knots.back(), "the knots do not ascend");
+    knots.push_back(knot);
     const int multiplicity = record.integer();
     require(multiplicity >= 1 && multiplicity <= order, "a multiplicity does not fit the degree");
-    basis.multiplicities.push_back(multiplicity);
+    multiplicities.push_back(multiplicity);
   }
-  const auto& counts = basis.multiplicities;
-  require(counts.size() >= 2 && counts.front() == order && counts.back() == order,
+  require(knots.size() >= 2 && multiplicities.front() == order && multiplicities.back() == order,
           "the ends are not clamped");
-  require(std::accumulate(counts.begin(), counts.end(), 0L) == pointCount + order,
+  require(std::accumulate(multiplicities.begin(), multiplicities.end(), 0L) == pointCount + order,
           "the knots do not fit the control points");
 }
 
-Nurbs readNurbs(Record& record, int dimension) {
-  Nurbs nurbs;
-  nurbs.basis.degree = readDegree(record);
-  nurbs.basis.periodic = dimension == 3 && record.flag();
+template <class Point>
+KVORNurbsData<Point> readNurbs(Record& record) {
+  KVORNurbsData<Point> nurbs;
+  nurbs.degree = readDegree(record);
+  nurbs.closure = std::is_same_v<Point, Vec3> ? readClosure(record) : KVORClosureType::Open;
   const int count = record.count();
-  nurbs.points = readControlPoints(record, count, dimension);
-  readKnots(record, nurbs.basis, count);
+  readControlPoints(record, count, nurbs.points, nurbs.weights);
+  readKnots(record, nurbs.degree, count, nurbs.knots, nurbs.multiplicities);
   return nurbs;
 }
 
 NurbsSurface readNet(Record& record) {
   NurbsSurface net;
-  net.u.degree = readDegree(record);
-  net.v.degree = readDegree(record);
-  net.u.periodic = record.flag();
-  net.v.periodic = record.flag();
+  net.uDegree = readDegree(record);
+  net.vDegree = readDegree(record);
+  net.uClosure = readClosure(record);
+  net.vClosure = readClosure(record);
   net.uCount = record.count();
   net.vCount = record.count();
-  net.points = readControlPoints(record, long{net.uCount} * net.vCount, 3);
-  readKnots(record, net.u, net.uCount);
-  readKnots(record, net.v, net.vCount);
+  readControlPoints(record, long{net.uCount} * net.vCount, net.points, net.weights);
+  readKnots(record, net.uDegree, net.uCount, net.uKnots, net.uMultiplicities);
+  readKnots(record, net.vDegree, net.vCount, net.vKnots, net.vMultiplicities);
   return net;
 }
 
@@ -237,11 +245,11 @@ class Reader {
     return true;
   }
 
-  static Unit readUnit(Record& record) {
+  static KVORUnit readUnit(Record& record) {
     const std::string_view name = record.word();
-    if (name == "mm") return Unit::Millimetre;
-    if (name == "inch") return Unit::Inch;
-    if (name == "m") return Unit::Metre;
+    if (name == "mm") return KVORUnit::Millimeter;
+    if (name == "inch") return KVORUnit::Inch;
+    if (name == "m") return KVORUnit::Meter;
     throw Fault{"unknown unit " + inQuotes(name)};
   }
 
@@ -263,7 +271,8 @@ class Reader {
       return append(model_.vertices, [&] { return Vertex{record.point(), record.notNegative()}; });
     if (kind == "curve") return append(model_.curves, [&] { return readCurve(record); });
     if (kind == "surface") return append(model_.surfaces, [&] { return readSurface(record); });
-    if (kind == "pcurve") return append(model_.pcurves, [&] { return readNurbs(record, 2); });
+    if (kind == "pcurve")
+      return append(model_.pcurves, [&] { return readNurbs<KVORPoint2D>(record); });
     if (kind == "edge") return append(model_.edges, [&] { return readEdge(record); });
     return false;
   }
@@ -273,7 +282,7 @@ class Reader {
     if (kind == "line") return Line{r.point(), r.direction()};
     if (kind == "circle") return Circle{r.frame(), r.positive()};
     if (kind == "ellipse") return Ellipse{r.frame(), r.positive(), r.positive()};
-    if (kind == "nurbs") return readNurbs(r, 3);
+    if (kind == "nurbs") return readNurbs<Vec3>(r);
     throw Fault{"unknown curve " + inQuotes(kind)};
   }
 

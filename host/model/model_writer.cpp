@@ -13,14 +13,12 @@ class Writer {
  public:
   std::string write(const Model& model) {
     line("brep-model", 1);
-    line("unit", model.unit == Unit::Inch ? "inch" : model.unit == Unit::Metre ? "m" : "mm");
+    line("unit", unitName(model.unit));
     for (const auto& [key, value] : model.expected) line("expect", key.c_str(), value);
     numbered("vertex", model.vertices);
     numbered("curve", model.curves);
     numbered("surface", model.surfaces);
-    for (int id = 0; const Nurbs& pcurve : model.pcurves) {
-      line("pcurve", id++, pcurve.basis.degree, countOf(pcurve), pcurve.points, pcurve.basis);
-    }
+    numbered("pcurve", model.pcurves);
     numbered("edge", model.edges);
     for (const Body& body : model.bodies) writeBody(body);
     line("end");
@@ -60,7 +58,12 @@ class Writer {
   }
 
   static const char* sign(bool forward) { return forward ? "+" : "-"; }
-  static int countOf(const Nurbs& nurbs) { return static_cast<int>(nurbs.points.weights.size()); }
+  static const char* unitName(KVORUnit unit) {
+    if (unit == KVORUnit::Millimeter) return "mm";
+    if (unit == KVORUnit::Inch) return "inch";
+    if (unit == KVORUnit::Meter) return "m";
+    throw FileError("a .model file is in millimetres, inches or metres");
+  }
 
   template <class T>
   void numbered(const char* kind, const std::vector<T>& records) {
@@ -86,17 +89,23 @@ class Writer {
   void put(const Vec3& v) { words(v[0], v[1], v[2]); }
   void put(const Range& r) { words(r.low, r.high); }
   void put(const Frame& f) { words(f.origin, f.x, f.normal); }
-  void put(const Basis& basis) {
-    put(static_cast<int>(basis.knots.size()));
-    for (size_t i = 0; i < basis.knots.size(); ++i) words(basis.knots[i], basis.multiplicities[i]);
+  void put(const KVORPoint2D& p) { words(p.u, p.v); }
+  void put(KVORClosureType closure) { put(wrapsAround(closure) ? 1 : 0); }
+  void put(size_t count) { putNumber(count); }
+
+  void putKnots(const std::vector<double>& knots, const std::vector<int>& multiplicities) {
+    put(knots.size());
+    for (size_t i = 0; i < knots.size(); ++i) words(knots[i], multiplicities[i]);
   }
-  void put(const ControlPoints& points) {
-    auto coordinate = points.coordinates.begin();
-    for (double weight : points.weights) {
-      for (size_t n = points.coordinates.size() / points.weights.size(); n > 0; --n)
-        put(*coordinate++);
-      put(weight);
+  void putControlPoints(const auto& spline) {
+    for (size_t i = 0; i < spline.points.size(); ++i) {
+      words(spline.points[i], spline.weights.empty() ? 1.0 : spline.weights[i]);
     }
+  }
+  void putPointsAndKnots(const auto& curve) {
+    put(curve.points.size());
+    putControlPoints(curve);
+    putKnots(curve.knots, curve.multiplicities);
   }
 
   template <class... Kinds>
@@ -109,7 +118,12 @@ class Writer {
   void put(const Circle& c) { words("circle", c.frame, c.radius); }
   void put(const Ellipse& c) { words("ellipse", c.frame, c.major, c.minor); }
   void put(const Nurbs& c) {
-    words("nurbs", c.basis.degree, c.basis.periodic, countOf(c), c.points, c.basis);
+    words("nurbs", c.degree, c.closure);
+    putPointsAndKnots(c);
+  }
+  void put(const PCurve& c) {
+    put(c.degree);
+    putPointsAndKnots(c);
   }
   void put(const Plane& s) { words("plane", s.frame); }
   void put(const Cylinder& s) { words("cylinder", s.frame, s.radius); }
@@ -117,8 +131,10 @@ class Writer {
   void put(const Sphere& s) { words("sphere", s.frame, s.radius); }
   void put(const Torus& s) { words("torus", s.frame, s.major, s.minor); }
   void put(const NurbsSurface& s) {
-    words("nurbs", s.u.degree, s.v.degree, s.u.periodic, s.v.periodic, s.uCount, s.vCount, s.points,
-          s.u, s.v);
+    words("nurbs", s.uDegree, s.vDegree, s.uClosure, s.vClosure, s.uCount, s.vCount);
+    putControlPoints(s);
+    putKnots(s.uKnots, s.uMultiplicities);
+    putKnots(s.vKnots, s.vMultiplicities);
   }
   void put(const Revolved& s) { words("revolved", s.point, s.axis, s.curve, s.range); }
   void put(const Extruded& s) { words("extruded", s.direction, s.curve, s.range); }
