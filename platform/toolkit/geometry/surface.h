@@ -91,7 +91,8 @@ class Gk_BaseSurface3 : public KVORReferenceCount {
   /// From 0 to the period, which is 0 in a direction that is not periodic.
   virtual Gk_Domain uPrincipalRange() const = 0;
   virtual Gk_Domain vPrincipalRange() const = 0;
-  /// The surface over its own span, or over `span`, as a B-spline; empty when none can be made.
+  /// The surface over its own span, or over `span`, as a B-spline at the same parameters; empty
+  /// when none can be made.
   virtual KVORBSplineNetDef3D bspline(Gk_SurfApproxInfoHandle* info = nullptr) const = 0;
   virtual KVORBSplineNetDef3D bspline(const Gk_Span& span,
                                       Gk_SurfApproxInfoHandle* info = nullptr) const = 0;
