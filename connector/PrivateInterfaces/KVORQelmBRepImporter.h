@@ -1,0 +1,110 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "qe_cocoontag.h"
+#include "qe_export.h"
+#include "toolkit/base/hash_map.h"
+#include "toolkit/brep/brep_exporter.h"
+#include "toolkit/brep/brep_importer.h"
+#include "toolkit/brep/import_context.h"
+
+class ENTITY;
+class KVORQelmBRepCreator;
+class KVORQelmGeometryImporter;
+class Qe_DocumentTag;
+class ZEQCOLLECTION;
+
+/// The layer number of an entity that is on none.
+inline constexpr int kNoLayer = -1;
+
+/// Builds kernel bodies in a QELM document from any connector's B-rep exporter.
+///
+/// Bodies collect in a cocoon for each pool thread, go to the document tag when the import ends, and
+/// reach the document in `PostProcess`.
+class QE_EXPORT KVORQelmBRepImporter : public KVORDefaultBRepImporter {
+ public:
+  explicit KVORQelmBRepImporter(KVORDocument* document);
+  ~KVORQelmBRepImporter() override;
+
+  KVORResult InitializeOptions() override;
+  KVORResult ProcessUserOptions() override;
+  KVORResult SetRequiredOptions(const KVOROptions& required) override;
+  KVORResult SetExporterOptions(KVORExportRepresentation* source) override;
+  KVORResult Import(KVORExportRepresentation* source) override;
+  /// Checks and heals the bodies, hands everything to the document, and fills the summary.
+  KVORResult PostProcess() override;
+  bool AddBody(void* body) override;
+  /// Knows the faces of the last body that the calling thread built as topology.
+  KVORResult GetEntityCreatedFrom(const KVORIdentifier& source, KVORIdentifiers& created) override;
+
+  /// Success when a body was made, whatever became of the others. Without a context, one is made
+  /// from the two documents.
+  KVORResult ImportBRep(KVORExportRepresentation* source, Gk_ImportContext* context = nullptr);
+  /// Routes the parts of one source body to their builders. Any pool thread may call it.
+  KVORResult ImportBody(KVORBRepExporter* source, const KVORIdentifier& body,
+                        Gk_ImportContext* context);
+
+  /// Null unless `UseDefaultGeomImporter` is on.
+  KVORQelmGeometryImporter* GetGeometryImporter() const { return geometryImporter_.get(); }
+  /// What source lengths are multiplied by; 1 outside a translation.
+  double GetScaleFactor() const;
+
+  /// With `TransferLayer` on, puts the entity into the group of its source layer, unless that is
+  /// `parentLayer`. What a worker asks for waits until `FlushLayerGroups`.
+  void TransferLayer(ENTITY* entity, const KVORIdentifier& source, KVORAttributeExporter* attributes,
+                     int parentLayer = kNoLayer, const KVORString& layerName = {});
+  /// Does nothing on a worker.
+  void FlushLayerGroups();
+
+  /// The calling thread's cocoon, made if it has none.
+  Qe_CocoonTag& GetThreadCocoon();
+  int GetNumberOfThreadBodies() const;
+  /// Null past the end.
+  Qe_BodyTag* GetThreadBodyAt(int index) const;
+  /// Moves the workers' bodies into the cocoon of thread 0. Fails on a worker.
+  KVORResult MergeWorkerCocoons();
+
+  /// With a material in the source, puts the entity into the one collection of that material.
+  void TransferMaterial(ENTITY* entity, const KVORIdentifier& source,
+                        KVORAttributeExporter& attributes);
+  /// Null when there is none of that name.
+  ZEQCOLLECTION* GetMaterialCollection(const KVORString& name) const;
+  /// Fails for null, and for a name that has a collection already.
+  KVORResult AddMaterialCollection(const KVORString& name, ZEQCOLLECTION* collection);
+
+ private:
+  using Builder = void (KVORQelmBRepCreator::*)(const KVORIdentifier& body);
+
+  /// What one pool thread has made.
+  struct ThreadState {
+    Qe_CocoonTagHandle cocoon;
+    std::unique_ptr<KVORQelmBRepCreator> creator;
+  };
+
+  ThreadState& CurrentThread();
+  const ThreadState& CurrentThread() const;
+
+  void RegisterExistingLayers();
+  void CreateGeometryImporter(KVORBRepExporter& source);
+  void RunStages(KVORBRepExporter& source, Gk_ImportContext& context);
+  KVORResult ImportBodies(KVORBRepExporter& source, Gk_ImportContext& context);
+
+  KVORResult CopyNativeBody(KVORBRepExporter& source, const KVORIdentifier& body, Gk_ImportContext& context);
+  KVORResult RouteBody(KVORBRepExporter& source, const KVORIdentifier& body, Gk_ImportContext& context);
+  KVORResult ImportSolidTopology(KVORBRepExporter& source, const KVORIdentifier& body, Gk_ImportContext& context);
+  KVORResult ImportShellTopology(KVORBRepExporter& source, const KVORIdentifier& body, Gk_ImportContext& context);
+  KVORResult ImportFaceBody(KVORBRepExporter& source, const KVORIdentifier& body, Gk_ImportContext& context);
+  KVORResult BuildTopology(Builder builder, KVORBRepExporter& source, const KVORIdentifier& body, Gk_ImportContext& context);
+  KVORResult ImportWireBody(KVORBRepExporter& source, const KVORIdentifier& body, Gk_ImportContext& context);
+
+  void AppendToDocument();
+  KVORResult AppendMaterialCollections();
+  void AddSummaryItems();
+
+  std::unique_ptr<Qe_DocumentTag> documentTag_;
+  std::vector<ThreadState> threads_;
+  std::unique_ptr<KVORQelmGeometryImporter> geometryImporter_;
+  KVORMutexHashMap<KVORString, ZEQCOLLECTION*> materials_;
+};
