@@ -1,0 +1,32 @@
+#pragma once
+
+#include "kernel/math/interval.h"
+#include "kernel/math/tolerances.h"
+#include "kernel/state/outcome.h"
+
+class COEDGE;
+class EDGE;
+class ENTITY_LIST;
+class VERTEX;
+class curve;
+
+// Measured gaps, whatever tolerance the entities claim; 0 where geometry is missing. All of these
+// only read the model, and are safe from several threads.
+
+/// The largest distance from the edge's curve to the surface of the coedge's face.
+double calculate_coedge_error(const COEDGE* coedge);
+/// The largest distance from the edge's curve to the surfaces of its faces.
+double calculate_edge_error(const EDGE* edge);
+/// The largest distance from the image of the coedge's pcurve to the edge's curve.
+double calculate_pcurve_error(const COEDGE* coedge);
+/// The largest distance from the vertex to the ends of its edges' curves; for a curveless edge, to
+/// the surfaces of its faces.
+double calculate_vertex_error(const VERTEX* vertex);
+/// The largest distance from a point of either stretch to the other stretch.
+double calculate_curve_tolerance(const curve& a, const ZEQinterval& aRange, const curve& b,
+                                 const ZEQinterval& bRange);
+
+/// Adds to `needing` the edges of `entities` that lie further from their faces than both `tol` and
+/// their own tolerance.
+outcome api_get_edges_needing_tolerization(const ENTITY_LIST& entities, ENTITY_LIST& needing,
+                                           double tol = ZEQresabs);

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "kernel/state/outcome.h"
+#include "kernel/topology/loop.h"
+
+/// By the loop's winding in the parameter plane, relative to its face's normal. A degenerate loop
+/// at a pole is a separation loop when it closes off another one, and otherwise a hole. Unknown
+/// when the loop cannot be traced on a surface, or encloses nothing.
+loop_type get_loop_type(const LOOP* loop);
+/// Fails where the type is unknown.
+outcome api_loop_type(const LOOP* loop, loop_type& type);
+/// Whether the loop bounds its face from outside: whether it is no hole.
+outcome api_loop_external(const LOOP* loop, bool& external);
