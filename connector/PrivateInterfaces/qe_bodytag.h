@@ -1,0 +1,66 @@
+#pragma once
+
+#include "qe_export.h"
+#include "qe_tags.h"
+
+/// The typed view of a kernel `BODY`.
+///
+/// While the body has a cache record, the counts and indexed queries answer from that alone.
+class QE_EXPORT Qe_BodyTag {
+ public:
+  Qe_BodyTag(const Qe_BodyTag&) = delete;
+
+  enum class NonManifoldType { Edges = 0, Vertices = 1, Both = 2, Manifold = 3 };
+
+  /// These delete the body. A kernel failure asserts.
+  void release();
+  void partialRelease();
+  /// Null, after an assertion, when the kernel fails.
+  Qe_BodyTag* Copy() const;
+  Qe_BodyTag* DeepCopy() const;
+
+  /// Only lumps whose first shell has a face count.
+  int getNumberOfLumps() const;
+  Qe_LumpTag* getLumpAt(int index) const;
+  int getNumberOfFaces() const;
+  Qe_FaceTag* getFaceAt(int index) const;
+  Qe_FaceTag* getTrimFaceAt(int) const { return nullptr; }
+  /// Without wire edges.
+  int getNumberOfEdges() const;
+  /// A cache record leaves out the edges that stand for points.
+  int getNumberOfWireEdges() const;
+  Qe_EdgeTag* getWireEdgeAt(int index) const;
+  /// The vertices of those edges.
+  Qe_VertexTag* getDotVertexAt(int index) const;
+
+  KVORDynamicArray<Qe_FaceTag*> getFaces() const;
+  /// Without wire edges.
+  KVORDynamicArray<Qe_EdgeTag*> getEdges() const;
+  KVORDynamicArray<Qe_EdgeTag*> getWireEdges() const;
+  /// The vertices of `getEdges`, and of `getWireEdges`, each once.
+  KVORDynamicArray<Qe_VertexTag*> getVertices() const;
+  KVORDynamicArray<Qe_VertexTag*> getWireVertices() const;
+
+  /// Its first shell has exactly one face.
+  bool isTrimBody() const;
+  /// It has a wire.
+  bool isWireBody() const;
+  /// It has a wire that is a point. False for an entity that is no `BODY`.
+  bool isVertexBody() const;
+  /// Its first shell has a face, as a sheet's has too.
+  bool isSolidBody() const;
+  /// A body that the kernel cannot classify counts as manifold.
+  NonManifoldType isNonManifold();
+  /// The manifold bodies into which it comes apart, cleaned; itself when that fails.
+  KVORDynamicArray<Qe_EntityTag*> unstitchNonManifold();
+
+  /// Bakes the body's transform into its geometry.
+  void applyTrans();
+  /// Keeps a copy of each analytic surface as an attribute of its face.
+  void attachAnalyticSurfaceAsAttribOnFaces();
+  /// Cuts every surface down to its face, unless `UseSurfaceLimits` is on. `name` may be null.
+  void TrimBodyFaces(const char* name);
+
+ protected:
+  BODY* getDef() const { return entityOf(this); }
+};

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "qe_export.h"
+#include "qe_tags.h"
+#include "toolkit/geometry/curve.h"
+
+/// The typed view of a kernel `EDGE`.
+class QE_EXPORT Qe_EdgeTag {
+ public:
+  Qe_EdgeTag(const Qe_EdgeTag&) = delete;
+
+  bool isForward() const;
+  Qe_CoedgeTag* getCoedge() const;
+  Qe_VertexTag* getStartVertex() const;
+  Qe_VertexTag* getEndVertex() const;
+  Qe_CurveTag* getCurve() const;
+
+  Qe_CoedgeTag* getCoedgeAt(int index) const;
+  int getNumberOfCoedges() const;
+  KVORDynamicArray<Qe_CoedgeTag*> getCoedges() const;
+  /// True for an edge without a coedge too.
+  bool isWire() const;
+
+  /// In the edge's direction.
+  Gk_Domain getDomain() const;
+  /// To the curve, not only the edge's stretch of it; 0 without a curve.
+  double getDistance(const KVORPoint3D& point) const;
+
+  /// The curve in its own direction. These three are empty for an edge without one.
+  KVORCurve3DHandle GetCurve() const;
+  /// The curve in the edge's direction.
+  KVORCurve3DHandle wrappedCurve() const;
+  KVORCurve3DHandle getLocalWrappedCurve() const;
+
+  /// Not supported: asserts.
+  void dump() const;
+
+ protected:
+  EDGE* getDef() const { return entityOf(this); }
+};
+
+/// Gives an edge between two faces the curve in which their surfaces meet, and its coedges pcurves.
+/// Returns whether the edge has a curve afterwards.
+QE_EXPORT bool RecomputeEdgeCurveFromFaces(EDGE* edge);
