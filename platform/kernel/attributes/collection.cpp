@@ -1,0 +1,132 @@
+#include "kernel/attributes/collection.h"
+
+#include <mutex>
+
+#include "kernel/state/api_block.h"
+
+namespace {
+
+/// Guards the rolls of all collections.
+std::mutex rollMutex;
+
+std::uint64_t nextRank() {
+  static std::atomic<std::uint64_t> last = 0;
+  return ++last;
+}
+
+ATTRIB_ZEQCOLLECTION* membership(const ENTITY* entity, const ZEQCOLLECTION* collection) {
+  for (auto* a : attribsOf<ATTRIB_ZEQCOLLECTION>(entity)) {
+    if (a->collection() == collection) return a;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void ZEQCOLLECTION::add_ent(ENTITY* entity) {
+  if (is_lost()) sys_error(API_LOST_ENTITY);
+  if (entity && !has_ent(entity)) new ATTRIB_ZEQCOLLECTION(entity, this);
+}
+
+void ZEQCOLLECTION::remove_ent(ENTITY* entity) {
+  if (auto* a = membership(entity, this)) a->lose();
+}
+
+bool ZEQCOLLECTION::has_ent(const ENTITY* entity) const { return membership(entity, this); }
+
+void ZEQCOLLECTION::clear() {
+  std::unique_lock lock(rollMutex);
+  const auto roll = roll_.byRank;
+  lock.unlock();
+  for (const auto& [rank, a] : roll) a->lose();
+}
+
+ENTITY_LIST ZEQCOLLECTION::members() const {
+  const std::lock_guard lock(rollMutex);
+  ENTITY_LIST members;
+  for (const auto& [rank, a] : roll_.byRank) members.add(a->owner());
+  return members;
+}
+
+int ZEQCOLLECTION::count() const { return members().count(); }
+
+void ZEQCOLLECTION::lose() {
+  clear();
+  ENTITY::lose();
+}
+
+ATTRIB_ZEQCOLLECTION::ATTRIB_ZEQCOLLECTION(ENTITY* owner, ZEQCOLLECTION* collection)
+    : entity_of(owner, {.split = SplitCopy, .merge = MergeKeepOne}),
+      collection_(collection),
+      rank_(nextRank()) {
+  enrol();
+}
+
+void ATTRIB_ZEQCOLLECTION::lose() {
+  if (is_lost()) return;
+  ATTRIB::lose();
+  leave();
+}
+
+bool ATTRIB_ZEQCOLLECTION::same_kind(const ATTRIB& other) const {
+  const auto* a = as<ATTRIB_ZEQCOLLECTION>(&other);
+  return a && a->collection_ == collection_;
+}
+
+void ATTRIB_ZEQCOLLECTION::copy_scan(ENTITY_LIST& list) const {
+  ATTRIB::copy_scan(list);
+  list.add(collection_);
+}
+
+void ATTRIB_ZEQCOLLECTION::fix_common() {
+  if (!collection_ || membership(owner(), collection_) != this) return lose();
+  enrol();
+}
+
+void ATTRIB_ZEQCOLLECTION::roll_notify() { is_lost() ? leave() : enrol(); }
+
+void ATTRIB_ZEQCOLLECTION::enrol() {
+  if (!collection_) return;
+  const std::lock_guard lock(rollMutex);
+  auto& roll = collection_->roll_.byRank;
+  // A copy keeps its rank in a copy of the collection, and joins the original at the end.
+  while (roll.try_emplace(rank_, this).first->second != this) rank_ = nextRank();
+}
+
+void ATTRIB_ZEQCOLLECTION::leave() {
+  if (!collection_) return;
+  const std::lock_guard lock(rollMutex);
+  auto& roll = collection_->roll_.byRank;
+  if (const auto entry = roll.find(rank_); entry != roll.end() && entry->second == this)
+    roll.erase(entry);
+}
+
+std::vector<ZEQCOLLECTION*> collectionsOf(const ENTITY* entity) {
+  std::vector<ZEQCOLLECTION*> collections;
+  for (auto* a : attribsOf<ATTRIB_ZEQCOLLECTION>(entity)) collections.push_back(a->collection());
+  return collections;
+}
+
+outcome api_add_to_collection(ENTITY* entity, ZEQCOLLECTION* collection) {
+  return apiBlock([&] { required(collection).add_ent(&required(entity)); });
+}
+
+outcome api_remove_from_collection(ENTITY* entity, ZEQCOLLECTION* collection) {
+  return apiBlock([&] { required(collection).remove_ent(&required(entity)); });
+}
+
+outcome api_return_collections(const ENTITY* entity, ENTITY_LIST& found) {
+  return errorTrap([&] { found.add_all(collectionsOf(&required(entity))); });
+}
+
+outcome api_return_collection_ents(const ZEQCOLLECTION* collection, ENTITY_LIST& found) {
+  return errorTrap([&] { found.add(required(collection).members()); });
+}
+
+outcome api_ct_return_groups(const ENTITY* entity, ENTITY_LIST& found) {
+  return errorTrap([&] {
+    for (ZEQCOLLECTION* collection : collectionsOf(&required(entity))) {
+      if (is_ZEQGROUP(collection)) found.add(collection);
+    }
+  });
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "kernel/state/entity.h"
+
+/// What a thread has done to entities since its outermost open block began. Private to the kernel's
+/// state: everything else goes through `apiBlock` and the histories.
+class change_log {
+ public:
+  /// An entity's state before a change, a change of its use count, or (with neither) its making.
+  struct change {
+    ENTITY* entity;
+    std::unique_ptr<ENTITY> saved;
+    int uses;
+  };
+
+  std::vector<change> changes;
+  /// The innermost open block; 0 when nothing is logged. Later blocks have higher numbers.
+  std::uint64_t block = 0;
+
+  static change_log& current();
+  static std::uint64_t next_block();
+
+  static void made(ENTITY& entity);
+  static void changing(ENTITY& entity);
+  /// Returns the new use count.
+  static int used(ENTITY& entity, int by);
+  static void forget(const ENTITY& entity);
+  static void bury(ENTITY& entity);
+  static void free_buried();
+
+  /// Undoes the changes from position `start` on, last first.
+  void roll_back(std::size_t start);
+};

@@ -1,0 +1,27 @@
+#include "kernel/state/history.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "kernel/state/change_log.h"
+
+HISTORY_STREAM::HISTORY_STREAM() : log_(std::make_unique<change_log>()) {}
+HISTORY_STREAM::~HISTORY_STREAM() = default;
+
+void merge_child_state(HISTORY_STREAM& child) {
+  auto changes = std::move(child.log_->changes);
+  change_log& log = change_log::current();
+  if (log.block) std::ranges::move(changes, std::back_inserter(log.changes));
+}
+
+history_scope::history_scope(HISTORY_STREAM& history, const modeler_state& state)
+    : history_(history) {
+  state.activate();
+  history_.log_->block = change_log::next_block();
+  std::swap(change_log::current(), *history_.log_);
+}
+
+history_scope::~history_scope() {
+  std::swap(change_log::current(), *history_.log_);
+  outerState_.activate();
+}

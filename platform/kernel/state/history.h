@@ -1,0 +1,45 @@
+#pragma once
+
+#include <memory>
+#include <mutex>
+
+#include "kernel/state/options.h"
+
+class change_log;
+
+/// The changes of one work item, made on whichever thread it runs. Once merged, they are undone
+/// with the block that was open on the merging thread, should that fail.
+class HISTORY_STREAM {
+ public:
+  HISTORY_STREAM();
+  ~HISTORY_STREAM();
+
+ private:
+  friend class history_scope;
+  friend void merge_child_state(HISTORY_STREAM& child);
+  std::unique_ptr<change_log> log_;
+};
+
+/// Deleting a history keeps its changes.
+inline std::unique_ptr<HISTORY_STREAM> api_create_history() {
+  return std::make_unique<HISTORY_STREAM>();
+}
+inline void api_delete_history(std::unique_ptr<HISTORY_STREAM>& history) { history.reset(); }
+/// Moves the child's changes into the calling thread's open block.
+void merge_child_state(HISTORY_STREAM& child);
+
+/// Makes a history and a state the calling thread's own for the length of a scope.
+class [[nodiscard]] history_scope {
+ public:
+  history_scope(HISTORY_STREAM& history, const modeler_state& state);
+  history_scope(const history_scope&) = delete;
+  history_scope& operator=(const history_scope&) = delete;
+  ~history_scope();
+
+ private:
+  HISTORY_STREAM& history_;
+  modeler_state outerState_;
+};
+
+using mutex_resource = std::recursive_mutex;
+using mutex_object = std::lock_guard<mutex_resource>;

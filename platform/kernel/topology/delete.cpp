@@ -1,0 +1,76 @@
+#include "kernel/topology/delete.h"
+
+#include "kernel/attributes/attrib.h"
+#include "kernel/state/api_block.h"
+#include "kernel/topology/walk.h"
+
+namespace {
+
+void loseAll(const auto& entities, const ENTITY& but) {
+  for (ENTITY* entity : entities) {
+    if (entity != &but) entity->lose();
+  }
+}
+
+/// Takes the doomed coedges off their edges, and returns the edges that are left with none.
+ENTITY_LIST abandonedEdges(const std::vector<EDGE*>& edges, const ENTITY_LIST& doomed) {
+  ENTITY_LIST abandoned;
+  for (EDGE* edge : edges) {
+    std::vector<COEDGE*> ring = coedgesOf(*edge).to_vector();
+    std::erase_if(ring, [&](const COEDGE* c) { return doomed.contains(c) || c->is_lost(); });
+    if (ring.empty() || edge->is_lost()) {
+      abandoned.add(edge);
+    } else {
+      set_partner_ring(*edge, ring);
+    }
+  }
+  return abandoned;
+}
+
+}  // namespace
+
+void lose_below(ENTITY& root) {
+  if (is_VERTEX(&root)) return;
+  const std::vector<EDGE*> edges = edgesOf(&root);
+  const ENTITY_LIST coedges(coedgesOf(&root));
+  std::vector<std::pair<VERTEX*, std::vector<EDGE*>>> corners;
+  for (VERTEX* vertex : verticesOf(&root)) {
+    // A whole body shares no vertex with anything but what the vertex lists.
+    corners.emplace_back(vertex, is_BODY(&root) ? vertex->edges() : edgesOf(vertex));
+  }
+
+  const ENTITY_LIST abandoned = abandonedEdges(edges, coedges);
+  loseAll(abandoned, root);
+  loseAll(coedges, root);
+  for (auto& [vertex, around] : corners) {
+    std::erase_if(around, [&](const EDGE* edge) { return edge == &root || edge->is_lost(); });
+    if (around.empty()) {
+      vertex->lose();
+    } else if (!vertex->is_lost()) {
+      set_fans(*vertex, around);
+    }
+  }
+
+  if (is_EDGE(&root) || is_COEDGE(&root) || is_LOOP(&root) || is_WIRE(&root)) return;
+  loseAll(loopsOf(&root), root);
+  if (is_FACE(&root)) return;
+  loseAll(facesOf(&root), root);
+  loseAll(wiresOf(&root), root);
+  loseAll(shellsOf(&root), root);
+  if (is_BODY(&root)) loseAll(lumpsOf(&root), root);
+}
+
+outcome api_del_entity(ENTITY* entity) {
+  return apiBlock([&] {
+    if (required(entity).is_lost()) return;
+    ENTITY& whole = is_ATTRIB(entity) ? *entity : *topOwnerOf(entity);
+    if (!is_BODY(&whole)) lose_below(whole);
+    whole.lose();
+  });
+}
+
+outcome api_del_entity_list(const ENTITY_LIST& entities) {
+  return apiBlock([&] {
+    for (ENTITY* entity : entities) check_outcome(api_del_entity(entity));
+  });
+}

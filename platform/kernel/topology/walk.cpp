@@ -1,0 +1,225 @@
+#include "kernel/topology/walk.h"
+
+#include "kernel/state/api_block.h"
+
+namespace {
+
+/// Depth in the hierarchy. A wire stands beside faces and loops.
+enum class Rank { Body, Lump, Shell, Wire, Face, Loop, Coedge, Edge, Vertex, None };
+
+Rank rankOf(const ENTITY& entity) {
+  switch (entity.identity(1)) {
+    case BODY_TYPE:
+      return Rank::Body;
+    case LUMP_TYPE:
+      return Rank::Lump;
+    case SHELL_TYPE:
+      return Rank::Shell;
+    case WIRE_TYPE:
+      return Rank::Wire;
+    case FACE_TYPE:
+      return Rank::Face;
+    case LOOP_TYPE:
+      return Rank::Loop;
+    case COEDGE_TYPE:
+      return Rank::Coedge;
+    case EDGE_TYPE:
+      return Rank::Edge;
+    case VERTEX_TYPE:
+      return Rank::Vertex;
+    default:
+      return Rank::None;
+  }
+}
+
+std::vector<COEDGE*> coedgesOfWire(const WIRE& wire) {
+  ENTITY_LIST reached;
+  reached.add(wire.coedge());
+  for (ENTITY* entity : reached) {
+    const auto* coedge = static_cast<COEDGE*>(entity);
+    for (COEDGE* other : {coedge->next(), coedge->previous(), coedge->partner()}) {
+      if (other && !other->loop()) reached.add(other);
+    }
+  }
+  return reached.to_vector<COEDGE>();
+}
+
+/// Gathers the entities of one rank.
+class Gatherer {
+ public:
+  explicit Gatherer(Rank wanted) : wanted_(wanted) {}
+
+  template <class T>
+  std::vector<T*> from(const ENTITY* entity) {
+    if (entity && rankOf(*entity) > wanted_) {
+      ascend(entity);
+    } else if (entity) {
+      descend(entity, rankOf(*entity));
+    }
+    return found_.to_vector<T>();
+  }
+
+ private:
+  void descendAll(const auto& children, Rank rank) {
+    if (rank > wanted_) return;
+    for (const ENTITY* child : children) descend(child, rank);
+  }
+
+  void descend(const ENTITY* e, Rank rank) {
+    if (!e) return;
+    if (rank == wanted_) {
+      found_.add(e);
+      return;
+    }
+    switch (rank) {
+      case Rank::Body:
+        return descendAll(lumpsOf(*static_cast<const BODY*>(e)), Rank::Lump);
+      case Rank::Lump:
+        return descendAll(shellsOf(*static_cast<const LUMP*>(e)), Rank::Shell);
+      case Rank::Shell:
+        descendAll(facesOf(*static_cast<const SHELL*>(e)), Rank::Face);
+        return descendAll(wiresOf(*static_cast<const SHELL*>(e)), Rank::Wire);
+      case Rank::Wire:
+        return descendAll(coedgesOfWire(*static_cast<const WIRE*>(e)), Rank::Coedge);
+      case Rank::Face:
+        return descendAll(loopsOf(*static_cast<const FACE*>(e)), Rank::Loop);
+      case Rank::Loop:
+        return descendAll(coedgesOf(*static_cast<const LOOP*>(e)), Rank::Coedge);
+      case Rank::Coedge:
+        return descend(static_cast<const COEDGE*>(e)->edge(), Rank::Edge);
+      case Rank::Edge:
+        descend(static_cast<const EDGE*>(e)->start(), Rank::Vertex);
+        return descend(static_cast<const EDGE*>(e)->end(), Rank::Vertex);
+      default:
+        return;
+    }
+  }
+
+  void ascend(const ENTITY* e) {
+    if (!e) return;
+    const Rank rank = rankOf(*e);
+    if (rank == wanted_) found_.add(e);
+    if (rank <= wanted_ || rank == Rank::None) return;
+    if (rank == Rank::Vertex) {
+      ascendFrom(*static_cast<const VERTEX*>(e));
+    } else if (rank == Rank::Edge) {
+      for (COEDGE* coedge : coedgesOf(*static_cast<const EDGE*>(e))) ascend(coedge);
+    } else {
+      ascend(e->owner());
+    }
+  }
+
+  void ascendFrom(const VERTEX& vertex) {
+    ENTITY_LIST edges;
+    for (EDGE* listed : vertex.edges()) {
+      if (!edges.contains(listed)) edges.add_all(fanAt(vertex, *listed));
+    }
+    for (ENTITY* edge : edges) ascend(edge);
+  }
+
+  Rank wanted_;
+  ENTITY_LIST found_;
+};
+
+template <class T>
+outcome addTo(ENTITY_LIST& found, const ENTITY* entity, std::vector<T*> (*query)(const ENTITY*)) {
+  found.add_all(query(entity));
+  return entity ? outcome() : API_NULL_ENTITY;
+}
+
+/// Chains `children` under `parent`, and returns the first.
+template <class Parent, class Child>
+Child* chained(Parent& parent, const std::vector<Child*>& children,
+               void (Child::*setParent)(Parent*)) {
+  Child* next = nullptr;
+  for (auto child = children.rbegin(); child != children.rend(); next = *child++) {
+    if ((*child)->owner() != &parent) ((*child)->*setParent)(&parent);
+    if ((*child)->next() != next) (*child)->set_next(next);
+  }
+  return next;
+}
+
+}  // namespace
+
+std::vector<LUMP*> lumpsOf(const ENTITY* e) { return Gatherer(Rank::Lump).from<LUMP>(e); }
+std::vector<SHELL*> shellsOf(const ENTITY* e) { return Gatherer(Rank::Shell).from<SHELL>(e); }
+std::vector<WIRE*> wiresOf(const ENTITY* e) { return Gatherer(Rank::Wire).from<WIRE>(e); }
+std::vector<FACE*> facesOf(const ENTITY* e) { return Gatherer(Rank::Face).from<FACE>(e); }
+std::vector<LOOP*> loopsOf(const ENTITY* e) { return Gatherer(Rank::Loop).from<LOOP>(e); }
+std::vector<COEDGE*> coedgesOf(const ENTITY* e) { return Gatherer(Rank::Coedge).from<COEDGE>(e); }
+std::vector<EDGE*> edgesOf(const ENTITY* e) { return Gatherer(Rank::Edge).from<EDGE>(e); }
+std::vector<VERTEX*> verticesOf(const ENTITY* e) { return Gatherer(Rank::Vertex).from<VERTEX>(e); }
+
+outcome api_get_lumps(const ENTITY* e, ENTITY_LIST& found) { return addTo(found, e, lumpsOf); }
+outcome api_get_shells(const ENTITY* e, ENTITY_LIST& found) { return addTo(found, e, shellsOf); }
+outcome api_get_wires(const ENTITY* e, ENTITY_LIST& found) { return addTo(found, e, wiresOf); }
+outcome api_get_faces(const ENTITY* e, ENTITY_LIST& found) { return addTo(found, e, facesOf); }
+outcome api_get_loops(const ENTITY* e, ENTITY_LIST& found) { return addTo(found, e, loopsOf); }
+outcome api_get_coedges(const ENTITY* e, ENTITY_LIST& found) { return addTo(found, e, coedgesOf); }
+outcome api_get_edges(const ENTITY* e, ENTITY_LIST& found) { return addTo(found, e, edgesOf); }
+outcome api_get_vertices(const ENTITY* e, ENTITY_LIST& found) {
+  return addTo(found, e, verticesOf);
+}
+
+std::vector<EDGE*> fanAt(const VERTEX& vertex, EDGE& edge) {
+  ENTITY_LIST fan{&edge};
+  const auto addAtVertex = [&](const COEDGE* neighbour) {
+    if (neighbour && (neighbour->start() == &vertex || neighbour->end() == &vertex))
+      fan.add(neighbour->edge());
+  };
+  for (ENTITY* member : fan) {
+    for (COEDGE* coedge : coedgesOf(*static_cast<EDGE*>(member))) {
+      if (coedge->start() == &vertex) addAtVertex(coedge->previous());
+      if (coedge->end() == &vertex) addAtVertex(coedge->next());
+    }
+  }
+  return fan.to_vector<EDGE>();
+}
+
+void set_fans(VERTEX& vertex, const std::vector<EDGE*>& edges) {
+  ENTITY_LIST covered;
+  const std::vector<EDGE*> candidates = edges;
+  vertex.set_edge(nullptr);
+  for (EDGE* edge : candidates) {
+    const bool meetsHere =
+        edge && !edge->is_lost() && (edge->start() == &vertex || edge->end() == &vertex);
+    if (!meetsHere || covered.contains(edge)) continue;
+    vertex.add_edge(edge);
+    covered.add_all(fanAt(vertex, *edge));
+  }
+}
+
+ENTITY* topOwnerOf(const ENTITY* entity) {
+  while (entity && entity->owner()) entity = entity->owner();
+  return const_cast<ENTITY*>(entity);
+}
+
+ZEQtransf get_owner_transf(const ENTITY* entity) {
+  const BODY* body = bodyOf(entity);
+  return body && body->transform() ? body->transform()->transform() : ZEQtransf();
+}
+
+void set_lumps(BODY& body, const std::vector<LUMP*>& lumps) {
+  body.set_lump(chained(body, lumps, &LUMP::set_body));
+}
+void set_shells(LUMP& lump, const std::vector<SHELL*>& shells) {
+  lump.set_shell(chained(lump, shells, &SHELL::set_lump));
+}
+void set_faces(SHELL& shell, const std::vector<FACE*>& faces) {
+  shell.set_face(chained(shell, faces, &FACE::set_shell));
+}
+void set_wires(SHELL& shell, const std::vector<WIRE*>& wires) {
+  shell.set_wire(chained(shell, wires, &WIRE::set_shell));
+}
+void set_loops(FACE& face, const std::vector<LOOP*>& loops) {
+  face.set_loop(chained(face, loops, &LOOP::set_face));
+}
+
+void set_coedges(LOOP& loop, const std::vector<COEDGE*>& coedges) {
+  for (size_t i = 0; i < coedges.size(); ++i) {
+    coedges[i]->set_loop(&loop);
+    link_coedges(*coedges[i], *coedges[(i + 1) % coedges.size()]);
+  }
+  loop.set_start(coedges.empty() ? nullptr : coedges.front());
+  loop.set_classification(loop_unknown);
+}
