@@ -47,7 +47,7 @@ class Curve {
   /// The box of the control points.
   Box box() const;
 
-  /// The part from `from` to `to`: of an open curve, as far as it lies in the range; of a periodic
+  /// The part from `from` to `to`: of an open curve, as far as it lies in the range; of a closed
   /// one, in any period and at most one long. Nothing when no length is left.
   std::optional<Curve> subset(double from, double to) const;
   /// What was at t is then at -t.
