@@ -17,6 +17,12 @@ enum evaluate_curve_side {
   evaluate_curve_unknown = 2,
 };
 
+/// The same side, as seen in a negated parameter.
+constexpr evaluate_curve_side opposite(evaluate_curve_side side) {
+  if (side == evaluate_curve_unknown) return side;
+  return side == evaluate_curve_below ? evaluate_curve_above : evaluate_curve_below;
+}
+
 /// A point of a curve with its first two derivatives.
 struct curve_point {
   ZEQposition position;

@@ -4,15 +4,16 @@
 #include <vector>
 
 #include "kernel/geometry/analytic_curves.h"
+#include "kernel/geometry/approximation_cache.h"
+#include "kernel/geometry/discontinuity.h"
 #include "kernel/geometry/law.h"
 #include "kernel/geometry/lazy.h"
+#include "kernel/geometry/patch_tree.h"
 #include "kernel/geometry/spline.h"
-
-class patch_tree;
 
 /// The definition of a spline, shared by its copies. Its shape never changes, except through a
 /// change in place to the B-spline of a `net_spl_sur`.
-class spl_sur {
+class spl_sur : public std::enable_shared_from_this<spl_sur> {
  public:
   spl_sur(const spl_sur&) = delete;
   spl_sur& operator=(const spl_sur&) = delete;
@@ -31,8 +32,6 @@ class spl_sur {
   virtual bool left_handed() const { return false; }
   /// The parameter line, where it has a form of its own; otherwise null.
   virtual std::unique_ptr<curve> param_line(int direction, double at) const = 0;
-  /// Parameters within `box` from one of which the point nearest to `p` is reached by descent.
-  virtual std::vector<ZEQpar_pos> seeds(const ZEQposition& p, const ZEQpar_box& box) const = 0;
 
   /// See `spline::sur`.
   virtual bs3_surface sur(double tol) const;
@@ -41,6 +40,8 @@ class spl_sur {
 
   bool closed(int direction) const;
   const std::vector<surface_singularity>& singularities() const;
+  /// The cells in which nearest points are looked for.
+  const patch_tree& patches() const;
   virtual void forget_caches() const;
 
   bool operator==(const spl_sur& other) const {
@@ -53,9 +54,9 @@ class spl_sur {
   virtual bool same(const spl_sur& other) const = 0;
 
  private:
-  struct Approximations;
-  std::unique_ptr<Approximations> approximations_;
+  approximation_cache<bs3_surf_def> approximation_;
   lazy<std::vector<surface_singularity>> singularities_;
+  lazy<patch_tree> patches_;
 };
 
 /// What two splines compare when they compare their definitions.
@@ -81,8 +82,6 @@ class net_spl_sur : public spl_sur {
   std::vector<double> discontinuities(int direction, int order) const override;
   std::shared_ptr<spl_sur> transformed(const ZEQtransf& transf) const override;
   std::unique_ptr<curve> param_line(int direction, double at) const override;
-  std::vector<ZEQpar_pos> seeds(const ZEQposition& p, const ZEQpar_box& box) const override;
-  ZEQbox bound(const ZEQpar_box& box) const override;
 
  private:
   bool same(const spl_sur& other) const override;
@@ -90,7 +89,7 @@ class net_spl_sur : public spl_sur {
   bs3_surface bs_;
   spl_sur_kind kind_;
   double fitol_;
-  lazy<patch_tree> patches_;
+  std::array<lazy<discontinuity_info>, 2> breaks_;
 };
 
 /// Tags for `spline::kind`.
@@ -128,7 +127,6 @@ class rot_spl_sur final : public spl_sur {
   std::vector<double> discontinuities(int direction, int order) const override;
   std::shared_ptr<spl_sur> transformed(const ZEQtransf& transf) const override;
   std::unique_ptr<curve> param_line(int direction, double at) const override;
-  std::vector<ZEQpar_pos> seeds(const ZEQposition& p, const ZEQpar_box& box) const override;
   ZEQbox bound(const ZEQpar_box& box) const override;
 
  private:
@@ -163,7 +161,6 @@ class sum_spl_sur : public spl_sur {
   std::vector<double> discontinuities(int direction, int order) const override;
   std::shared_ptr<spl_sur> transformed(const ZEQtransf& transf) const override;
   std::unique_ptr<curve> param_line(int direction, double at) const override;
-  std::vector<ZEQpar_pos> seeds(const ZEQposition& p, const ZEQpar_box& box) const override;
   ZEQbox bound(const ZEQpar_box& box) const override;
 
  protected:
@@ -217,7 +214,6 @@ class off_spl_sur final : public spl_sur {
   std::vector<double> discontinuities(int direction, int order) const override;
   std::shared_ptr<spl_sur> transformed(const ZEQtransf& transf) const override;
   std::unique_ptr<curve> param_line(int direction, double at) const override;
-  std::vector<ZEQpar_pos> seeds(const ZEQposition& p, const ZEQpar_box& box) const override;
 
  private:
   bool same(const spl_sur& other) const override;

@@ -1,0 +1,28 @@
+#pragma once
+
+// Nearest points by iteration, for geometry that has no closed form.
+
+#include <span>
+
+#include "kernel/geometry/curve.h"
+#include "kernel/geometry/surface.h"
+
+/// The local minimum of the distance to `p` that is reached from `start`, within `bounds`.
+curve_foot descend(const curve& cu, const ZEQposition& p, double start, const ZEQinterval& bounds);
+surface_foot descend(const surface& s, const ZEQposition& p, const ZEQpar_pos& start,
+                     const ZEQpar_box& bounds);
+
+/// The nearest point of the stretch that the ascending `samples` cover; there must be one or more,
+/// dense enough for the curve to bend little between two of them.
+curve_foot nearest_from_samples(const curve& cu, const ZEQposition& p,
+                                std::span<const curve_foot> samples);
+
+/// Points of the stretch `range`, dense enough for `nearest_from_samples`.
+std::vector<curve_foot> sample_curve(const curve& cu, const ZEQinterval& range);
+
+/// The nearer of the foot that a guess led to and the best of a whole search; the first in a tie.
+template <class Foot>
+const Foot& nearer_foot(const ZEQposition& p, const Foot& guessed, const Foot& searched) {
+  constexpr double kTie = ZEQresabs / 1000;
+  return distance(p, searched.position) < distance(p, guessed.position) - kTie ? searched : guessed;
+}
