@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr int kMostSteps = 60;
+constexpr int kMostSteps = 200;
 constexpr int kMostHalvings = 24;
 /// Newton's method converges quadratically, so a step this short is the last that matters.
 constexpr double kLastStep = 1e-9;

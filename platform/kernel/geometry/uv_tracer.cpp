@@ -44,7 +44,7 @@ bool uv_tracer::trace(const std::optional<ZEQpar_pos>& near) {
     if (stops[i].pole) {
       crossPole(stops[i], stops[i + 1].t);
     } else {
-      nodes_.back().out = nodeAt(stops[i].t, nodes_.back().at, evaluate_curve_above).out;
+      nodes_.back().out = rateBeside(nodes_.back(), 1);
     }
   }
   return true;
@@ -105,6 +105,13 @@ void uv_tracer::crossPole(const Stop& stop, double nextStop) {
   nodes_.push_back(departure);
 }
 
+/// The derivative is taken just beside a kink, where the surface is on the same side of any
+/// break of its own.
+ZEQpar_vec uv_tracer::rateBeside(const uv_node& kink, double sense) {
+  return nodeAt(kink.t + sense * kShortestStep * range_.length(), kink.at, evaluate_curve_unknown)
+      .out;
+}
+
 bool uv_tracer::advanceTo(const Stop& stop) {
   const double shortest = kShortestStep * range_.length();
   double step = longestStep_;
@@ -120,9 +127,10 @@ bool uv_tracer::advanceTo(const Stop& stop) {
       if (periods_[d] > 0)
         guess[d] = std::clamp(guess[d], from.at[d] - periods_[d] / 4, from.at[d] + periods_[d] / 4);
     }
-    const uv_node to = last && stop.pole
-                           ? poleNode(stop, from.t, guess)
-                           : nodeAt(t, guess, last ? evaluate_curve_below : evaluate_curve_unknown);
+    uv_node to = last && stop.pole
+                     ? poleNode(stop, from.t, guess)
+                     : nodeAt(t, guess, last ? evaluate_curve_below : evaluate_curve_unknown);
+    if (last && !stop.pole && t < range_.end_pt()) to.in = rateBeside(to, -1);
     const double error = stepError(from, to);
     if (!std::isfinite(error) || nodes_.size() > kMostNodes) return false;
 

@@ -34,6 +34,7 @@ class uv_tracer {
   void addPoleStops(const surface_singularity& pole, std::vector<Stop>& stops) const;
   void start(const Stop& first, double nextStop, const std::optional<ZEQpar_pos>& near);
   void crossPole(const Stop& stop, double nextStop);
+  ZEQpar_vec rateBeside(const uv_node& kink, double sense);
   bool advanceTo(const Stop& stop);
   double stepError(const uv_node& from, const uv_node& to) const;
   bool turnsTooFar(const uv_node& from, const uv_node& to) const;
