@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kernel/queries/containment.h"
 #include "qe_export.h"
 #include "qe_tags.h"
 
@@ -61,6 +62,26 @@ class QE_EXPORT Qe_BodyTag {
   /// Cuts every surface down to its face, unless `UseSurfaceLimits` is on. `name` may be null.
   void TrimBodyFaces(const char* name);
 
+  /// The repair that every healing job applies: slivers, bad surfaces, reversed pcurves, gaps and
+  /// the sense of planar faces, as the options ask. A kernel error skips the steps after it.
+  void doStandardRepair();
+  /// Turns a body whose faces point inwards.
+  void CheckAndFixReverseBody();
+  void CheckAndFixNullEdgeAtConicalApex();
+  /// Gives each face on a procedural spline the B-spline form of that as its surface.
+  void replaceInexactSurf();
+
  protected:
   BODY* getDef() const { return entityOf(this); }
+
+ private:
+  /// Where a point outside the body's box lies.
+  point_containment CheckContainmentOf() const;
+  void RepairSurfaces();
+  void RemoveSliverFacesAndRedundantVertices();
+  void TrimFaces();
+  void RepairBadSurfaces();
+  static void RepairBadSurfaces_guts(FACE* face);
+  static bool ReplaceProceduralEdgeGeometry(EDGE* edge);
+  void CorrectPlanarFaceSense();
 };

@@ -32,6 +32,15 @@ class QE_EXPORT Qe_EdgeTag {
   KVORCurve3DHandle wrappedCurve() const;
   KVORCurve3DHandle getLocalWrappedCurve() const;
 
+  /// Makes the edge and its vertices tolerant where they have gaps, and reports each replacement;
+  /// `replacement`, if given, receives a tolerant edge that was made. False for a wire edge and
+  /// when the kernel fails. The old procedure is also false for an edge that needed nothing.
+  bool setTolerance(EDGE** replacement, bool useNew) {
+    return useNew ? setTolerance_New(replacement) : setTolerance_Old(replacement);
+  }
+  bool setTolerance_Old(EDGE** replacement);
+  bool setTolerance_New(EDGE** replacement);
+
   /// Not supported: asserts.
   void dump() const;
 

@@ -35,6 +35,12 @@ class QE_EXPORT Qe_VertexTag {
   Qe_EdgeTag* getEdgeAt(int index) const { return tagAt(getEdges(), index); }
   KVORDynamicArray<Qe_FaceTag*> getFaces() const;
 
+  /// Makes the vertex tolerant when it lies off a face, and tells whether it is so then. The new
+  /// procedure first tests it against its edges, and is false when that has replaced it.
+  bool setTolerance(bool useNew) { return useNew ? setTolerance_New() : setTolerance_Old(); }
+  bool setTolerance_Old();
+  bool setTolerance_New();
+
  protected:
   VERTEX* getDef() const { return entityOf(this); }
 };

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "qe_cocoontag.h"
+#include "qe_export.h"
+
+/// The way into healing, and the body utilities that the healing jobs share.
+class QE_EXPORT KVORQeRepairUtils {
+ public:
+  /// Heals the cocoon's bodies with the job that the `HealBodyPostProcess` options choose, and
+  /// leaves the results in the cocoon. `callback`, which may be null, hears of the entities that
+  /// are copied or lost.
+  static void postProcessHeal(Qe_CocoonTag* cocoon,
+                              KVOROldToNewMapping::EntityReplacementCallback_t* callback);
+};
