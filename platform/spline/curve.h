@@ -15,6 +15,7 @@ class Curve {
                                    std::span<const double> weights, std::span<const double> knots,
                                    double knotTolerance = 0);
 
+  const Strip& strip() const { return strip_; }
   const Knots& knots() const { return strip_.knots; }
   int degree() const { return knots().degree(); }
   int count() const { return knots().count(); }

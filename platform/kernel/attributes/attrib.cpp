@@ -88,6 +88,10 @@ void ATTRIB::copy_owner(ENTITY*) {
   if (actions_.copy == CopyLose) lose();
 }
 
+void ATTRIB::debug_ent(std::FILE* file) const {
+  if (file) std::fprintf(file, "%s on %s\n", type_name(), owner_ ? owner_->type_name() : "nothing");
+}
+
 ENTITY* ATTRIB::copy_data() const {
   auto* copy = static_cast<ATTRIB*>(ENTITY::copy_data());
   copy->owner_ = copy->next_ = nullptr;

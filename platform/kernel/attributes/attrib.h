@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdio>
+
 #include "kernel/state/entity.h"
 
 class ZEQtransf;
@@ -55,6 +57,8 @@ class ATTRIB : public ENTITY {
   /// `copy` has been made of the owner, with copies of its copyable attributes.
   virtual void copy_owner(ENTITY* copy);
 
+  /// Describes it for a developer; does nothing for a null file.
+  virtual void debug_ent(std::FILE* file) const;
   /// The copy hangs on nothing.
   ENTITY* copy_data() const override;
 

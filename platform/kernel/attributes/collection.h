@@ -58,6 +58,11 @@ class ATTRIB_ZEQCOLLECTION final : public entity_of<ATTRIB_ZEQCOLLECTION, ATTRIB
 
   ATTRIB_ZEQCOLLECTION(ENTITY* owner, ZEQCOLLECTION* collection);
 
+  /// For a reader: the member at `position` of the collection that it has yet to be linked to.
+  explicit ATTRIB_ZEQCOLLECTION(int position) : ATTRIB_ZEQCOLLECTION(nullptr, nullptr) {
+    rank_ = position;
+  }
+
   ZEQCOLLECTION* collection() const { return collection_; }
 
   void lose() override;

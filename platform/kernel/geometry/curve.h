@@ -83,6 +83,13 @@ class curve {
   void limit(const ZEQinterval& range);
   void unlimit();
   bool subsetted() const { return subset_ != ZEQinterval::unbounded(); }
+  /// Whether `split` has opened it.
+  bool opened() const { return opened_; }
+  /// Takes the limits of a saved curve as they are.
+  void restore_limits(const ZEQinterval& range, bool opened) {
+    subset_ = range;
+    opened_ = opened;
+  }
   /// A copy limited to `range`; undefined when nothing of the curve is left.
   std::unique_ptr<curve> subset(const ZEQinterval& range) const;
   /// Returns the part before `t` and keeps the rest; null when `t` is not inside the range. A

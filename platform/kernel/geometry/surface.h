@@ -138,6 +138,8 @@ class surface {
   bool subsetted() const { return subsetted(0) || subsetted(1); }
   /// The limits; unbounded in a direction that has none.
   const ZEQpar_box& subset_range() const { return subset_; }
+  /// Takes the limits of a saved surface as they are.
+  void restore_limits(const ZEQpar_box& box) { subset_ = box; }
   /// A copy limited to `box`.
   std::unique_ptr<surface> subset(const ZEQpar_box& box) const;
 

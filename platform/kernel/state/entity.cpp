@@ -38,8 +38,8 @@ ENTITY& ENTITY::operator=(const ENTITY& other) {
 int ENTITY::identity(int level) const {
   const entity_class* c = &kind();
   if (level == 0) return c->type;
-  int above = c->level() - level;
-  if (above < 0) return -1;
+  int above = level < 0 ? -level : c->level() - level;
+  if (above < 0 || above >= c->level()) return -1;
   while (above-- > 0) c = c->parent;
   return c->type;
 }

@@ -107,7 +107,8 @@ class ENTITY {
   virtual ~ENTITY();
 
   virtual const entity_class& kind() const = 0;
-  /// The type number at a level of derivation, 0 being the most derived; -1 beyond it.
+  /// The type number at a level of derivation, 0 being the most derived and -1 its parent; -1
+  /// where there is no such level.
   int identity(int level = 0) const;
   const char* type_name() const { return kind().name; }
 
