@@ -1,5 +1,8 @@
 #pragma once
 
+#include <memory>
+
+#include "kernel/geometry/bs_fwd.h"
 #include "qe_export.h"
 #include "toolkit/geometry/surface_callback.h"
 
@@ -43,7 +46,10 @@ class QE_EXPORT Qe_SurfaceTag {
   Gk_OffsetSurface3Def getOffsetSurface(const Gk_Surface3Handle& base, const Gk_Span& span) const;
   KVORBSplineNetDef3D getSplineSurface() const;
 
-  /// Any surface as a B-spline that covers `span`. May refit a spline's stored approximation.
+  /// Any surface as a kernel B-spline that covers `span`, or null. Its normal is the surface's, for
+  /// which v may be negated. May refit a spline's stored approximation, and remove a cone's limits.
+  std::unique_ptr<bs3_surf_def> bspline_bs3(const Gk_Span& span);
+  /// The same for the toolkit, always at the surface's own parameters.
   KVORBSplineNetDef3D bspline(const Gk_Span& span, Gk_SurfApproxInfoHandle* info = nullptr);
   /// A cone's apex, or the collapsed sides of a B-spline.
   KVORDynamicArray<Gk_SurfacePole> getPoles() const;

@@ -16,6 +16,15 @@ KVOREllipseData dataOf(const KVOREllipseDef3D& ellipse) {
           ellipse.majorAxis.Normalized(), ellipse.normal()};
 }
 
+/// The ellipse with its first axis where `curve` is at 0. A definition may start elsewhere, so as
+/// to have its longer axis first.
+template <class Curve>
+KVOREllipseDef3D startingAtZero(const Curve& curve, const KVOREllipseDef3D& ellipse) {
+  KVORCurveDerivatives3D start(2);
+  curve.eval(0, &start);
+  return {ellipse.centre, start[0] - ellipse.centre, start[1]};
+}
+
 class CurveDescriber : public KVORCurveCallback3D {
  public:
   explicit CurveDescriber(const KVORCurve3D& curve) : curve_(curve) { curve.traverse(*this); }
@@ -32,7 +41,7 @@ class CurveDescriber : public KVORCurveCallback3D {
     if (const KVOREllipseDef3D own = inOwnParameter(ellipse); own.isDefined()) {
       description_.data = dataOf(own);
     } else {
-      description_ = {dataOf(ellipse), getMap().inverse()};
+      description_ = {dataOf(startingAtZero(curve_.base(), ellipse)), getMap().inverse()};
     }
   }
 
@@ -43,11 +52,9 @@ class CurveDescriber : public KVORCurveCallback3D {
   /// The same ellipse with its first axis at the curve's t = 0; empty when t is no such angle.
   KVOREllipseDef3D inOwnParameter(const KVOREllipseDef3D& ellipse) const {
     if (!Gk_Func::equal(std::abs(getMap().scale()), 1, Gk_Def::FuzzReal)) return {};
-    KVORCurveDerivatives3D start(2);
-    const KVORPoint3D first = curve_.eval(0, &start) - ellipse.centre, second = start[1];
-    const double skew = dot(first.Normalized(), second.Normalized());
-    if (!Gk_Func::equal(skew, 0, Gk_Def::FuzzKnot)) return {};
-    return {ellipse.centre, first, second};
+    const KVOREllipseDef3D own = startingAtZero(curve_, ellipse);
+    const double skew = dot(own.majorAxis.Normalized(), own.minorAxis.Normalized());
+    return Gk_Func::equal(skew, 0, Gk_Def::FuzzKnot) ? own : KVOREllipseDef3D();
   }
 
   void takeSpline(KVORBSplineDef3D spline) {
