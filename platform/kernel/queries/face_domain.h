@@ -61,7 +61,7 @@ struct boundary_arc {
   /// Two or more, by ascending `t`. Between neighbours the arc is smooth, and monotone in u and v.
   std::vector<boundary_node> nodes;
   /// The pcurve that it follows, if any, and the whole periods added to that.
-  std::optional<pcurve> path;
+  const pcurve* path = nullptr;
   ZEQpar_vec shift;
   /// The poles at its ends; they belong to the chart.
   const surface_singularity* start_pole = nullptr;

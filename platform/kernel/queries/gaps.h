@@ -22,6 +22,8 @@ double calculate_pcurve_error(const COEDGE* coedge);
 /// The largest distance from the vertex to the ends of its edges' curves; for a curveless edge, to
 /// the surfaces of its faces.
 double calculate_vertex_error(const VERTEX* vertex);
+/// The same for the ends of one edge.
+double calculate_end_error(const EDGE* edge, const VERTEX* vertex);
 /// The largest distance from a point of either stretch to the other stretch.
 double calculate_curve_tolerance(const curve& a, const ZEQinterval& aRange, const curve& b,
                                  const ZEQinterval& bRange);

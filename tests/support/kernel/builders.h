@@ -52,7 +52,7 @@ EDGE* edge(const curve& along, const ZEQinterval& range);
 ZEQtransf generalPosition();
 FACE* firstFace(const BODY* body);
 
-/// While it lives, the builders above make their geometry moved by `placement`.
+/// While it lives, the builders above make their geometry moved by `placement`, which is no mirror.
 class Placed {
  public:
   explicit Placed(const ZEQtransf& placement = generalPosition());

@@ -1,0 +1,133 @@
+#include "kernel/checks/check_entity.h"
+
+#include <algorithm>
+
+#include "kernel/checks/check_topology.h"
+#include "kernel/checks/check_wire.h"
+#include "kernel/checks/face_loops.h"
+#include "kernel/queries/coedge_curve.h"
+#include "kernel/queries/face_domain.h"
+#include "kernel/queries/gaps.h"
+#include "kernel/state/api_block.h"
+
+namespace {
+
+/// Two samplings of one gap may differ by this factor.
+constexpr double kMeasuringSlack = 1.05;
+
+void checkGap(const ENTITY& entity, insanity_id id, double gap, double tolerance,
+              insanity_list& problems) {
+  if (!(gap <= kMeasuringSlack * std::max(tolerance, ZEQresabs))) problems.add(&entity, id, gap);
+}
+
+bool hasProperRange(const EDGE& edge) {
+  const curve& along = edge.geometry()->equation();
+  const ZEQinterval range = edge.curve_range();
+  if (!range.finite() || range.length() <= 0) return false;
+  if (along.natural_period() > 0) return range.length() <= along.natural_period() * (1 + ZEQresfit);
+  return along.natural_range().contains(range, ZEQresfit * range.length());
+}
+
+void checkPcurve(const COEDGE& coedge, insanity_list& problems) {
+  if (!coedge.geometry()) return;
+  const pcurve* path = covering_pcurve(coedge);
+  if (!path) return problems.add(&coedge, PCURVE_OFF_EDGE);
+  checkGap(coedge, PCURVE_OFF_EDGE, calculate_pcurve_error(&coedge),
+           coedge.edge()->get_tolerance() + std::max(path->fitol(), ZEQresfit), problems);
+}
+
+void checkEdge(const EDGE& edge, insanity_list& problems) {
+  if (!has_curve(&edge)) return;
+  if (!hasProperRange(edge)) return problems.add(&edge, BAD_EDGE_RANGE);
+  for (const VERTEX* vertex : {edge.start(), edge.end()}) {
+    checkGap(*vertex, VERTEX_OFF_EDGE, calculate_end_error(&edge, vertex), vertex->get_tolerance(),
+             problems);
+    if (edge.closed()) break;
+  }
+}
+
+void checkCoedge(const COEDGE& coedge, insanity_list& problems) {
+  const EDGE& edge = *coedge.edge();
+  const surface* surf = surface_of(coedge);
+  if (!surf) return;
+  if (!has_curve(&edge)) {
+    const ZEQposition& p = edge.start()->position();
+    return checkGap(edge, EDGE_OFF_FACE, distance(p, surf->point_perp(p).position),
+                    std::max(edge.get_tolerance(), edge.start()->get_tolerance()), problems);
+  }
+  checkGap(edge, EDGE_OFF_FACE, calculate_coedge_error(&coedge), edge.get_tolerance(), problems);
+  checkPcurve(coedge, problems);
+}
+
+void checkLoops(const FACE& face, insanity_list& problems) {
+  const bool bounded = face.loop() || face.geometry()->equation().param_range().finite();
+  if (!bounded || !api_check_face_loops(&face).ok()) problems.add(&face, BAD_LOOP_ORIENTATION);
+}
+
+void checkGeometry(const ENTITY& entity, insanity_list& problems) {
+  if (isa<VERTEX>(&entity)) return;
+  for (const EDGE* edge : edgesOf(&entity)) checkEdge(*edge, problems);
+  if (problems.exist(BAD_EDGE_RANGE)) return;
+  for (const COEDGE* coedge : coedgesOf(&entity)) checkCoedge(*coedge, problems);
+  if (isa<EDGE>(&entity) || isa<COEDGE>(&entity) || isa<LOOP>(&entity)) return;
+  for (const FACE* face : facesOf(&entity)) checkLoops(*face, problems);
+  for (const WIRE* wire : wiresOf(&entity)) check_wire_crossings(*wire, problems);
+}
+
+/// Whether the normal turns right round between neighbours in a fine grid over the spline.
+bool foldsOver(const surface& surf) {
+  constexpr int kPerSpan = 3, kLeast = 12;
+  constexpr double kTurnedRound = -0.5;
+  const ZEQpar_box range = surf.param_range();
+  if (!surf.parametric() || !range.finite()) return false;
+  const std::vector<double> us = subdivided(surf.spans(0, range.u_range()), kPerSpan, kLeast);
+  const std::vector<double> vs = subdivided(surf.spans(1, range.v_range()), kPerSpan, kLeast);
+  std::vector<ZEQvector> row(vs.size());
+  for (size_t i = 1; i < us.size(); ++i) {
+    for (size_t j = 1; j < vs.size(); ++j) {
+      const ZEQvector normal = surf.eval_normal({(us[i - 1] + us[i]) / 2, (vs[j - 1] + vs[j]) / 2});
+      if (dot(normal, row[j]) < kTurnedRound || dot(normal, row[j - 1]) < kTurnedRound) return true;
+      row[j] = normal;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+outcome api_check_entity(const ENTITY* entity, insanity_list& problems) {
+  problems = {};
+  return errorTrap([&] {
+    check_topology(required(entity), problems);
+    const auto harmless = [](const insanity_data& problem) {
+      return problem.id == FREE_EDGE_IN_SOLID || problem.id == BAD_PARTNER_SENSE;
+    };
+    if (std::ranges::all_of(problems, harmless)) checkGeometry(*entity, problems);
+  });
+}
+
+outcome api_check_face(const FACE* face, insanity_list& problems) {
+  return errorTrap([&] {
+    check_outcome(api_check_entity(face, problems));
+    if (face->geometry() && foldsOver(face->geometry()->equation()))
+      problems.add(face, BAD_SURFACE);
+  });
+}
+
+insanity_list sg_check_conical_face(const FACE* face) {
+  insanity_list problems;
+  if (!isa<CONE>(required(face).geometry())) return problems;
+  const face_domain domain(*face);
+  if (domain.chart().poles().empty()) return problems;
+  const surface_singularity& apex = domain.chart().poles().front();
+  const bool reached = domain.box().u_range().contains(apex.value, ZEQresabs);
+  for (const boundary_loop& loop : domain.loops()) {
+    if (!loop.degenerate() || loop.box.empty()) continue;
+    const VERTEX& vertex = *loop.loop->start()->start();
+    if (!reached || !same_point(vertex.position(), apex.position,
+                                std::max(ZEQresabs, vertex.get_tolerance()))) {
+      problems.add(face, NULL_EDGE_AT_APEX);
+    }
+  }
+  return problems;
+}

@@ -1,0 +1,88 @@
+#include "kernel/checks/insanity.h"
+
+#include <algorithm>
+#include <sstream>
+
+#include "kernel/state/entity.h"
+#include "kernel/state/entity_list.h"
+
+namespace {
+
+const char* textOf(insanity_id id) {
+  switch (id) {
+    case LOST_ENTITY:
+      return "is lost, or refers to a lost entity";
+    case BAD_BACK_POINTER:
+      return "does not point back at what lists it";
+    case EMPTY_ENTITY:
+      return "is empty";
+    case MISSING_GEOMETRY:
+      return "has no geometry";
+    case LOOP_NOT_CLOSED:
+      return "is not a closed ring";
+    case COEDGES_NOT_JOINED:
+      return "does not end where the next one starts";
+    case BAD_PARTNER_RING:
+      return "has a broken ring of partners";
+    case BAD_PARTNER_SENSE:
+      return "has partners that do not run opposite ways";
+    case VERTEX_WITHOUT_EDGE:
+      return "does not lead to just the edges that meet there";
+    case FREE_EDGE_IN_SOLID:
+      return "bounds a single-sided face and nothing else";
+    case BAD_EDGE_RANGE:
+      return "has no proper range";
+    case VERTEX_OFF_EDGE:
+      return "is off the end of an edge";
+    case EDGE_OFF_FACE:
+      return "is off a face";
+    case PCURVE_OFF_EDGE:
+      return "has a pcurve that is off its edge";
+    case WIRE_EDGES_CROSS:
+      return "crosses another edge of its wire";
+    case BAD_LOOP_ORIENTATION:
+      return "has loops that do not bound it";
+    case NULL_EDGE_AT_APEX:
+      return "has a degenerate loop that does not fit its apex";
+    case BAD_SURFACE:
+      return "has a surface that folds over";
+  }
+  return "is faulty";
+}
+
+}  // namespace
+
+insanity_type insanity_data::type() const {
+  if (id >= BAD_SURFACE) return SURFACE_INSANITY;
+  if (id >= BAD_LOOP_ORIENTATION) return ORIENTATION_INSANITY;
+  return id >= BAD_EDGE_RANGE ? GEOMETRY_INSANITY : TOPOLOGY_INSANITY;
+}
+
+std::string insanity_data::message() const {
+  std::ostringstream text;
+  text << (entity ? entity->type_name() : "entity") << ' ' << textOf(id);
+  if (gap > 0) text << " by " << gap;
+  return text.str();
+}
+
+void insanity_list::add(const ENTITY* entity, insanity_id id, double gap) {
+  entries_.push_back({const_cast<ENTITY*>(entity), id, gap});
+}
+
+bool insanity_list::exist(insanity_id id) const {
+  return std::ranges::count(entries_, id, &insanity_data::id) > 0;
+}
+
+bool insanity_list::exist(insanity_type type) const {
+  return std::ranges::count(entries_, type, &insanity_data::type) > 0;
+}
+
+void insanity_list::make_entity_list(ENTITY_LIST& entities) const {
+  for (const insanity_data& entry : entries_) entities.add(entry.entity);
+}
+
+std::string insanity_list::report() const {
+  std::string lines;
+  for (const insanity_data& entry : entries_) lines += entry.message() + '\n';
+  return lines;
+}

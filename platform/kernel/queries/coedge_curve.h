@@ -1,0 +1,80 @@
+#pragma once
+
+#include <algorithm>
+
+#include "kernel/geometry/curve.h"
+#include "kernel/geometry/entities.h"
+#include "kernel/topology/walk.h"
+
+/// The curve of a coedge's edge, seen at the coedge's parameters. The edge must have one.
+class coedge_curve {
+ public:
+  explicit coedge_curve(const COEDGE& coedge)
+      : curve_(coedge.edge()->geometry()->equation()),
+        sign_(coedge.sense() == coedge.edge()->sense() ? 1 : -1),
+        range_(coedge.param_range()) {}
+
+  const ZEQinterval& range() const { return range_; }
+  ZEQposition position(double t) const { return curve_.eval_position(sign_ * t); }
+  ZEQposition position(double t, ZEQvector& derivative) const {
+    const ZEQposition p = curve_.evaluate(sign_ * t, {&derivative, 1});
+    derivative *= sign_;
+    return p;
+  }
+  ZEQunit_vector direction(double t) const {
+    const ZEQunit_vector along = curve_.eval_direction(sign_ * t);
+    return sign_ > 0 ? along : -along;
+  }
+  curve_foot closest_point(const ZEQposition& p) const {
+    const curve_foot foot = curve_.closest_point(p, range_ * sign_);
+    return {foot.position, sign_ * foot.param};
+  }
+  std::vector<double> spans(const ZEQinterval& part) const {
+    std::vector<double> breaks = curve_.spans(part * sign_);
+    if (sign_ < 0) std::ranges::reverse(breaks);
+    for (double& t : breaks) t *= sign_;
+    return breaks;
+  }
+
+ private:
+  const curve& curve_;
+  double sign_;
+  ZEQinterval range_;
+};
+
+/// Whether the edge has a curve that goes somewhere.
+inline bool has_curve(const EDGE* edge) {
+  return edge && edge->geometry() && edge->geometry()->equation().type() != degenerate_type;
+}
+
+/// The surface of the coedge's face; null when there is none.
+inline const surface* surface_of(const COEDGE& coedge) {
+  const FACE* face = coedge.face();
+  return face && face->geometry() ? &face->geometry()->equation() : nullptr;
+}
+
+/// The coedge's pcurve, if it has one that covers its range.
+inline const pcurve* covering_pcurve(const COEDGE& coedge) {
+  if (!coedge.geometry()) return {};
+  const pcurve& path = coedge.geometry()->equation();
+  if (path.undefined()) return {};
+  const ZEQinterval range = coedge.param_range();
+  if (!path.periodic() && !path.param_range().contains(range, ZEQresfit * range.length()))
+    return {};
+  return &path;
+}
+
+/// `breaks` with every gap cut evenly: into `each` pieces, or more to make `least` in all.
+inline std::vector<double> subdivided(const std::vector<double>& breaks, int each, int least) {
+  const int gaps = static_cast<int>(breaks.size()) - 1;
+  if (gaps < 1) return breaks;
+  each = std::max(each, (least + gaps - 1) / gaps);
+  std::vector<double> params;
+  params.reserve(gaps * each + 1);
+  for (int i = 0; i < gaps; ++i) {
+    for (int k = 0; k < each; ++k)
+      params.push_back(std::lerp(breaks[i], breaks[i + 1], double(k) / each));
+  }
+  params.push_back(breaks.back());
+  return params;
+}
