@@ -1,0 +1,295 @@
+#include <functional>
+#include <numbers>
+
+#include "kernel/checks/check_entity.h"
+#include "kernel/checks/face_loops.h"
+#include "kernel/geometry/entities.h"
+#include "kernel/queries/boxes.h"
+#include "kernel/queries/containment.h"
+#include "kernel/queries/gaps.h"
+#include "kernel/queries/loops.h"
+#include "kernel/queries/measure.h"
+#include "kernel/queries/pcurves.h"
+#include "kernel/queries/solidity.h"
+#include "kernel/topology/walk.h"
+#include "support/kernel/builders.h"
+#include "support/kernel/checks.h"
+
+namespace {
+
+using build::firstFace;
+using build::rectangle;
+using build::Seams;
+constexpr double kPi = std::numbers::pi;
+
+const cone kTube({}, {0, 0, 1}, {2, 0, 0});
+const cone kFunnel({}, {0, 0, 1}, {2, 0, 0}, 1, 0.6, 0.8);
+const sphere kBall({}, 3);
+const torus kRing({}, {0, 0, 1}, 5, 2);
+
+point_containment inBody(const ZEQposition& p, const BODY* body) {
+  point_containment answer;
+  EXPECT_TRUE(api_point_in_body(p, body, answer).ok());
+  return answer;
+}
+
+point_containment inFace(const FACE* face, double u, double v) {
+  return point_in_face(face->geometry()->equation().eval_position({u, v}), face);
+}
+
+/// A face on `on` with one loop of one closed edge.
+FACE* faceWithin(const surface& on, const ellipse& rim) {
+  auto* loop = new LOOP;
+  set_coedges(*loop, {new COEDGE(build::edge(rim, {0.3, 0.3 + 2 * kPi}), FORWARD)});
+  return new FACE(loop, nullptr, make_surface(on));
+}
+
+TEST(Solids, MeasureAsTheirClosedFormsAndCheckClean) {
+  for (const ZEQtransf& place : {ZEQtransf(), build::generalPosition()}) {
+    for (const Seams seams : {Seams::with, Seams::without}) {
+      const build::Placed placed(place);
+      const struct {
+        const char* name;
+        BODY* body;
+        double area, volume;
+        ZEQposition inside, outside;
+      } solids[] = {
+          {"box", build::box({0, 0, 0}, {1, 2, 3}), 22, 6, {0.9, 1, 1}, {1.01, 2.01, 3.01}},
+          {"hollow",
+           build::hollowBox({0, 0, 0}, {4, 4, 4}, 1),
+           120,
+           56,
+           {0.9, 0.9, 0.9},
+           {2, 2, 2}},
+          {"cylinder",
+           build::cylinder(2, 5, seams),
+           28 * kPi,
+           20 * kPi,
+           {0, 1.9, 2},
+           {1.9, 1.9, 2}},
+          {"cone", build::cone(3, 4, seams), 24 * kPi, 12 * kPi, {0, 0, 3.9}, {0.1, 0, 3.99}},
+          {"sphere", build::sphere(3, seams), 36 * kPi, 36 * kPi, {0, 0, 2.9}, {2, 2, 2}},
+          {"torus",
+           build::torus(5, 2, seams),
+           40 * kPi * kPi,
+           40 * kPi * kPi,
+           {5, 1, 1},
+           {1, 0, 0}},
+      };
+      for (const auto& solid : solids) {
+        SCOPED_TRACE(testing::Message()
+                     << solid.name << (seams == Seams::with ? " with seams" : ""));
+        EXPECT_TRUE(checksClean(solid.body));
+        EXPECT_TRUE(is_closed_solid_body(solid.body));
+        EXPECT_NEAR(ent_area_prop(solid.body) / solid.area, 1, 1e-7);
+        EXPECT_NEAR(ent_volume(solid.body) / solid.volume, 1, 1e-7);
+        EXPECT_NEAR(ent_area_prop(solid.body, 1e-3) / solid.area, 1, 1e-3);
+        EXPECT_TRUE(get_body_box(solid.body).contains(solid.inside * place));
+        EXPECT_EQ(inBody(solid.inside * place, solid.body), point_inside);
+        EXPECT_EQ(inBody(solid.outside * place, solid.body), point_outside);
+        EXPECT_EQ(inBody({99, 99, 99}, solid.body), point_outside);
+
+        sg_add_pcurves_to_entity(solid.body, true);
+        EXPECT_TRUE(checksClean(solid.body));
+
+        for (LOOP* loop : loopsOf(solid.body)) loop->reverse();
+        if (!isa<SPHERE>(firstFace(solid.body)->geometry()) && firstFace(solid.body)->loop()) {
+          EXPECT_NEAR(ent_area_prop(solid.body) / solid.area, -1, 1e-7);
+        }
+        for (FACE* face : facesOf(solid.body)) face->set_sense(opposite(face->sense()));
+        EXPECT_NEAR(ent_volume(solid.body) / solid.volume, -1, 1e-7);
+        EXPECT_EQ(inBody({99, 99, 99}, solid.body), point_inside);
+      }
+    }
+  }
+}
+
+TEST(Solids, ShellsAndManifolds) {
+  BODY* hollow = build::hollowBox({0, 0, 0}, {4, 4, 4}, 1);
+  shell_external outer, inner;
+  api_shell_external(shellsOf(hollow)[0], outer);
+  api_shell_external(shellsOf(hollow)[1], inner);
+  EXPECT_EQ(outer, shell_outer);
+  EXPECT_EQ(inner, shell_void);
+
+  // Three leaves on one spine, and a fourth that only touches a corner.
+  BODY* book = build::polyhedron(
+      {{0, 0, 0}, {0, 0, 1}, {1, 0, 0}, {0, 1, 0}, {-1, 0, 0}, {2, 1, 0}, {2, -1, 0}},
+      {{{0, 1, 2}}, {{0, 1, 3}}, {{0, 1, 4}}, {{2, 6, 5}}});
+  ENTITY_LIST edges, vertices;
+  ASSERT_TRUE(api_manifold_class(book, edges, vertices).ok());
+  ASSERT_EQ(edges.count(), 1);
+  ASSERT_EQ(vertices.count(), 1);
+  EXPECT_EQ(as<VERTEX>(vertices[0])->position(), ZEQposition(1, 0, 0));
+  EXPECT_FALSE(is_closed_solid_body(book));
+  EXPECT_EQ(inBody({9, 9, 9}, book), point_outside);
+}
+
+TEST(Faces, PatchesAcrossTheJoinKnowTheirBoxAndTheirHole) {
+  const build::Placed placed;
+  const spline wave = build::wave();
+  const struct {
+    const surface& on;
+    ZEQinterval u, v;
+  } patches[] = {{kTube, {0, 2}, {1, 4.5}},        {kFunnel, {0, 2}, {-4.5, -1}},
+                 {kBall, {-1, kPi / 2}, {1, 4.5}}, {kRing, {2, 4}, {1, 4.5}},
+                 {kRing, {2, 4}, {-kPi, kPi}},     {wave, {0.1, 0.9}, {0, 1}}};
+  for (const auto& [on, u, v] : patches) {
+    const ZEQpar_box outer(u, v);
+    SCOPED_TRACE(on.type_name());
+    const ZEQpar_box hole(outer.interpolate(0.4, 0.5), outer.interpolate(0.7, 0.8));
+    FACE* face = firstFace(build::patch(on, outer, {hole}));
+    EXPECT_TRUE(checksClean(bodyOf(face)));
+    const ZEQpar_box box = sg_get_face_par_box(face);
+    EXPECT_LT((box.low() - outer.low()).len() + (box.high() - outer.high()).len(), 1e-6);
+    EXPECT_EQ(get_loop_type(face->loop()), loop_periphery);
+    EXPECT_EQ(get_loop_type(face->loop()->next()), loop_hole);
+    EXPECT_EQ(inFace(face, hole.mid().u, hole.mid().v), point_outside);
+    EXPECT_EQ(inFace(face, hole.low().u, hole.mid().v), point_boundary);
+    EXPECT_EQ(inFace(face, hole.low().u - 1e-4, hole.low().v), point_inside);
+    EXPECT_EQ(inFace(face, outer.low().u - 0.05, outer.high().v - 0.01), point_outside);
+    EXPECT_NEAR(ent_area_prop(face) + ent_area_prop(build::patch(on, hole)),
+                ent_area_prop(build::patch(on, outer)), 1e-6);
+
+    // The loop check names just the loops that were turned.
+    face->loop()->next()->reverse();
+    EXPECT_EQ(api_check_face_loops(face).get_entities_alive(),
+              std::vector<ENTITY*>{face->loop()->next()});
+    face->loop()->reverse();
+    EXPECT_EQ(api_check_face_loops(face).get_entities_alive().size(), 2u);
+  }
+}
+
+TEST(Faces, CirclesOnASphereBoundTheCapOnTheirLeft) {
+  // Round a pole, clear of both, next to one, through one, and through both.
+  const struct {
+    ZEQvector axis;
+    double height;
+  } caps[] = {{{0, 0.2, 1}, 1},
+              {{-1, 0, 0}, 2},
+              {{1, 0, 1}, 2.1},
+              {{1, 0, 1}, 3 / std::sqrt(2)},
+              {{0, 1, 0}, 0}};
+  for (const auto& [direction, height] : caps) {
+    SCOPED_TRACE(height);
+    const ZEQunit_vector axis = normalise(direction);
+    const ZEQposition centre(axis * height), top(axis * 3), bottom(axis * -3);
+    FACE* face = faceWithin(
+        kBall, ellipse(centre, axis, any_perpendicular(axis) * std::sqrt(9 - height * height)));
+    EXPECT_NEAR(ent_area_prop(face), 6 * kPi * (3 - height), 1e-4);
+    EXPECT_EQ(point_in_face(top, face), point_inside);
+    EXPECT_EQ(point_in_face(bottom, face), point_outside);
+    EXPECT_TRUE(get_face_box(face).contains(top, ZEQresabs));
+    face->loop()->reverse();
+    EXPECT_NEAR(ent_area_prop(face), 6 * kPi * (3 + height), 1e-4);
+    EXPECT_EQ(point_in_face(top, face), point_outside);
+    EXPECT_EQ(point_in_face(bottom, face), point_inside);
+    EXPECT_TRUE(checksClean(face));
+  }
+}
+
+TEST(Faces, BandsAndApexes) {
+  FACE* band = firstFace(build::band(kTube, 1, {0, 1}));
+  loop_counts counts;
+  EXPECT_TRUE(api_check_face_loops(band, &counts).ok());
+  EXPECT_EQ(counts.v_separations, 2);
+  band->loop()->reverse();
+  EXPECT_EQ(api_check_face_loops(band).get_entities_alive(), std::vector<ENTITY*>{band->loop()});
+
+  FACE* bend = firstFace(build::band(kRing, 0, {2, 4}));
+  EXPECT_EQ(get_loop_type(bend->loop()), loop_u_separation);
+  EXPECT_NEAR(ent_area_prop(bend), 40 * kPi, 1e-6);
+  EXPECT_EQ(inFace(bend, 1, -3), point_inside);
+  EXPECT_EQ(inFace(bend, 1, 0), point_outside);
+
+  FACE* tip = firstFace(build::cone(3, 4, Seams::without));
+  EXPECT_EQ(get_loop_type(tip->loop()->next()), loop_v_separation);
+  EXPECT_TRUE(sg_check_conical_face(tip).empty());
+  tip->loop()->next()->start()->start()->geometry()->set_coords({0, 0, 3.99});
+  EXPECT_TRUE(sg_check_conical_face(tip).exist(NULL_EDGE_AT_APEX));
+  tip->loop()->set_next(nullptr);
+  EXPECT_EQ(point_in_face({0, 0, 4}, tip), point_inside);
+  EXPECT_FALSE(get_face_box(tip).contains({0, 0, 4}));
+  EXPECT_TRUE(get_entity_box(tip).contains({0, 0, 4}, ZEQresabs));
+}
+
+TEST(Faces, LoopsThatReversingCannotMendAreNotNamed) {
+  for (BODY* body : {build::sheet({rectangle(0, 0, 1, 1), rectangle(2, 0, 3, 1)}),
+                     build::sheet({rectangle(0, 0, 10, 10), rectangle(2, 2, 8, 8, true),
+                                   rectangle(4, 4, 6, 6)})}) {
+    const outcome result = api_check_face_loops(firstFace(body));
+    EXPECT_FALSE(result.ok());
+    EXPECT_TRUE(result.get_entities_alive().empty());
+  }
+  LOOP* hole = firstFace(build::sheet({rectangle(2, 2, 8, 8, true)}))->loop();
+  EXPECT_EQ(point_in_loop({3, 3, 0}, hole), point_outside);
+  EXPECT_EQ(point_in_loop({9, 9, 0}, hole), point_inside);
+  EXPECT_EQ(point_in_loop({1, 2, 0}, hole), point_inside);
+  EXPECT_TRUE(same_vector(into_face(hole->start(), {5, 8, 0}), {0, 1, 0}));
+}
+
+TEST(Pcurves, TheTwoSidesOfASeamLieAPeriodApart) {
+  BODY* body = build::torus(5, 2);
+  for (COEDGE* coedge : coedgesOf(body)) sg_add_pcurve_to_coedge(coedge);
+  for (COEDGE* coedge : coedgesOf(body)) {
+    const ZEQpar_pos end =
+        coedge->geometry()->equation().eval_position(coedge->param_range().end_pt());
+    const COEDGE* next = coedge->next();
+    EXPECT_LT(
+        (end - next->geometry()->equation().eval_position(next->param_range().start_pt())).len(),
+        1e-9);
+  }
+}
+
+TEST(Gaps, AreTheLargestDistances) {
+  // A circle tilted out of its plane is furthest from it between any even samples.
+  const ellipse tilted({}, {0.001, 0.0007, 1}, normalise({1, 0, -0.001}) * 10);
+  FACE* face = faceWithin(plane({}, {0, 0, 1}), tilted);
+  EDGE* edge = edgesOf(face).front();
+  EXPECT_NEAR(calculate_edge_error(edge), 10 * std::hypot(0.001, 0.0007), 1e-5);
+  edge->start()->geometry()->set_coords(edge->start_pos() + ZEQvector(0, 0, 0.25));
+  EXPECT_NEAR(calculate_vertex_error(edge->start()), 0.25, 1e-12);
+  const straight line({}, {1, 0, 0});
+  EXPECT_NEAR(calculate_curve_tolerance(line, {0, 1}, line, {0, 1.5}), 0.5, 1e-12);
+}
+
+TEST(Checker, NamesEachFault) {
+  const auto coedge = [](BODY* body) { return firstFace(body)->loop()->start(); };
+  const std::pair<insanity_id, std::function<void(BODY*)>> faults[] = {
+      {LOST_ENTITY, [&](BODY* b) { coedge(b)->start()->lose(); }},
+      {BAD_BACK_POINTER, [&](BODY* b) { firstFace(b)->loop()->set_face(firstFace(b)->next()); }},
+      {MISSING_GEOMETRY, [&](BODY* b) { firstFace(b)->set_geometry(nullptr); }},
+      {LOOP_NOT_CLOSED, [&](BODY* b) { coedge(b)->previous()->set_next(nullptr); }},
+      {COEDGES_NOT_JOINED, [&](BODY* b) { coedge(b)->set_sense(opposite(coedge(b)->sense())); }},
+      {BAD_PARTNER_RING, [&](BODY* b) { coedge(b)->set_partner(nullptr); }},
+      {BAD_PARTNER_SENSE, [&](BODY* b) { firstFace(b)->loop()->reverse(); }},
+      {VERTEX_WITHOUT_EDGE, [&](BODY* b) { coedge(b)->start()->set_edge(nullptr); }},
+      {VERTEX_OFF_EDGE,
+       [&](BODY* b) {
+         coedge(b)->start()->geometry()->set_coords({0, 0, 1e-5});
+       }},
+      {EDGE_OFF_FACE,
+       [&](BODY* b) {
+         firstFace(b)->set_geometry(make_surface(plane({0, 0, 1e-5}, {0, 0, -1})));
+       }},
+      {BAD_LOOP_ORIENTATION, [&](BODY* b) { firstFace(b)->set_sense(REVERSED); }},
+      {PCURVE_OFF_EDGE,
+       [&](BODY* b) {
+         coedge(b)->set_geometry(new PCURVE(project_coedge(coedge(b)) += {0.1, 0.1}));
+       }},
+  };
+  for (const auto& [id, breakIt] : faults) {
+    BODY* body = build::box({0, 0, 0}, {1, 2, 3});
+    breakIt(body);
+    insanity_list problems;
+    EXPECT_TRUE(api_check_entity(body, problems).ok());
+    EXPECT_TRUE(problems.exist(id)) << id << ": " << problems.report();
+  }
+
+  EXPECT_TRUE(checksClean(build::wire(rectangle(0, 0, 1, 1), true)));
+  insanity_list problems;
+  api_check_entity(build::wire({{0, 0, 0}, {2, 2, 0}, {2, 0, 0}, {0, 3, 0}}), problems);
+  EXPECT_TRUE(problems.exist(WIRE_EDGES_CROSS));
+}
+
+}  // namespace
