@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -34,6 +35,8 @@ struct KVORQelmHealItem {
   std::unique_ptr<HISTORY_STREAM> history;
   KVOROldToNewMapping::Replacements replacements;
   std::vector<Membership> collectionAdds;
+  /// Each source entity with its copy.
+  std::vector<std::pair<ENTITY*, ENTITY*>> copied;
   bool awaitsCopy = true;
 };
 
@@ -90,7 +93,9 @@ class QE_EXPORT KVORQelmParallelPostProcess : public KVORThreadJob {
   void RunParallelPostProcess();
   Qe_BodyTags RunPass(int first, int end);
   void CopyItems(int first, int end);
-  void MergeItemHistories(int first, int end);
+  /// Gives each item of the range a history for as long as `enqueueAndWait` runs.
+  void RunItems(int first, int end, const std::function<void()>& enqueueAndWait);
+  void FollowSourcesAgain();
   void ReleaseSourceBodies();
 
   void Run(void* item) final;

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <memory>
+
+#include "kernel/geometry/bs_fwd.h"
+#include "kernel/geometry/surface.h"
+#include "qe_export.h"
+
+class FACE;
+class spline;
+class straight;
+
+struct QE_EXPORT Qe_SurfApproxUtil {
+  /// The cone or cylinder that `profile` sweeps about `axis`, turned so that its normal at `point`
+  /// does not oppose `normal`. Null without both lines, and when they sweep something else.
+  static std::unique_ptr<surface> makeCone(const straight* axis, const straight* profile,
+                                           const ZEQposition& point, const ZEQvector& normal);
+};
+
+/// Whether two surfaces are the same within the kernel's tolerances.
+QE_EXPORT bool IsSameSurface(const surface& a, const surface& b);
+
+/// Makes `out` a polynomial B-spline fitted to `source`, with its parameters and its normal. A very
+/// short edge on `face`, which may be null, tightens the fit. `out` stays as it is on failure.
+QE_EXPORT void ApproximateSplineSurface(const surface& source, spline& out, const FACE* face);

@@ -1,0 +1,134 @@
+#include "kernel/checks/geometry_check.h"
+#include "kernel/edits/convert.h"
+#include "kernel/edits/reverse.h"
+#include "kernel/edits/trim.h"
+#include "kernel/geometry/bs_surface.h"
+#include "kernel/geometry/entities.h"
+#include "kernel/queries/boxes.h"
+#include "kernel/state/api_block.h"
+#include "kernel/topology/walk.h"
+#include "qe_bodytag.h"
+#include "qe_bodytagUtils.h"
+#include "qe_facetag.h"
+#include "qe_postprocessutil.h"
+#include "qe_standard_repair.h"
+#include "toolkit/events/events.h"
+#include "toolkit/qelm/option_doc.h"
+
+namespace {
+
+/// The values of `DoSplineResurface`.
+enum SplineRepair { kLeaveSplines = 0, kResurface = 1, kExtendAndResurface = 2 };
+
+/// Resurfacing takes too long on a lone face with so many loops, and on a larger net than this.
+constexpr int kTooManyLoops = 100;
+constexpr int kMostControlPoints = 9100;
+
+double sliverTolerance() {
+  return KVOROptionUtils::GetDoubleValue(Qe_OptionDoc::RemoveSliverFaceTolerance);
+}
+
+bool hasNetToResurface(const FACE& face) {
+  const SPLINE* surface = as<SPLINE>(face.geometry());
+  bs3_surface net = nullptr;
+  if (surface) errorTrap([&] { net = surface->equation().sur(); });
+  return net && bs3_surface_ncu(net) * bs3_surface_ncv(net) <= kMostControlPoints;
+}
+
+}  // namespace
+
+void Qe_BodyTag::doStandardRepair() {
+  const KVORTaskScope task("StandardRepair");
+  apiBlock([&] {
+    errorTrap([&] {
+      if (Qe_OptionDoc::_checkAndFixReverseBody.IsOn()) CheckAndFixReverseBody();
+      if (sliverTolerance() > 0) RemoveSliverFacesAndRedundantVertices();
+      RepairSurfaces();
+      const Qe_VertexUtil vertices(getDef());
+      isWireBody() ? StandardRepairWireBody(vertices) : StandardRepairFacedBody(vertices);
+      CorrectPlanarFaceSense();
+    });
+    if (Qe_OptionDoc::FixNullEdgeAtApex.IsOn()) CheckAndFixNullEdgeAtConicalApex();
+  });
+}
+
+point_containment Qe_BodyTag::CheckContainmentOf() const {
+  constexpr ZEQvector kBeyondTheBox(1.2345, 2.3456, 3.4567);
+  point_containment answer = point_unknown;
+  errorTrap([&] {
+    const ZEQbox box = get_body_box(&required(getDef())) * get_owner_transf(getDef());
+    if (!box.empty()) api_point_in_body(box.high() + kBeyondTheBox, getDef(), answer);
+  });
+  return answer;
+}
+
+void Qe_BodyTag::CheckAndFixReverseBody() {
+  if (CheckContainmentOf() == point_inside) api_reverse_body(getDef());
+}
+
+void Qe_BodyTag::RemoveSliverFacesAndRedundantVertices() {
+  constexpr std::string_view kStart = "RemoveSliverFacesAndRedundantVerticesStart";
+  constexpr std::string_view kEnd = "RemoveSliverFacesAndRedundantVerticesEnd";
+  ZEQCStartTaskEvent::Fire(kStart, kStart);
+  Qe_VertexUtil(getDef()).removeRedundantVertices();
+  Qe_PostProcessUtil(this).removeSliverFaces(sliverTolerance(), false);
+  KVOREndTaskEvent::Fire(kEnd, kEnd);
+}
+
+void Qe_BodyTag::RepairSurfaces() {
+  const int splineRepair = KVOROptionUtils::GetIntValue(Qe_OptionDoc::DoSplineResurface);
+  if (splineRepair == kExtendAndResurface) Qe_PostProcessUtil(this).extendSplineSurf(true);
+  TrimFaces();
+  if (Qe_OptionDoc::PropEdgeReqd.IsOn()) SplitPeriodicSplineFacesOfBody(getDef());
+
+  const pushed_option resurfacing("tqh_spline_resurf", 1);
+  if (splineRepair >= kResurface) errorTrap([&] { RepairBadSurfaces(); });
+}
+
+void Qe_BodyTag::TrimFaces() {
+  if (!Qe_OptionDoc::TrimFace.IsOn()) return;
+  const KVORTaskScope task("TrimFaces");
+  for (Qe_FaceTag* face : getFaces()) face->trim();
+}
+
+void Qe_BodyTag::RepairBadSurfaces() {
+  const std::vector<FACE*> faces = facesOf(getDef());
+  if (faces.size() == 1 && loopsOf(*faces[0]).count() >= kTooManyLoops) return;
+
+  const KVORTaskScope task("Resurfacing");
+  const pushed_option keptCheckLevel("check_level", find_option("check_level")->value());
+  for (FACE* face : faces) {
+    if (hasNetToResurface(*face)) RepairBadSurfaces_guts(face);
+  }
+}
+
+void Qe_BodyTag::RepairBadSurfaces_guts(FACE* face) {
+  apiBlock([&] {
+    if (!CheckSurfaceErrorsOrTrim(face)) return;
+    for (EDGE* edge : edgesOf(face)) ReplaceProceduralEdgeGeometry(edge);
+    const surface& before = face->geometry()->equation();
+    const bool periodic = before.periodic_u() || before.periodic_v();
+    if (!api_spline_resurface(face).ok() && !periodic) trim_face(face);
+  });
+}
+
+bool Qe_BodyTag::ReplaceProceduralEdgeGeometry(EDGE* edge) {
+  const intcurve* procedural = IntcurveOf(edge);
+  if (!procedural || procedural->exact() || !procedural->cur() ||
+      !check_bs3_curve_self_intersections(procedural->cur())) {
+    return false;
+  }
+  MakeEdgeCurveExact(*edge, 0);
+  return true;
+}
+
+void Qe_BodyTag::CorrectPlanarFaceSense() {
+  const KVORTaskScope task("CorrectPlanarFaceSense");
+  if (sliverTolerance() <= 0) return;
+  Qe_PostProcessUtil util(this);
+  for (FACE* face : facesOf(getDef())) util.correctFaceSense(face);
+}
+
+void Qe_BodyTag::CheckAndFixNullEdgeAtConicalApex() {
+  Qe_PostProcessUtil(this).CheckAndFixNullEdgeAtApexProb();
+}

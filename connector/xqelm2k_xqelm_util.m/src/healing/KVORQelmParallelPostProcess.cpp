@@ -1,0 +1,269 @@
+#include "KVORQelmParallelPostProcess.h"
+
+#include <algorithm>
+#include <limits>
+#include <unordered_set>
+#include <utility>
+
+#include "KVORQelmDeepCopyWithLookup.h"
+#include "KVORQelmLossTracking.h"
+#include "kernel/attributes/collection.h"
+#include "kernel/state/api_block.h"
+#include "kernel/topology/body.h"
+#include "qe_bodytag.h"
+#include "toolkit/base/environment.h"
+#include "toolkit/base/scope_exit.h"
+#include "toolkit/events/event_bus.h"
+#include "toolkit/events/events.h"
+
+namespace {
+
+const bool kForceSerial = KVOREnvironment::GetVariable("NQV_FORCE_SERIAL_QELM_POST_PROCESSING");
+
+/// A body dominates with this many times the faces of any other.
+constexpr int kDominance = 10;
+
+bool isCollectionData(const ENTITY* entity) {
+  return is_ZEQCOLLECTION(entity) || isa<ATTRIB_ZEQCOLLECTION>(entity);
+}
+
+}  // namespace
+
+KVORQelmParallelPostProcess::KVORQelmParallelPostProcess(Qe_CocoonTag* cocoon, Callback* callback)
+    : cocoon_(cocoon), callback_(callback) {
+  ReloadBodies();
+}
+
+void KVORQelmParallelPostProcess::ReloadBodies() {
+  bodies_ = cocoon_->extractSolids();
+  bodyCount_ = bodies_.count();
+}
+
+void KVORQelmParallelPostProcess::RunPostProcess() {
+  DecideDominantBody();
+  serial_ = !ShouldRunParallel();
+  if (serial_) {
+    {
+      const KVORQelmLossTracking tracking(callback_);
+      RepairAllSerial();
+    }
+    AfterRepair();
+  } else {
+    RunParallelPostProcess();
+    ReleaseSourceBodies();
+  }
+}
+
+void KVORQelmParallelPostProcess::DecideDominantBody() {
+  int largest = 0, second = 0;
+  for (const Qe_BodyTag* body : bodies_) {
+    const int faces = body && bodyCount_ > 1 ? body->getNumberOfFaces() : 0;
+    second = std::max(second, std::min(largest, faces));
+    largest = std::max(largest, faces);
+  }
+  dominant_ = largest >= 2 && kDominance * second <= largest;
+}
+
+bool KVORQelmParallelPostProcess::ShouldRunParallel() const {
+  return !kForceSerial && bodyCount_ > 1 && !HasDominantBody() &&
+         KVORSingletonThreadPool::GetThreadCount() >= 1 && KVORSingletonThreadPool::IsMTEnabled();
+}
+
+void KVORQelmParallelPostProcess::RunParallelPostProcess() {
+  const Qe_BodyTags sources = cocoon_->extractSolids();
+  transaction copies;
+  try {
+    for (int first = 0, end = bodyCount_; first < end;) {
+      const Qe_BodyTags newBodies = RunPass(first, end);
+      bodies_.appendAll(newBodies);
+      first = std::exchange(end, end + newBodies.count());
+    }
+    AfterRepair();
+  } catch (...) {
+    cocoon_->setBodyVector(sources);
+    FollowSourcesAgain();
+    throw;
+  }
+  copies.commit();
+}
+
+Qe_BodyTags KVORQelmParallelPostProcess::RunPass(int first, int end) {
+  state_.emplace();
+  items_.resize(end);
+  for (int i = first; i < end; ++i) items_[i].index = i;
+  CopyItems(first, end);
+
+  const KVORQelmLossTracking tracking(callback_);
+  Qe_BodyTags newBodies;
+  RunItems(first, end, [&] { RepairRangeParallel(first, end, newBodies); });
+  return newBodies;
+}
+
+/// The copies join their sources' collections before the repair, so that whatever replaces them, or
+/// is split off them, is a member too.
+void KVORQelmParallelPostProcess::CopyItems(int first, int end) {
+  RunItems(first, end, [&] {
+    for (int i = first; i < end; ++i) EnqueueItem(i);
+    KVORSingletonThreadPool::WaitForAllCurrentJobs();
+  });
+  for (int i = first; i < end; ++i) {
+    if (callback_) callback_->Replace(items_[i].replacements);
+    AddCopiesToCollections(items_[i]);
+    items_[i].awaitsCopy = false;
+  }
+  if (callback_) callback_->FinalizeFindReplaceData();
+}
+
+void KVORQelmParallelPostProcess::RunItems(int first, int end,
+                                           const std::function<void()>& enqueueAndWait) {
+  for (int i = first; i < end; ++i) items_[i].history = api_create_history();
+  const KVORMTEventBus::ParallelScope parallel;
+  const KVORScopeExit mergeItemHistories([&] {
+    for (int i = first; i < end; ++i) {
+      merge_child_state(*items_[i].history);
+      api_delete_history(items_[i].history);
+    }
+  });
+  try {
+    enqueueAndWait();
+  } catch (...) {
+    // An abort on this thread must not leave items running on histories that are gone.
+    KVORSingletonThreadPool::WaitForAllCurrentJobs();
+    throw;
+  }
+}
+
+void KVORQelmParallelPostProcess::Run(void* item) {
+  if (item) ExecuteJob(*static_cast<KVORQelmHealItem*>(item));
+}
+
+void KVORQelmParallelPostProcess::ExecuteJob(KVORQelmHealItem& item) {
+  const history_scope history(*item.history, *state_);
+  if (item.awaitsCopy) {
+    item.body = bodies_[item.index];
+    if (!apiBlock([&] { item.body = DeepCopyItemBody(item.body, item); }).ok())
+      item.collectionAdds.clear();
+    return;
+  }
+  Qe_BodyTag* const unrepaired = item.body;
+  if (unrepaired && !apiBlock([&] { RepairItem(item); }).ok()) {
+    item.body = unrepaired;
+    item.newBodies.clear();
+  }
+}
+
+/// A body that cannot be copied stands in for its copy.
+Qe_BodyTag* KVORQelmParallelPostProcess::DeepCopyItemBody(Qe_BodyTag* body,
+                                                          KVORQelmHealItem& item) const {
+  KVORQelmDeepCopyWithLookup copier;
+  copier.Add(entityOf(body));
+  if (!body || !copier.DeepCopy().ok()) return body;
+
+  KVOROldToNewMapping mapping(copier.CountCopies());
+  for (ENTITY* copy : copier.Copies()) {
+    if (isCollectionData(copy)) continue;
+    RecordCopiedCollections(copy, copier, item);
+    mapping.Add(copier.GetOriginal(copy), copy);
+    if (callback_ && !isa<ATTRIB>(copy)) item.copied.push_back({copier.GetOriginal(copy), copy});
+  }
+  for (ENTITY* copy : copier.Copies()) {
+    if (is_ZEQCOLLECTION(copy)) copy->lose();
+  }
+  if (callback_) callback_->Find(mapping, item.replacements);
+  return tagOf(as<BODY>(copier.GetCopy(entityOf(body))));
+}
+
+void KVORQelmParallelPostProcess::RecordCopiedCollections(ENTITY* copy,
+                                                          const KVORQelmDeepCopyWithLookup& copier,
+                                                          KVORQelmHealItem& item) {
+  for (ZEQCOLLECTION* copied : collectionsOf(copy)) {
+    item.collectionAdds.push_back({copy, as<ZEQCOLLECTION>(copier.GetOriginal(copied))});
+  }
+}
+
+void KVORQelmParallelPostProcess::AddCopiesToCollections(KVORQelmHealItem& item) {
+  for (const auto& [copy, collection] : std::exchange(item.collectionAdds, {})) {
+    if (!copy->is_lost()) api_add_to_collection(copy, collection);
+  }
+}
+
+/// Leads the callback back from the copies, which are about to be undone, to their sources.
+void KVORQelmParallelPostProcess::FollowSourcesAgain() {
+  if (!callback_) return;
+  for (auto item = items_.rbegin(); item != items_.rend(); ++item) {
+    callback_->Replace(item->replacements);
+    KVOROldToNewMapping back;
+    for (const auto& [source, copy] : item->copied) back.Add(copy, source);
+    callback_->Find(back, item->replacements);
+    callback_->Replace(item->replacements);
+  }
+  callback_->FinalizeFindReplaceData();
+}
+
+void KVORQelmParallelPostProcess::ReleaseSourceBodies() {
+  const std::unordered_set<const Qe_BodyTag*> results(cocoon_->bodies().begin(),
+                                                      cocoon_->bodies().end());
+  for (Qe_BodyTag* body : bodies_) {
+    if (body && !results.contains(body) && !entityOf(body)->is_lost()) body->release();
+  }
+}
+
+void KVORQelmParallelPostProcess::FireRepairEvent(int number) {
+  KVORStartTranslateRepairEvent::Fire("ToQelmRepair", "BRep", number);
+}
+
+void KVORQelmParallelPostProcess::EnqueueItem(int index) {
+  KVORSingletonThreadPool::Enqueue(this, &items_[index]);
+}
+
+void KVORQelmParallelPostProcess::WaitForJobs(int first, int end) {
+  KVORSingletonThreadPool::WaitForAllCurrentJobs();
+  for (int i = first; i < end; ++i) resultIndex_[items_[i].body] = i;
+}
+
+void KVORQelmParallelPostProcess::RepairItems(int first, int end) {
+  for (int i = first; i < end; ++i) {
+    FireRepairEvent(i + 1);
+    EnqueueItem(i);
+  }
+  WaitForJobs(first, end);
+}
+
+Qe_BodyTags KVORQelmParallelPostProcess::ItemBodies(int first, int end) const {
+  Qe_BodyTags bodies;
+  for (int i = first; i < end; ++i) {
+    if (items_[i].body) bodies.push_back(items_[i].body);
+  }
+  return bodies;
+}
+
+Qe_BodyTags KVORQelmParallelPostProcess::ItemNewBodies(int first, int end) const {
+  Qe_BodyTags bodies;
+  for (int i = first; i < end; ++i) bodies.appendAll(items_[i].newBodies);
+  return bodies;
+}
+
+void KVORQelmParallelPostProcess::StoreResultBodies(const Qe_BodyTags& healed) {
+  Qe_BodyTags ordered = healed;
+  std::erase(ordered, nullptr);
+  std::ranges::stable_sort(ordered, {}, [&](const Qe_BodyTag* body) {
+    const auto found = resultIndex_.find(body);
+    return found != resultIndex_.end() ? found->second : std::numeric_limits<int>::max();
+  });
+  cocoon_->setBodyVector(std::move(ordered));
+}
+
+void KVORQelmParallelPostProcessDefault::RepairAllSerial() {
+  for (Qe_BodyTag* body : bodies_) {
+    if (body) body->doStandardRepair();
+  }
+}
+
+void KVORQelmParallelPostProcessDefault::RepairRangeParallel(int first, int end, Qe_BodyTags&) {
+  RepairItems(first, end);
+  StoreResultBodies(ItemBodies(first, end));
+}
+
+void KVORQelmParallelPostProcessDefault::RepairItem(KVORQelmHealItem& item) {
+  item.body->doStandardRepair();
+}

@@ -1,0 +1,39 @@
+#include "kernel/checks/face_loops.h"
+#include "kernel/geometry/entities.h"
+#include "kernel/queries/measure.h"
+#include "kernel/state/api_block.h"
+#include "kernel/topology/face.h"
+#include "qe_postprocessutil.h"
+#include "toolkit/base/error_manager.h"
+#include "toolkit/qelm/option_doc.h"
+
+namespace {
+
+/// Nothing when the kernel cannot find it.
+std::optional<double> signedArea(const FACE* face) {
+  constexpr double kAccuracy = 0.001;
+  std::optional<double> area;
+  errorTrap([&] { area = ent_area_prop(face, kAccuracy); });
+  return area;
+}
+
+}  // namespace
+
+Qe_PostProcessUtil::Qe_PostProcessUtil(Qe_BodyTag* body) : body_(body) {
+  Gk_ErrMgr::verify(body_, "qe_edgeutl", 179);
+}
+
+bool Qe_PostProcessUtil::correctFaceSense(FACE* face) {
+  if (!face || !is_PLANE(face->geometry())) return false;
+  const std::optional<double> area = signedArea(face);
+  if (area && *area < 0) face->set_sense(opposite(face->sense()));
+  return area.has_value();
+}
+
+bool Qe_PostProcessUtil::correctLoopSense(FACE* face) {
+  if (!face || (!face->geometry() && Qe_OptionDoc::AcceptBadData.IsOn())) return false;
+  if (api_check_face_loops(face).ok()) return true;
+  const std::optional<double> area = signedArea(face);
+  if (area && *area < 0 && face->loop()) face->loop()->reverse();
+  return area.has_value();
+}

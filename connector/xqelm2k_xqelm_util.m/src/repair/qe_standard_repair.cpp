@@ -1,0 +1,172 @@
+#include "qe_standard_repair.h"
+
+#include <algorithm>
+
+#include "kernel/edits/split_edge.h"
+#include "kernel/edits/tolerant_geometry.h"
+#include "kernel/geometry/entities.h"
+#include "kernel/geometry/projection.h"
+#include "kernel/state/api_block.h"
+#include "kernel/topology/walk.h"
+#include "qe_bodytag.h"
+#include "qe_facetag.h"
+#include "qe_replacement_events.h"
+#include "qe_vertextag.h"
+#include "toolkit/brep/brep_exporter.h"
+#include "toolkit/qelm/entity_utils.h"
+#include "toolkit/qelm/option_doc.h"
+
+namespace {
+
+/// The kernel options under which a body is tolerized, for the length of a scope.
+class TolerizeOptions {
+ public:
+  TolerizeOptions() {
+    if (option_is_on("tqh_c2_pcurve")) pcurveFit_.emplace("tqh_pcurve_fit_tol", 0.15 * ZEQresfit);
+  }
+
+ private:
+  pushed_option smoothPCurves_{"tqh_c2_pcurve",
+                               Qe_OptionDoc::CheckQelmTolerizeUsability.IsOn() ? 1.0 : 0.0};
+  std::optional<pushed_option> pcurveFit_;
+};
+
+KVORIdentifier edgeIdentifier(const ENTITY* edge) {
+  return KVORQelmEntityUtils::GetLinkerIdentifier(edge, KVORBRepExporter::KVORBRepTypeEdge, "EDGE");
+}
+
+KVORIdentifier vertexIdentifier(const ENTITY* vertex) {
+  return KVORQelmEntityUtils::GetLinkerIdentifier(vertex, KVORBRepExporter::KVORBRepTypeVertex,
+                                                  "VERTEX");
+}
+
+KVORIdentifier bodyIdentifier(const ENTITY* body) {
+  return KVORQelmEntityUtils::GetLinkerIdentifier(body, KVORBRepExporter::KVORBRepTypeBody, "BODY");
+}
+
+bool isReplacement(const ENTITY* before, const ENTITY* after) {
+  return before && after && before != after;
+}
+
+/// An entity that was only widened is reported too, as its own replacement.
+void reportReplacements(const gap_report& replaced, const ENTITY_LIST& originals) {
+  for (int i = 0; i < replaced.found.count(); ++i) {
+    const ENTITY *before = replaced.found[i], *after = replaced.replacements[i];
+    if (!originals.contains(before) || !(is_EDGE(after) || is_VERTEX(after))) continue;
+    const auto identifier = is_EDGE(after) ? edgeIdentifier : vertexIdentifier;
+    KVORQelmEntityEventUtil::FireProcessEntityEvent(identifier(before), identifier(after));
+  }
+}
+
+bool curveRunsBackwards(const EDGE& edge) {
+  if (!edge.geometry() || !edge.start() || !edge.end()) return false;
+  const ZEQposition &start = edge.start()->position(), &end = edge.end()->position();
+  return distance(start, end) >= ZEQresabs && distance(edge.end_pos(), start) < ZEQresabs &&
+         distance(edge.start_pos(), end) < ZEQresabs;
+}
+
+bool isExact(const curve& cu) {
+  return !is_intcurve(cu) || static_cast<const intcurve&>(cu).exact();
+}
+
+}  // namespace
+
+void FireVertexReplacedEvent(const ENTITY* oldVertex, const ENTITY* newVertex) {
+  if (!isReplacement(oldVertex, newVertex)) return;
+  KVORQelmEntityEventUtil::FireProcessEntityEvent(vertexIdentifier(oldVertex),
+                                                  vertexIdentifier(newVertex));
+}
+
+void FireEdgeReplacedEvent(const ENTITY* oldEdge, const ENTITY* newEdge) {
+  if (!isReplacement(oldEdge, newEdge)) return;
+  KVORQelmEntityEventUtil::FireProcessEntityEvent(edgeIdentifier(oldEdge), edgeIdentifier(newEdge));
+}
+
+void FireBodyReplacedEvent(const ENTITY* oldBody, const ENTITY* newVertex) {
+  if (!isReplacement(oldBody, newVertex)) return;
+  KVORQelmEntityEventUtil::FireProcessEntityEvent(bodyIdentifier(oldBody),
+                                                  vertexIdentifier(newVertex));
+}
+
+void StandardRepairFacedBody(const Qe_VertexUtil& util) {
+  for (FACE* face : facesOf(util.body())) tagOf(face)->AddLoopAtConicalFaceApex();
+  FixBodyPCurveDirectionErrors(util.body());
+  StandardRepairBody(util.body());
+}
+
+void StandardRepairBody(BODY* body) {
+  ENTITY_LIST originals(edgesOf(body));
+  originals.add_all(verticesOf(body));
+  gap_report replaced;
+  {
+    const TolerizeOptions options;
+    TolerizeBodyEdges(body, replaced);
+  }
+  reportReplacements(replaced, originals);
+}
+
+outcome TolerizeBodyEdges(BODY* body, gap_report& replaced) {
+  const outcome result = apiBlock([&] {
+    const std::vector<EDGE*> edges = edgesOf(&required(body));
+    for (EDGE* edge : edges) sort_coedges(edge);
+    CheckEdgeErrors(ENTITY_LIST(edges), replaced);
+    check_vertex_error(ENTITY_LIST(verticesOf(body)), replaced);
+    if (Qe_OptionDoc::SplitEdgesAtPoles.IsOn()) api_split_edges_at_poles(body);
+    FixTolerantEdgeGeometry(replaced.replacements);
+  });
+  if (!result.ok()) replaced = {};
+  return result;
+}
+
+void StandardRepairWireBody(const Qe_VertexUtil& util) {
+  Qe_BodyTag* body = tagOf(util.body());
+  if (!body) return;
+  const bool useNew = Qe_OptionDoc::CheckQelmTolerizeUsability.IsOn();
+  for (Qe_VertexTag* vertex : body->getWireVertices()) vertex->setTolerance(useNew);
+  if (Qe_OptionDoc::FixCurveSense.IsOn()) FixWireEdgeCurveSense(util);
+  if (body->isWireBody() && !body->isVertexBody()) {
+    gap_report dropped;
+    api_check_vertex_errors(ENTITY_LIST(verticesOf(util.body())), dropped);
+  }
+}
+
+void FixWireEdgeCurveSense(const Qe_VertexUtil& util) {
+  if (!util.body()) return;
+  for (Qe_EdgeTag* tag : tagOf(util.body())->getWireEdges()) {
+    EDGE& edge = *entityOf(tag);
+    if (!curveRunsBackwards(edge)) continue;
+    const ZEQinterval flipped = -edge.param_range();
+    edge.set_sense(opposite(edge.sense()));
+    edge.set_param_range(flipped);
+  }
+}
+
+bool HasExactEdgeGeometry(const EDGE* edge) {
+  if (!edge || !edge->geometry()) return edge != nullptr;
+  const auto onExactSurface = [](const COEDGE* coedge) {
+    const SPLINE* on =
+        coedge->geometry() && coedge->face() ? as<SPLINE>(coedge->face()->geometry()) : nullptr;
+    return !on || on->equation().exact();
+  };
+  return isExact(edge->geometry()->equation()) &&
+         std::ranges::all_of(coedgesOf(*edge).to_vector(), onExactSurface);
+}
+
+bool CoedgeCurveOffSurface(const COEDGE* coedge) {
+  const FACE* face = coedge ? coedge->face() : nullptr;
+  if (!face || !face->geometry() || !coedge->edge() || !coedge->edge()->geometry()) return false;
+  const EDGE& edge = *coedge->edge();
+  const surface& on = face->geometry()->equation();
+  const double tolerance = std::max(edge.get_tolerance(), ZEQresfit);
+  const auto missesSideways = [&](const fit_sample& sample) {
+    return !sample.singular &&
+           !cross(sample.on_curve - sample.foot, on.eval_normal(sample.uv)).is_zero(tolerance);
+  };
+
+  bool off = false;
+  errorTrap([&] {
+    const auto stretch = edge.geometry()->equation().subset(edge.curve_range());
+    off = std::ranges::any_of(initialize_fit_arrays(*stretch, on), missesSideways);
+  });
+  return off;
+}
