@@ -62,7 +62,6 @@ class QE_EXPORT KVORQelmBRepCreator : public KVORMemoryManaged {
  protected:
   /// Runs `build` in an API block. When that fails, `cocoon` drops the bodies that were undone.
   static void BuildInto(Qe_CocoonTag& cocoon, const std::function<void()>& build);
-  static void AppendLump(BODY& body, LUMP*& last, LUMP& lump);
 
  private:
   enum class Sides { Single, Double };
@@ -76,8 +75,8 @@ class QE_EXPORT KVORQelmBRepCreator : public KVORMemoryManaged {
   void CreatePCurves();
   void FinishLoops();
   void CreateLumpShells(const KVORIdentifier& source, LUMP& lump);
-  void CreateShellFaces(const KVORIdentifier& source, SHELL& shell, Sides sides);
-  void FinishBody(const KVORIdentifier& source, BODY& body, const char* noGeometryWarning);
+  SHELL* CreateShellFaces(const KVORIdentifier& source, Sides sides);
+  void FinishBody(const KVORIdentifier& source, const std::vector<LUMP*>& lumps, const char* noGeometryWarning);
   void FinishVerticesLumpsBodies(const KVORIdentifier& body);
   void LinkVertexEdges();
   void MinimizeVertexReferals();

@@ -59,8 +59,9 @@ class QE_EXPORT Qe_BodyTag {
   void applyTrans();
   /// Keeps a copy of each analytic surface as an attribute of its face.
   void attachAnalyticSurfaceAsAttribOnFaces();
-  /// Cuts every surface down to its face, unless `UseSurfaceLimits` is on. `name` may be null.
-  void TrimBodyFaces(const char* name);
+  /// Cuts every surface down to its face, unless `UseSurfaceLimits` is on. This kernel takes no name
+  /// for the operation, so `name` is not used.
+  void TrimBodyFaces(const char* name = nullptr);
 
   /// The repair that every healing job applies: slivers, bad surfaces, reversed pcurves, gaps and
   /// the sense of planar faces, as the options ask. A kernel error skips the steps after it.
@@ -85,3 +86,8 @@ class QE_EXPORT Qe_BodyTag {
   static bool ReplaceProceduralEdgeGeometry(EDGE* edge);
   void CorrectPlanarFaceSense();
 };
+
+/// The lumps that `Qe_BodyTag::getLumpAt` counts.
+QE_EXPORT KVORDynamicArray<Qe_LumpTag*> facedLumpsOf(const Qe_BodyTag* body);
+/// The start and end vertices of the edges, each once, in the order met.
+QE_EXPORT KVORDynamicArray<Qe_VertexTag*> endVerticesOf(const KVORDynamicArray<Qe_EdgeTag*>& edges);

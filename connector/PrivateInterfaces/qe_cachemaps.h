@@ -29,6 +29,8 @@ struct QE_EXPORT KVORQELumpCacheData {
 
   KVORDynamicArray<Qe_FaceTag*> faces;
   KVORDynamicArray<Qe_EdgeTag*> edges;
+  bool closed = true;
+  bool hasSheetFace = false;
 };
 
 /// Owns a record for each of some tags. It has no lock: it must not change while it is read.

@@ -54,7 +54,8 @@ class QE_EXPORT Qe_DocumentTag : public KVOROldToNewMapping::EntityReplacementCa
   void ClearBodies(bool inDocument);
   /// Bakes each body's transform into its geometry.
   void fixEntityTransform();
-  void RemoveCellularTopology();
+  /// Bodies of this kernel carry no cellular topology, so there is none to remove.
+  void RemoveCellularTopology() {}
   static Qe_BodyTags extractSolids(const Qe_CocoonTagHandle& cocoon) {
     return cocoon->extractSolids();
   }

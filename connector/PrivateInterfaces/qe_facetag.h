@@ -61,9 +61,9 @@ class QE_EXPORT Qe_FaceTag {
 
   /// Gives the face the surface and sense of a source face; `map`, if given, receives the map
   /// between the source's parameters and the kernel's. True when the face then has a surface, or
-  /// when `AcceptBadData` is on. `importerFlag` goes to the surface importer.
+  /// when `AcceptBadData` is on. `makeG1` smooths slight creases.
   bool addSurface(const KVORIdentifier& face, KVORBRepExporter* exporter, const KVORMorph3D& morph,
-                  Gk_BiLinMap* map, bool importerFlag);
+                  Gk_BiLinMap* map, bool makeG1);
   /// `addSurface`, and then the pcurves of the coedges.
   bool attachSurface(const KVORIdentifier& face, KVORBRepExporter* exporter,
                      const KVORMorph3D& morph);

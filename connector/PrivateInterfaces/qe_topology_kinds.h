@@ -15,3 +15,5 @@ QE_EXPORT bool IsDotEdge(const EDGE* edge);
 QE_EXPORT bool IsClosedDomainEdge(const EDGE* edge);
 /// Whether every edge of a lump, shell or body does.
 QE_EXPORT bool IsClosedDomain(const ENTITY* entity);
+/// Whether it has a double-sided face with no material on either side.
+QE_EXPORT bool HasSheetFace(const ENTITY* entity);

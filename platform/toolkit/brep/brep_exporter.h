@@ -108,8 +108,9 @@ class KVORBRepExporter : public KVORExportRepresentation {
   virtual KVORResult GetEdgeCurve(const KVORIdentifier& edge, KVORIdentifier& curve) = 0;
   virtual KVORResult GetEdgeCurveOrientation(const KVORIdentifier& edge, bool& forward) = 0;
   virtual KVORResult GetVertexPoint(const KVORIdentifier& vertex, KVORIdentifier& point) = 0;
-  virtual KVORResult IsVertexPrecise(const KVORIdentifier& vertex, bool& precise, double& tolerance) = 0;
-  virtual KVORResult IsEdgePrecise(const KVORIdentifier& edge, bool& precise, double& tolerance) = 0;
+  /// These two ask the document, unless overridden. `tolerance` is written for an imprecise entity.
+  virtual KVORResult IsVertexPrecise(const KVORIdentifier& vertex, bool& precise, double& tolerance);
+  virtual KVORResult IsEdgePrecise(const KVORIdentifier& edge, bool& precise, double& tolerance);
   virtual KVORResult GetNumberOfEdgesFromVertex(const KVORIdentifier& vertex, int& count) = 0;
   virtual KVORResult GetEdgeFromVertexAt(const KVORIdentifier& vertex, int index, KVORIdentifier& edge) = 0;
 

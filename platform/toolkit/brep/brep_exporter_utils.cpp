@@ -137,3 +137,10 @@ void KVORBRepExporterUtils::ReleaseGeometryOf2DShells(Exporter& source, Id body)
     }
   }
 }
+
+bool KVORBRepExporterUtils::IsLoopValid(Exporter& source, Id loop) {
+  bool degenerate = false;
+  if (source.IsLoopDegenerate(loop, degenerate).IsFailure() || !degenerate) return true;
+  KVORIdentifier vertex;
+  return source.GetVertexFromDegenerateLoop(loop, vertex).IsSuccess();
+}

@@ -25,6 +25,8 @@ struct KVORBRepExporterUtils {
   static KVORIdentifiers GetCoedgesFromEdge(KVORBRepExporter& source, Id edge);
   static KVORIdentifiers GetEdgesFromVertex(KVORBRepExporter& source, Id vertex);
 
+  /// A loop is valid unless it is degenerate and has no vertex.
+  static bool IsLoopValid(KVORBRepExporter& source, Id loop);
   /// The shells of every volume of every lump.
   static KVORIdentifiers Get3DShellsFromBody(KVORBRepExporter& source, Id body);
   static int GetNumberOfFacesInShells(KVORBRepExporter& source, const KVORIdentifiers& shells);

@@ -69,8 +69,6 @@ class KVORDefaultBRepExporter : public KVORBRepExporter {
   KVORResult GetEdgeCurve(const KVORIdentifier&, KVORIdentifier&) override { return kUnsupported; }
   KVORResult GetEdgeCurveOrientation(const KVORIdentifier&, bool&) override { return kUnsupported; }
   KVORResult GetVertexPoint(const KVORIdentifier&, KVORIdentifier&) override { return kUnsupported; }
-  KVORResult IsVertexPrecise(const KVORIdentifier&, bool&, double&) override { return kUnsupported; }
-  KVORResult IsEdgePrecise(const KVORIdentifier&, bool&, double&) override { return kUnsupported; }
   KVORResult GetNumberOfEdgesFromVertex(const KVORIdentifier&, int&) override { return kUnsupported; }
   KVORResult GetEdgeFromVertexAt(const KVORIdentifier&, int, KVORIdentifier&) override { return kUnsupported; }
   KVORResult ReleaseGeometryOfTopology(const KVORIdentifier&, KVORReleaseKind) override { return kDone; }

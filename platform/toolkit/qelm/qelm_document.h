@@ -37,6 +37,7 @@ class KVORQelmDocument : public KVORDocument,
 
   KVORNativeData GetNativeData() override { return {&entities_, kKVORNativeEntityList}; }
   void SetOwnsNativeData(bool owns) override { ownsEntities_ = owns; }
+  std::optional<double> GetTolerance(const KVORIdentifier& entity) const override;
   /// These open libKVORQelm.so and call its factories.
   KVORExportRepresentationHandle GetExportRep(KVORRepType type) override;
   KVORImportRepresentationHandle GetImportRep(KVORRepType type) override;
@@ -50,8 +51,8 @@ class KVORQelmDocument : public KVORDocument,
   void ReplaceItem(const KVOROldToNewMapping::ReplacementData_t& replacement) override;
 
  protected:
-  /// Frees the lost entities, once no translation is running.
-  void TranslationEnded(bool outermost) override;
+  void TranslationEnded() override;
+  void ReleaseLostEntities() override;
 
  private:
   ENTITY_LIST entities_;

@@ -41,11 +41,14 @@ KVORConverter::Session::~Session() {
   set_sending_system_unit(outerSendingUnit_);
   if (output) {
     output->context_ = outerOutputContext_;
-    output->TranslationEnded(!outerConverter_);
+    output->TranslationEnded();
   }
   if (input) {
     input->context_ = outerInputContext_;
-    input->TranslationEnded(!outerConverter_);
+    input->TranslationEnded();
+  }
+  for (KVORDocument* document : {output, input}) {
+    if (document && !outerConverter_) document->ReleaseLostEntities();
   }
 }
 

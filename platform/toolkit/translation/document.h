@@ -44,6 +44,9 @@ class KVORDocument : public KVORReferenceCount {
   /// Whether the native entities go when the document does; they do unless told otherwise.
   virtual void SetOwnsNativeData(bool) {}
 
+  /// The tolerance of an edge or vertex: 0 when it is precise, nothing when the document cannot tell.
+  virtual std::optional<double> GetTolerance(const KVORIdentifier&) const { return std::nullopt; }
+
   /// The converter that is translating from or to this document, or null.
   KVORConverter* GetTranslationContext() const { return context_; }
   /// What this document's entities were made from.
@@ -58,8 +61,10 @@ class KVORDocument : public KVORReferenceCount {
 
  protected:
   friend KVORConverter;
-  /// A translation from or to this document has ended; `outermost` unless it was nested in another.
-  virtual void TranslationEnded(bool /*outermost*/) {}
+  /// A translation from or to this document has ended: it forgets the entities that were lost.
+  virtual void TranslationEnded() {}
+  /// No translation is running any more, so what was lost may be freed.
+  virtual void ReleaseLostEntities() {}
 
  private:
   std::string typeName_;

@@ -28,7 +28,7 @@ struct Document : KVORDocument {
     return type == kKVORRepTypeBRep ? new Exporter(this) : nullptr;
   }
   KVORImportRepresentationHandle GetImportRep(KVORRepType) override;
-  void TranslationEnded(bool outermost) override { endedOutermost = outermost; }
+  void ReleaseLostEntities() override { endedOutermost = true; }
 
   std::function<KVORResult()> import;
   bool postProcessed = false;

@@ -1,0 +1,182 @@
+#include "KVORQelmBRepImporter.h"
+
+#include <algorithm>
+
+#include "KVORQelmBRepCreator.h"
+#include "KVORQelmGeometryImporter.h"
+#include "kernel/geometry/entities.h"
+#include "kernel/state/api_block.h"
+#include "kernel/topology/walk.h"
+#include "qe_doctag.h"
+#include "qe_factory.h"
+#include "toolkit/base/thread_pool.h"
+#include "toolkit/events/events.h"
+#include "toolkit/qelm/option_doc.h"
+#include "toolkit/qelm/qelm_document.h"
+#include "toolkit/translation/attribute_exporter.h"
+#include "toolkit/translation/converter.h"
+#include "kernel/attributes/collection.h"
+#include "kernel/state/options.h"
+#include "toolkit/qelm/attrib_transfer.h"
+
+std::uint32_t KVORCreateQelmBRepImporter(KVORDocument* document, void** made) {
+  return createRepresentation<KVORQelmBRepImporter>(document, made);
+}
+
+KVORQelmBRepImporter::KVORQelmBRepImporter(KVORDocument* document)
+    : KVORDefaultBRepImporter(document),
+      documentTag_(std::make_unique<Qe_DocumentTag>(dynamic_cast<KVORQelmDocument*>(document))),
+      threads_(KVORSingletonThreadPool::GetThreadCount() + 1) {
+  RegisterExistingLayers();
+}
+
+KVORQelmBRepImporter::~KVORQelmBRepImporter() = default;
+
+void KVORQelmBRepImporter::RegisterExistingLayers() {
+  // TODO(KVORQelmLayerGroupTable::AddExistingLayerGroup): make the layer table, a member, and give
+  // it each layer group among KVORQelmDocument::GetRootEntities, so that imported entities join it.
+}
+
+KVORResult KVORQelmBRepImporter::Import(KVORExportRepresentation* source) {
+  if (!source) return KVOR_RESULT_ABSENT;
+  if (const auto unit = GetDocument() ? GetDocument()->GetUnit() : std::nullopt) {
+    save_info().set_units(GetGkUnitFromKVORUnit(*unit).factor());
+  }
+  return ImportBRep(source);
+}
+
+KVORResult KVORQelmBRepImporter::ImportBRep(KVORExportRepresentation* source,
+                                            Gk_ImportContext* context) {
+  if (!source) return KVOR_RESULT_ABSENT;
+  if (!context && (!GetDocument() || !source->GetDocument())) return KVOR_RESULT_FAILURE;
+  if (source->GetType() != kKVORRepTypeBRep) return KVOR_RESULT_FAILURE;
+
+  auto& exporter = static_cast<KVORBRepExporter&>(*source);
+  CreateGeometryImporter(exporter);
+  // TODO(KVORQelmLayerGroupTable::SetLayerAttMap): with TransferLayer on, give the layer table the
+  // document tag's map.
+  Gk_ImportContext ownContext(GetDocument(), source->GetDocument());
+  RunStages(exporter, context ? *context : ownContext);
+
+  const int bodyCount = GetNumberOfThreadBodies();
+  for (int i = 0; i < bodyCount; ++i) AddBody(GetThreadBodyAt(i));
+  const bool madeAnything = bodyCount > 0 || documentTag_->GetNumberOfLayerFilters() > 0;
+  return madeAnything ? KVOR_RESULT_SUCCESS : KVOR_RESULT_NOTHING_TRANSLATED;
+}
+
+void KVORQelmBRepImporter::CreateGeometryImporter(KVORBRepExporter& source) {
+  if (!Qe_OptionDoc::UseDefaultGeomImporter.IsOn()) return;
+  KVORGeometryExporter* geometry = nullptr;
+  if (source.GetGeometryExporter(geometry).IsFailure()) return;
+  geometryImporter_ = std::make_unique<KVORQelmGeometryImporter>(geometry, GetScaleFactor());
+}
+
+void KVORQelmBRepImporter::RunStages(KVORBRepExporter& source, Gk_ImportContext& context) {
+  /// Creation's share of a translation; repair has the rest.
+  constexpr double kCreationWeight = 0.6;
+  struct Stage {
+    const char* name;
+    KVORResult (KVORBRepExporter::*getCount)(int&);
+    KVORResult (KVORQelmBRepImporter::*run)(KVORBRepExporter&, Gk_ImportContext&);
+    int count = 0;
+  };
+  // TODO(KVORQelmBRepImporter::ImportFreeSurfaces): a row each, after the bodies, for "FreeSurface",
+  // "FreeCurve" and "FreePoint".
+  Stage stages[] = {
+      {"Body", &KVORBRepExporter::GetNumberOfBodies, &KVORQelmBRepImporter::ImportBodies},
+  };
+
+  double total = 0;
+  for (Stage& stage : stages) {
+    (source.*stage.getCount)(stage.count);
+    total += std::max(stage.count, 0);
+  }
+  for (const Stage& stage : stages) {
+    if (stage.count <= 0) continue;
+    const KVORStageScope running(stage.name, stage.count, stage.count * kCreationWeight / total, false);
+    (this->*stage.run)(source, context);
+  }
+}
+
+bool KVORQelmBRepImporter::AddBody(void* body) { return documentTag_->AddBody(body); }
+
+KVORResult KVORQelmBRepImporter::GetEntityCreatedFrom(const KVORIdentifier& source,
+                                                      KVORIdentifiers& created) {
+  const auto& creator = CurrentThread().creator;
+  const ENTITY* face = creator ? creator->FindFace(source) : nullptr;
+  if (!face || face->is_lost()) return KVOR_RESULT_FAILURE;
+  created.push_back(KVORIdentifier(face));
+  return KVOR_RESULT_SUCCESS;
+}
+
+double KVORQelmBRepImporter::GetScaleFactor() const {
+  const KVORConverter* context = GetTranslationContext();
+  return context ? context->GetScaleFactor() : 1.0;
+}
+
+void KVORQelmBRepImporter::TransferLayer(ENTITY*, const KVORIdentifier&, KVORAttributeExporter*, int,
+                                         const KVORString&) {
+  // TODO(KVORQelmLayerGroupTable::AddEntityToLayerGroup): with TransferLayer on, hand the entity to
+  // the layer table, deferred on any thread but 0.
+}
+
+void KVORQelmBRepImporter::FlushLayerGroups() {
+  // TODO(KVORQelmLayerGroupTable::FlushPendingLayerGroups): on thread 0 only.
+}
+
+KVORQelmBRepImporter::ThreadState& KVORQelmBRepImporter::CurrentThread() {
+  return threads_.at(KVORSingletonThreadPool::GetCurrentThreadID());
+}
+
+const KVORQelmBRepImporter::ThreadState& KVORQelmBRepImporter::CurrentThread() const {
+  return threads_.at(KVORSingletonThreadPool::GetCurrentThreadID());
+}
+
+Qe_CocoonTag& KVORQelmBRepImporter::GetThreadCocoon() {
+  Qe_CocoonTagHandle& cocoon = CurrentThread().cocoon;
+  if (!cocoon) cocoon = new Qe_CocoonTag();
+  return *cocoon;
+}
+
+int KVORQelmBRepImporter::GetNumberOfThreadBodies() const {
+  const Qe_CocoonTagHandle& cocoon = CurrentThread().cocoon;
+  return cocoon ? cocoon->bodies().count() : 0;
+}
+
+Qe_BodyTag* KVORQelmBRepImporter::GetThreadBodyAt(int index) const {
+  const Qe_CocoonTagHandle& cocoon = CurrentThread().cocoon;
+  return cocoon && cocoon->bodies().hasIndex(index) ? cocoon->bodies()[index] : nullptr;
+}
+
+KVORResult KVORQelmBRepImporter::MergeWorkerCocoons() {
+  if (KVORSingletonThreadPool::GetCurrentThreadID() != 0) return KVOR_RESULT_FAILURE;
+  Qe_CocoonTag& all = GetThreadCocoon();
+  for (std::size_t thread = 1; thread < threads_.size(); ++thread) {
+    const Qe_CocoonTagHandle made = std::exchange(threads_[thread].cocoon, {});
+    if (made) all.appendSolids(made->extractSolids());
+  }
+  return KVOR_RESULT_SUCCESS;
+}
+
+void KVORQelmBRepImporter::TransferMaterial(ENTITY* entity, const KVORIdentifier& source,
+                                            KVORAttributeExporter& attributes) {
+  KVORString name;
+  if (attributes.GetMaterialProperties(source, name).IsFailure()) return;
+
+  // Held throughout, so that two threads neither make one material twice nor add to it at once.
+  const KVORMutex::LockGuard_t lock(materials_.mutex());
+  if (ZEQCOLLECTION* collection = GetMaterialCollection(name)) {
+    collection->add_ent(entity);
+  } else {
+    AddMaterialCollection(name, Qe_AttribTransfer::TransferMaterialProperties(entity, source, &attributes));
+  }
+}
+
+ZEQCOLLECTION* KVORQelmBRepImporter::GetMaterialCollection(const KVORString& name) const {
+  return materials_.get(name);
+}
+
+KVORResult KVORQelmBRepImporter::AddMaterialCollection(const KVORString& name,
+                                                       ZEQCOLLECTION* collection) {
+  return kvorResultOf(collection && materials_.add(name, collection));
+}

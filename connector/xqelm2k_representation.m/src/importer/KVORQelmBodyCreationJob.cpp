@@ -1,0 +1,110 @@
+#include <algorithm>
+
+#include "KVORQelmBRepImporter.h"
+#include "KVORQelmPoolPass.h"
+#include "kernel/state/api_block.h"
+#include "toolkit/base/error_manager.h"
+#include "toolkit/brep/brep_exporter_utils.h"
+#include "toolkit/events/events.h"
+
+namespace {
+
+using Source = KVORBRepExporterUtils;
+
+const bool kIsParallelBodyCreationEnabled =
+    isParallelCreationSwitchedOn("NQV_ENABLE_PARALLEL_BODY_CREATION");
+
+/// A body with this many times the faces of the next would keep the other threads waiting.
+constexpr long kDominanceRatio = 4;
+
+/// Imports every body of the source, one after the other or one to a task on the pool.
+class KVORQelmBodyCreationJob {
+ public:
+  KVORQelmBodyCreationJob(KVORQelmBRepImporter& importer, KVORBRepExporter& source,
+                          Gk_ImportContext& context)
+      : importer_(importer), source_(source), context_(context) {
+    source.GetNumberOfBodies(bodyCount_);
+  }
+
+  KVORResult Run() const { return ShouldRunInParallel() ? RunParallel() : RunSequential(); }
+
+ private:
+  bool ShouldRunInParallel() const {
+    return kIsParallelBodyCreationEnabled && mayStartPoolPass() && source_.IsThreadSafe() &&
+           bodyCount_ >= 2 && !HasDominantBody();
+  }
+
+  bool HasDominantBody() const {
+    long largest = 0;
+    long second = 0;
+    for (const KVORIdentifier& body : Source::GetBodies(source_)) {
+      const long faces = CountFaces(body);
+      second = std::max(second, std::min(largest, faces));
+      largest = std::max(largest, faces);
+    }
+    return largest > 1 && kDominanceRatio * second <= largest;
+  }
+
+  long CountFaces(const KVORIdentifier& body) const {
+    int loose = 0;
+    source_.GetNumberOfFacesFromBody(body, loose);
+    return long{loose} + Source::GetNumberOfFacesIn2DShellsFromBody(source_, body) +
+           Source::GetNumberOfFacesInShells(source_, Source::Get3DShellsFromBody(source_, body));
+  }
+
+  KVORResult RunSequential() const {
+    KVORResult result;
+    for (int index = 0; index < bodyCount_; ++index) {
+      kvorRunDroppingExceptions([&] {
+        KVORIdentifier body;
+        if (source_.GetBodyAt(index, body).IsSuccess()) result &= Import(body);
+      });
+      ReportDone(index);
+    }
+    return result;
+  }
+
+  KVORResult RunParallel() const {
+    KVORIdentifiers bodies(bodyCount_);
+    std::vector<KVORResult> fetched;
+    for (int index = 0; index < bodyCount_; ++index) {
+      fetched.push_back(source_.GetBodyAt(index, bodies[index]));
+    }
+
+    const auto runItem = [&](int index) {
+      if (fetched[index] != KVOR_RESULT_SUCCESS) return fetched[index];
+      const KVORResult result = Import(bodies[index]);
+      ReportDone(index);
+      return result;
+    };
+    const KVORQelmPoolPass pass{.itemCount = bodyCount_,
+                                .runItem = runItem,
+                                .afterWait = [this] { source_.FinalizeParallelReleaseGeometry(); }};
+    const KVORResult result = pass.Run();
+    importer_.MergeWorkerCocoons();
+    importer_.FlushLayerGroups();
+    return result;
+  }
+
+  KVORResult Import(const KVORIdentifier& body) const {
+    KVORResult result = KVOR_RESULT_FAILURE;
+    errorTrap([&] { result = importer_.ImportBody(&source_, body, &context_); });
+    return result;
+  }
+
+  static void ReportDone(int index) {
+    KVORStartTranslateEntityEvent::Fire("Body", kKVORRepTypeBRep, index + 1);
+    KVORCallbackShared::IsAborted();
+  }
+
+  KVORQelmBRepImporter& importer_;
+  KVORBRepExporter& source_;
+  Gk_ImportContext& context_;
+  int bodyCount_ = 0;
+};
+
+}  // namespace
+
+KVORResult KVORQelmBRepImporter::ImportBodies(KVORBRepExporter& source, Gk_ImportContext& context) {
+  return KVORQelmBodyCreationJob(*this, source, context).Run();
+}

@@ -1,0 +1,154 @@
+#include "KVORQelmBRepImporter.h"
+#include "KVORQelmGeometryImporter.h"
+#include "KVORQelmWireCreator.h"
+#include "kernel/geometry/entities.h"
+#include "kernel/state/api_block.h"
+#include "kernel/topology/walk.h"
+#include "qe_bodytag.h"
+#include "qe_value_types.h"
+#include "toolkit/brep/brep_exporter_utils.h"
+#include "toolkit/brep/import_machine.h"
+#include "toolkit/qelm/option_doc.h"
+#include "toolkit/qelm/source_object_attrib.h"
+#include "toolkit/translation/attribute_exporter.h"
+#include "kernel/edits/transform.h"
+
+namespace {
+
+/// How many parts of each kind a source body has.
+struct BodyContents {
+  int lumps = 0;
+  int shells = 0;
+  int faces = 0;
+  int wires = 0;
+  int acorns = 0;
+
+  BodyContents(KVORBRepExporter& source, const KVORIdentifier& body) {
+    source.GetNumberOfLumpsFromBody(body, lumps);
+    source.GetNumberOfShellsFromBody(body, shells);
+    source.GetNumberOfFacesFromBody(body, faces);
+    source.GetNumberOfWiresFromBody(body, wires);
+    source.GetNumberOfAcornsFromBody(body, acorns);
+  }
+};
+
+/// Whether two-dimensional shells are rebuilt face by face, rather than with their topology.
+bool shellsBecomeTrimmedFaces(int shellCount, int faceCount) {
+  if (shellCount == faceCount) return !Qe_OptionDoc::ImportSingleFace2DShellAsTopology.IsOn();
+  return shellCount < faceCount && Qe_OptionDoc::ImportMultipleFaces2DShellAsTrim.IsOn();
+}
+
+/// Marks the bodies with the source object that they were made from.
+void AttachEntitySource(const KVORIdentifier& source, KVORAttributeExporter* attributes,
+                        const KVORDynamicArray<Qe_BodyTag*>& bodies) {
+  if (!source.IsValid() || !attributes) return;
+  for (Qe_BodyTag* body : bodies) {
+    void* native = nullptr;
+    if (body && attributes->GetNativePointer(source, native).IsSuccess() && native) {
+      new KVOR_SOURCE_OBJECT_ATTRIB(entityOf(body), kEntitySourceName, native);
+    }
+  }
+}
+
+}  // namespace
+
+KVORResult KVORQelmBRepImporter::ImportBody(KVORBRepExporter* source, const KVORIdentifier& body,
+                                            Gk_ImportContext* context) {
+  if (!source || !context) return KVOR_RESULT_FAILURE;
+  if (body.GetClassName() == "Qe_BodyTag") return CopyNativeBody(*source, body, *context);
+
+  source->PreProcessBody(body);
+  const KVORResult result = RouteBody(*source, body, *context);
+  source->PostProcessBody(body);
+  if (geometryImporter_) geometryImporter_->ClearSurfaceMap();
+  return result;
+}
+
+KVORResult KVORQelmBRepImporter::RouteBody(KVORBRepExporter& source, const KVORIdentifier& body,
+                                           Gk_ImportContext& context) {
+  const BodyContents has(source, body);
+  const auto wanted = [&](auto filter) {
+    return filter(context.GetTargetType(), context.GetSourceType());
+  };
+
+  // The last builder that runs gives the result.
+  KVORResult result = KVOR_RESULT_NOTHING_TRANSLATED;
+  if (has.lumps != 0) {
+    if (wanted(Gk_ImportMachine::filterForTplgy)) {
+      result = ImportSolidTopology(source, body, context);
+    } else if (wanted(Gk_ImportMachine::adapterForTplgyToTrim)) {
+      // TODO(KVORQelmBRepImporter::ImportTopologyAsTrimFaces): its result becomes the result.
+    }
+  }
+  if (has.shells != 0 && wanted(Gk_ImportMachine::filterForTrim)) {
+    const int faceCount = KVORBRepExporterUtils::GetNumberOfFacesIn2DShellsFromBody(source, body);
+    if (shellsBecomeTrimmedFaces(has.shells, faceCount)) {
+      // TODO(KVORQelmBRepImporter::ImportTrimFaces): its result becomes the result.
+    } else {
+      result = ImportShellTopology(source, body, context);
+    }
+  }
+  if (has.lumps == 0 && has.shells == 0 && has.faces > 0) {
+    result = ImportFaceBody(source, body, context);
+  }
+  if ((has.wires != 0 && wanted(Gk_ImportMachine::filterForWire)) ||
+      (has.acorns != 0 && wanted(Gk_ImportMachine::filterForPoint))) {
+    result = ImportWireBody(source, body, context);
+  }
+  return result;
+}
+
+KVORResult KVORQelmBRepImporter::CopyNativeBody(KVORBRepExporter& source, const KVORIdentifier& body,
+                                                Gk_ImportContext& context) {
+  Qe_CocoonTag& cocoon = GetThreadCocoon();
+  auto* original = static_cast<Qe_BodyTag*>(body.GetNativeEntity());
+  Qe_BodyTag* copy = original ? original->Copy() : nullptr;
+  if (!copy) return KVOR_RESULT_SUCCESS;
+
+  api_apply_transf(entityOf(copy), Qe_Morph(context.GetMorph()).transform());
+  copy->applyTrans();
+  cocoon.insertSolids(copy);
+
+  if (Qe_OptionDoc::TransferAttribute.IsOn()) {
+    KVORAttributeExporter* attributes = nullptr;
+    source.GetAttributeExporter(attributes);
+    if (attributes) TransferLayer(entityOf(copy), body, attributes);
+  }
+  return KVOR_RESULT_SUCCESS;
+}
+
+KVORResult KVORQelmBRepImporter::ImportSolidTopology(KVORBRepExporter& source, const KVORIdentifier& body, Gk_ImportContext& context) {
+  return BuildTopology(&KVORQelmBRepCreator::CreateFromLumps, source, body, context);
+}
+
+KVORResult KVORQelmBRepImporter::ImportShellTopology(KVORBRepExporter& source, const KVORIdentifier& body, Gk_ImportContext& context) {
+  return BuildTopology(&KVORQelmBRepCreator::CreateFromShells, source, body, context);
+}
+
+KVORResult KVORQelmBRepImporter::ImportFaceBody(KVORBRepExporter& source, const KVORIdentifier& body, Gk_ImportContext& context) {
+  return BuildTopology(&KVORQelmBRepCreator::CreateFromFaces, source, body, context);
+}
+
+KVORResult KVORQelmBRepImporter::BuildTopology(Builder builder, KVORBRepExporter& source,
+                                               const KVORIdentifier& body, Gk_ImportContext& context) {
+  // Taken first: nothing may fail between the making of a body and its finding a home.
+  Qe_CocoonTag& cocoon = GetThreadCocoon();
+  auto& creator = CurrentThread().creator;
+  creator = std::make_unique<KVORQelmBRepCreator>(source, context, *this);
+  (*creator.*builder)(body);
+  cocoon.appendSolids(creator->GetCocoon()->extractSolids());
+  return KVOR_RESULT_SUCCESS;
+}
+
+KVORResult KVORQelmBRepImporter::ImportWireBody(KVORBRepExporter& source, const KVORIdentifier& body, Gk_ImportContext& context) {
+  Qe_CocoonTag& cocoon = GetThreadCocoon();
+  KVORQelmWireCreator creator(source, context, *this);
+  const auto take = [&](const Qe_CocoonTagHandle& made) {
+    if (!made) return;
+    cocoon.appendSolids(made->extractSolids());
+    AttachEntitySource(body, creator.GetAttributeExporter(), made->extractSolids());
+  };
+  take(creator.CreateWireBodies(body));
+  take(creator.CreateAcornBodies(body));
+  return KVOR_RESULT_SUCCESS;
+}

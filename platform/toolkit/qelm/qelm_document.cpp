@@ -1,0 +1,137 @@
+#include "toolkit/qelm/qelm_document.h"
+
+#include <memory>
+
+#include "kernel/topology/delete.h"
+#include "kernel/topology/edge.h"
+#include "toolkit/qelm/entity_utils.h"
+#include "toolkit/translation/connector_library.h"
+
+namespace {
+
+constexpr struct {
+  KVORRepType type;
+  const char* exporter;
+  const char* importer;
+} kFactories[] = {
+    {kKVORRepTypeBRep, "KVORCreateQelmBRepExporter", "KVORCreateQelmBRepImporter"},
+    {kKVORRepTypeDocumentFeature, "KVORCreateQelmDocFeatureExporter", "KVORCreateQelmDocFeatureImporter"},
+    {kKVORRepTypeAssembly, nullptr, "KVORCreateQelmAssemblyImporter"},
+};
+
+template <class Representation>
+KVORHandle<Representation> create(const char* factory, KVORDocument* document) {
+  static const KVORConnectorLibrary connector("libKVORQelm.so");
+  return static_cast<Representation*>(connector.Create(factory, document).get());
+}
+
+KVORDocumentHandle makeDocument(KVORNativeData native) {
+  if (native.pointer && native.type == kKVORNativeEntityList) {
+    return new KVORQelmDocument(*static_cast<const ENTITY_LIST*>(native.pointer));
+  }
+  return new KVORQelmDocument();
+}
+
+[[maybe_unused]] const bool kRegistered = (KVORDocumentFactory::Register("QELM", makeDocument), true);
+
+/// The record of a replacement.
+struct CopiedEntity {
+  const void* original;
+  void* copy;
+};
+
+}  // namespace
+
+KVORQelmDocument::KVORQelmDocument() : KVORDocument("QELM", "XQelm") { SetUnit(KVORUnit::Millimeter); }
+
+KVORQelmDocument::KVORQelmDocument(const ENTITY_LIST& borrowed) : KVORQelmDocument() {
+  entities_ = borrowed_ = borrowed;
+}
+
+KVORQelmDocument::~KVORQelmDocument() {
+  if (!ownsEntities_) return;
+  for (ENTITY* entity : entities_) {
+    if (borrowed_.lookup(entity) < 0 && !entity->is_lost()) api_del_entity(entity);
+  }
+}
+
+ENTITY_LIST* KVORQelmDocument::GetRootEntities(KVORDocument* document) {
+  const KVORNativeData native = document ? document->GetNativeData() : KVORNativeData();
+  if (native.type == kKVORNativeEntityList) return static_cast<ENTITY_LIST*>(native.pointer);
+  auto* models = native.type == kKVORNativeModelList ? dynamic_cast<KVORQelmDocument*>(document) : nullptr;
+  return models ? models->GetFreeEntitiesAtRootNode() : nullptr;
+}
+
+void KVORQelmDocument::AppendNativeEntityList(const ENTITY_LIST& entities) {
+  for (ENTITY* entity : entities) entities_.add(entity);
+}
+
+void KVORQelmDocument::RemoveEntity(ENTITY* entity) { entities_.remove(entity); }
+
+void KVORQelmDocument::UpdateMappingDataFromRepLinker() {
+  GetRepLinker()->RemoveLinksIf([](const KVORIdentifier& target) { return !KVORQelmEntityUtils::GetExporterEntity(target); });
+}
+
+std::optional<double> KVORQelmDocument::GetTolerance(const KVORIdentifier& identifier) const {
+  const ENTITY* entity = KVORQelmEntityUtils::GetExporterEntity(identifier);
+  if (const EDGE* edge = as<EDGE>(entity)) return edge->get_tolerance();
+  if (const VERTEX* vertex = as<VERTEX>(entity)) return vertex->get_tolerance();
+  return std::nullopt;
+}
+
+KVORExportRepresentationHandle KVORQelmDocument::GetExportRep(KVORRepType type) {
+  for (const auto& factories : kFactories) {
+    if (factories.type == type && factories.exporter) return create<KVORExportRepresentation>(factories.exporter, this);
+  }
+  return KVORDocument::GetExportRep(type);
+}
+
+KVORImportRepresentationHandle KVORQelmDocument::GetImportRep(KVORRepType type) {
+  for (const auto& factories : kFactories) {
+    if (factories.type == type) return create<KVORImportRepresentation>(factories.importer, this);
+  }
+  return {};
+}
+
+void KVORQelmDocument::Find(const KVOROldToNewMapping& mapping, KVOROldToNewMapping::Replacements& replacements) {
+  for (const auto& [original, copy] : mapping) {
+    if (GetRepLinker()->IsTarget(original)) replacements.push_back({this, new CopiedEntity{original, copy}});
+  }
+}
+
+void KVORQelmDocument::ReplaceItem(const KVOROldToNewMapping::ReplacementData_t& replacement) {
+  const std::unique_ptr<CopiedEntity> record(static_cast<CopiedEntity*>(replacement.data));
+  if (record) GetRepLinker()->MoveLinksToCopy(record->original, record->copy);
+}
+
+void KVORQelmDocument::RetrieveLossCallbackEntities(KVOROldToNewMapping::LossRecords& records) {
+  for (const KVORIdentifier& target : GetRepLinker()->GetAllTargets()) {
+    if (ENTITY* entity = KVORQelmEntityUtils::GetExporterEntity(target)) {
+      records.push_back({.entity = entity, .callback = this, .typeName = "ENTITY"});
+    }
+  }
+}
+
+void KVORQelmDocument::EntityLost(const KVOROldToNewMapping::LossCallbackData_t& record) {
+  // Only noted: a replacement may yet take over its links, or a failed block bring it back.
+  const std::lock_guard lock(lossMutex_);
+  reportedLost_.push_back(static_cast<ENTITY*>(record.entity));
+}
+
+void KVORQelmDocument::FinalizeLossCallback() {
+  const std::lock_guard lock(lossMutex_);
+  for (const ENTITY* entity : std::exchange(reportedLost_, {})) {
+    if (entity->is_lost()) GetRepLinker()->RemoveLinksTo(entity);
+  }
+}
+
+void KVORQelmDocument::TranslationEnded() {
+  UpdateMappingDataFromRepLinker();
+  for (ENTITY* entity : entities_) {
+    if (entity->is_lost()) entities_.remove(entity);
+  }
+}
+
+void KVORQelmDocument::ReleaseLostEntities() {
+  free_lost_entities();
+}
