@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "KVORQelmAliasAttributeImporter.h"
 #include "KVORQelmEntityTransfer.h"
 #include "KVORQelmTopologyPairs.h"
 #include "kernel/math/vector.h"
@@ -76,7 +77,8 @@ class QE_EXPORT KVORQelmBRepCreator : public KVORMemoryManaged {
   void FinishLoops();
   void CreateLumpShells(const KVORIdentifier& source, LUMP& lump);
   SHELL* CreateShellFaces(const KVORIdentifier& source, Sides sides);
-  void FinishBody(const KVORIdentifier& source, const std::vector<LUMP*>& lumps, const char* noGeometryWarning);
+  void FinishBody(const KVORIdentifier& source, const std::vector<LUMP*>& lumps,
+                  const char* noGeometryWarning);
   void FinishVerticesLumpsBodies(const KVORIdentifier& body);
   void LinkVertexEdges();
   void MinimizeVertexReferals();
@@ -95,5 +97,6 @@ class QE_EXPORT KVORQelmBRepCreator : public KVORMemoryManaged {
   KVORQelmEdgePairFactory edges_;
   KVORQelmVertexPairFactory vertices_;
   std::vector<std::pair<KVORIdentifier, LUMP*>> lumps_;
+  KVORQelmAliasAttributeImporter aliases_;
   KVORMutex aliasMutex_;
 };

@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "KVORQelmLayerGroupTable.h"
 #include "qe_cocoontag.h"
 #include "qe_export.h"
 #include "toolkit/base/hash_map.h"
@@ -21,8 +22,8 @@ inline constexpr int kNoLayer = -1;
 
 /// Builds kernel bodies in a QELM document from any connector's B-rep exporter.
 ///
-/// Bodies collect in a cocoon for each pool thread, go to the document tag when the import ends, and
-/// reach the document in `PostProcess`.
+/// Bodies collect in a cocoon for each pool thread, go to the document tag when the import ends,
+/// and reach the document in `PostProcess`.
 class QE_EXPORT KVORQelmBRepImporter : public KVORDefaultBRepImporter {
  public:
   explicit KVORQelmBRepImporter(KVORDocument* document);
@@ -53,8 +54,9 @@ class QE_EXPORT KVORQelmBRepImporter : public KVORDefaultBRepImporter {
 
   /// With `TransferLayer` on, puts the entity into the group of its source layer, unless that is
   /// `parentLayer`. What a worker asks for waits until `FlushLayerGroups`.
-  void TransferLayer(ENTITY* entity, const KVORIdentifier& source, KVORAttributeExporter* attributes,
-                     int parentLayer = kNoLayer, const KVORString& layerName = {});
+  void TransferLayer(ENTITY* entity, const KVORIdentifier& source,
+                     KVORAttributeExporter* attributes, int parentLayer = kNoLayer,
+                     const KVORString& layerName = {});
   /// Does nothing on a worker.
   void FlushLayerGroups();
 
@@ -86,18 +88,24 @@ class QE_EXPORT KVORQelmBRepImporter : public KVORDefaultBRepImporter {
   ThreadState& CurrentThread();
   const ThreadState& CurrentThread() const;
 
-  void RegisterExistingLayers();
   void CreateGeometryImporter(KVORBRepExporter& source);
   void RunStages(KVORBRepExporter& source, Gk_ImportContext& context);
   KVORResult ImportBodies(KVORBRepExporter& source, Gk_ImportContext& context);
 
-  KVORResult CopyNativeBody(KVORBRepExporter& source, const KVORIdentifier& body, Gk_ImportContext& context);
-  KVORResult RouteBody(KVORBRepExporter& source, const KVORIdentifier& body, Gk_ImportContext& context);
-  KVORResult ImportSolidTopology(KVORBRepExporter& source, const KVORIdentifier& body, Gk_ImportContext& context);
-  KVORResult ImportShellTopology(KVORBRepExporter& source, const KVORIdentifier& body, Gk_ImportContext& context);
-  KVORResult ImportFaceBody(KVORBRepExporter& source, const KVORIdentifier& body, Gk_ImportContext& context);
-  KVORResult BuildTopology(Builder builder, KVORBRepExporter& source, const KVORIdentifier& body, Gk_ImportContext& context);
-  KVORResult ImportWireBody(KVORBRepExporter& source, const KVORIdentifier& body, Gk_ImportContext& context);
+  KVORResult CopyNativeBody(KVORBRepExporter& source, const KVORIdentifier& body,
+                            Gk_ImportContext& context);
+  KVORResult RouteBody(KVORBRepExporter& source, const KVORIdentifier& body,
+                       Gk_ImportContext& context);
+  KVORResult ImportSolidTopology(KVORBRepExporter& source, const KVORIdentifier& body,
+                                 Gk_ImportContext& context);
+  KVORResult ImportShellTopology(KVORBRepExporter& source, const KVORIdentifier& body,
+                                 Gk_ImportContext& context);
+  KVORResult ImportFaceBody(KVORBRepExporter& source, const KVORIdentifier& body,
+                            Gk_ImportContext& context);
+  KVORResult BuildTopology(Builder builder, KVORBRepExporter& source, const KVORIdentifier& body,
+                           Gk_ImportContext& context);
+  KVORResult ImportWireBody(KVORBRepExporter& source, const KVORIdentifier& body,
+                            Gk_ImportContext& context);
 
   void AppendToDocument();
   KVORResult AppendMaterialCollections();
@@ -106,5 +114,6 @@ class QE_EXPORT KVORQelmBRepImporter : public KVORDefaultBRepImporter {
   std::unique_ptr<Qe_DocumentTag> documentTag_;
   std::vector<ThreadState> threads_;
   std::unique_ptr<KVORQelmGeometryImporter> geometryImporter_;
+  KVORQelmLayerGroupTable layers_;
   KVORMutexHashMap<KVORString, ZEQCOLLECTION*> materials_;
 };

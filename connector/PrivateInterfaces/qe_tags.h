@@ -27,6 +27,7 @@ QE_TAG_OF(VERTEX, Qe_VertexTag)
 QE_TAG_OF(SURFACE, Qe_SurfaceTag)
 QE_TAG_OF(CURVE, Qe_CurveTag)
 QE_TAG_OF(PCURVE, Qe_PCurveTag)
+QE_TAG_OF(WCS, KVORQeWCS)
 
 #undef QE_TAG_OF
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "kernel/attributes/attrib.h"
 
 /// The root of the kernel's standard attributes.
@@ -25,6 +27,35 @@ class ATTRIB_RGB final : public entity_of<ATTRIB_RGB, ATTRIB_ST> {
 
  private:
   rgb_color color_;
+};
+
+/// The colour of a rendering material, which may have none.
+class ATTRIB_RENDER final : public entity_of<ATTRIB_RENDER, ATTRIB_ST> {
+ public:
+  static constexpr entity_class kClass{ATTRIB_RENDER_TYPE, "render", &ATTRIB_ST::kClass};
+
+  ATTRIB_RENDER(ENTITY* owner, const std::optional<rgb_color>& color)
+      : entity_of(owner), color_(color) {}
+
+  friend std::optional<rgb_color> rh_get_material_color(const ATTRIB_RENDER* material) {
+    return material ? material->color_ : std::nullopt;
+  }
+
+ private:
+  std::optional<rgb_color> color_;
+};
+
+/// An entity's colour, as a number in a palette.
+class ATTRIB_COL final : public entity_of<ATTRIB_COL, ATTRIB_ST> {
+ public:
+  static constexpr entity_class kClass{ATTRIB_COL_TYPE, "colour", &ATTRIB_ST::kClass};
+
+  ATTRIB_COL(ENTITY* owner, int color) : entity_of(owner), color_(color) {}
+
+  int color() const { return color_; }
+
+ private:
+  int color_;
 };
 
 /// Keeps cleaning from merging an edge or a vertex away.

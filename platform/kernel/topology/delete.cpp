@@ -1,6 +1,6 @@
 #include "kernel/topology/delete.h"
 
-#include "kernel/attributes/attrib.h"
+#include "kernel/attributes/collection.h"
 #include "kernel/state/api_block.h"
 #include "kernel/topology/walk.h"
 
@@ -72,5 +72,22 @@ outcome api_del_entity(ENTITY* entity) {
 outcome api_del_entity_list(const ENTITY_LIST& entities) {
   return apiBlock([&] {
     for (ENTITY* entity : entities) check_outcome(api_del_entity(entity));
+  });
+}
+
+outcome api_del_entity_with_members(ENTITY* entity, const ENTITY_LIST& kept) {
+  return apiBlock([&] {
+    ENTITY_LIST doomed{&required(entity)};
+    for (ENTITY* next : doomed) {
+      const auto* collection = as<ZEQCOLLECTION>(next);
+      const ENTITY_LIST members = collection ? collection->members() : ENTITY_LIST();
+      check_outcome(api_del_entity(next));
+      for (ENTITY* member : members) {
+        const bool standsAlone =
+            is_ZEQCOLLECTION(member) || (is_VERTEX(member) && !member->owner());
+        if (standsAlone && !kept.contains(member) && collectionsOf(member).empty())
+          doomed.add(member);
+      }
+    }
   });
 }

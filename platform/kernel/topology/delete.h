@@ -12,3 +12,6 @@ void lose_below(ENTITY& root);
 outcome api_del_entity(ENTITY* entity);
 inline outcome api_delent(ENTITY* entity) { return api_del_entity(entity); }
 outcome api_del_entity_list(const ENTITY_LIST& entities);
+/// As `api_del_entity`; a collection takes with it the members that nothing else holds: free
+/// vertices and nested collections, unless they are in `kept` or in another collection.
+outcome api_del_entity_with_members(ENTITY* entity, const ENTITY_LIST& kept);

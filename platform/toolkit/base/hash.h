@@ -70,3 +70,14 @@ struct KVORKeyTraits<KVORString> {
   static constexpr auto hash = KVORStringKeyHash;
   static constexpr auto equal = KVORStringKeyEqualsIgnoreCase;
 };
+
+/// Narrow text is compared exactly.
+template <>
+struct KVORKeyTraits<Gk_String> {
+  static std::uint32_t hash(const Gk_String& key) {
+    std::uint32_t h = 0;
+    for (const char c : key) h = h * 33 + static_cast<std::uint32_t>(static_cast<signed char>(c));
+    return h;
+  }
+  static bool equal(const Gk_String& a, const Gk_String& b) { return a == b; }
+};

@@ -15,7 +15,8 @@ constexpr struct {
   const char* importer;
 } kFactories[] = {
     {kKVORRepTypeBRep, "KVORCreateQelmBRepExporter", "KVORCreateQelmBRepImporter"},
-    {kKVORRepTypeDocumentFeature, "KVORCreateQelmDocFeatureExporter", "KVORCreateQelmDocFeatureImporter"},
+    {kKVORRepTypeDocumentFeature, "KVORCreateQelmDocFeatureExporter",
+     "KVORCreateQelmDocFeatureImporter"},
     {kKVORRepTypeAssembly, nullptr, "KVORCreateQelmAssemblyImporter"},
 };
 
@@ -32,7 +33,8 @@ KVORDocumentHandle makeDocument(KVORNativeData native) {
   return new KVORQelmDocument();
 }
 
-[[maybe_unused]] const bool kRegistered = (KVORDocumentFactory::Register("QELM", makeDocument), true);
+[[maybe_unused]] const bool kRegistered =
+    (KVORDocumentFactory::Register("QELM", makeDocument), true);
 
 /// The record of a replacement.
 struct CopiedEntity {
@@ -42,7 +44,9 @@ struct CopiedEntity {
 
 }  // namespace
 
-KVORQelmDocument::KVORQelmDocument() : KVORDocument("QELM", "XQelm") { SetUnit(KVORUnit::Millimeter); }
+KVORQelmDocument::KVORQelmDocument() : KVORDocument("QELM", "XQelm") {
+  SetUnit(KVORUnit::Millimeter);
+}
 
 KVORQelmDocument::KVORQelmDocument(const ENTITY_LIST& borrowed) : KVORQelmDocument() {
   entities_ = borrowed_ = borrowed;
@@ -51,14 +55,16 @@ KVORQelmDocument::KVORQelmDocument(const ENTITY_LIST& borrowed) : KVORQelmDocume
 KVORQelmDocument::~KVORQelmDocument() {
   if (!ownsEntities_) return;
   for (ENTITY* entity : entities_) {
-    if (borrowed_.lookup(entity) < 0 && !entity->is_lost()) api_del_entity(entity);
+    if (borrowed_.lookup(entity) < 0 && !entity->is_lost())
+      api_del_entity_with_members(entity, entities_);
   }
 }
 
 ENTITY_LIST* KVORQelmDocument::GetRootEntities(KVORDocument* document) {
   const KVORNativeData native = document ? document->GetNativeData() : KVORNativeData();
   if (native.type == kKVORNativeEntityList) return static_cast<ENTITY_LIST*>(native.pointer);
-  auto* models = native.type == kKVORNativeModelList ? dynamic_cast<KVORQelmDocument*>(document) : nullptr;
+  auto* models =
+      native.type == kKVORNativeModelList ? dynamic_cast<KVORQelmDocument*>(document) : nullptr;
   return models ? models->GetFreeEntitiesAtRootNode() : nullptr;
 }
 
@@ -69,7 +75,8 @@ void KVORQelmDocument::AppendNativeEntityList(const ENTITY_LIST& entities) {
 void KVORQelmDocument::RemoveEntity(ENTITY* entity) { entities_.remove(entity); }
 
 void KVORQelmDocument::UpdateMappingDataFromRepLinker() {
-  GetRepLinker()->RemoveLinksIf([](const KVORIdentifier& target) { return !KVORQelmEntityUtils::GetExporterEntity(target); });
+  GetRepLinker()->RemoveLinksIf(
+      [](const KVORIdentifier& target) { return !KVORQelmEntityUtils::GetExporterEntity(target); });
 }
 
 std::optional<double> KVORQelmDocument::GetTolerance(const KVORIdentifier& identifier) const {
@@ -81,7 +88,8 @@ std::optional<double> KVORQelmDocument::GetTolerance(const KVORIdentifier& ident
 
 KVORExportRepresentationHandle KVORQelmDocument::GetExportRep(KVORRepType type) {
   for (const auto& factories : kFactories) {
-    if (factories.type == type && factories.exporter) return create<KVORExportRepresentation>(factories.exporter, this);
+    if (factories.type == type && factories.exporter)
+      return create<KVORExportRepresentation>(factories.exporter, this);
   }
   return KVORDocument::GetExportRep(type);
 }
@@ -93,9 +101,11 @@ KVORImportRepresentationHandle KVORQelmDocument::GetImportRep(KVORRepType type) 
   return {};
 }
 
-void KVORQelmDocument::Find(const KVOROldToNewMapping& mapping, KVOROldToNewMapping::Replacements& replacements) {
+void KVORQelmDocument::Find(const KVOROldToNewMapping& mapping,
+                            KVOROldToNewMapping::Replacements& replacements) {
   for (const auto& [original, copy] : mapping) {
-    if (GetRepLinker()->IsTarget(original)) replacements.push_back({this, new CopiedEntity{original, copy}});
+    if (GetRepLinker()->IsTarget(original))
+      replacements.push_back({this, new CopiedEntity{original, copy}});
   }
 }
 
@@ -132,6 +142,4 @@ void KVORQelmDocument::TranslationEnded() {
   }
 }
 
-void KVORQelmDocument::ReleaseLostEntities() {
-  free_lost_entities();
-}
+void KVORQelmDocument::ReleaseLostEntities() { free_lost_entities(); }

@@ -1,5 +1,6 @@
 #include "KVORQelmBRepExporter.h"
 
+#include "KVORQelmAttributeExporter.h"
 #include "KVORQelmExporterQuery.h"
 #include "kernel/attributes/collection.h"
 #include "qe_doctag.h"
@@ -18,14 +19,15 @@ std::uint32_t KVORCreateQelmBRepExporter(KVORDocument* document, void** made) {
 KVORQelmBRepExporter::KVORQelmBRepExporter(KVORDocument* document)
     : KVORDefaultBRepExporter(document),
       documentTag_(std::make_unique<Qe_DocumentTag>(dynamic_cast<KVORQelmDocument*>(document))) {
-  // TODO(KVORQelmAttributeExporter::KVORQelmAttributeExporter): make attributes_ on the document tag.
+  attributes_ = std::make_unique<KVORQelmAttributeExporter>(documentTag_.get());
 }
 
 KVORQelmBRepExporter::~KVORQelmBRepExporter() = default;
 
 KVORResult KVORQelmBRepExporter::GetOption(const KVORString& name, KVOROption*& option) {
   if (const KVORQelmDocument* document = documentTag_->GetBaseDoc()) {
-    option = KVORInternalOptionManager::GetOption(KVORDocumentUtils::GetOptionPath(*document, name.str()));
+    option = KVORInternalOptionManager::GetOption(
+        KVORDocumentUtils::GetOptionPath(*document, name.str()));
   }
   return option ? KVOR_RESULT_SUCCESS : KVORExportRepresentation::GetOption(name, option);
 }
@@ -42,13 +44,15 @@ KVORResult KVORQelmBRepExporter::ProcessUserOptions() {
 
   const auto mapSwitch = [this](const char* userName, KVOROption& internal) {
     const KVOROption* user = GetUserOption(userName);
-    if (const auto value = user ? user->GetValue().AsBool() : std::nullopt) internal.SetValue(*value);
+    if (const auto value = user ? user->GetValue().AsBool() : std::nullopt)
+      internal.SetValue(*value);
   };
   using Options = Qe_OptionDoc;
   mapSwitch("ConvertSpline", Options::ConvertSpline);
   mapSwitch("ConvertSpline", Options::SplineAsRational);
   mapSwitch("ConvertAnalyticalSurfacesToSpline", Options::ConvertAnalyticalSurfacesToSpline);
-  mapSwitch("ConvertAnalyticalSurfacesAndCurvesToSpline", Options::ConvertAnalyticalSurfacesAndCurvesToSpline);
+  mapSwitch("ConvertAnalyticalSurfacesAndCurvesToSpline",
+            Options::ConvertAnalyticalSurfacesAndCurvesToSpline);
   mapSwitch("ConvertAnalyticalCurvesToSpline", Options::ConvertAnalyticalCurvesToSpline);
   mapSwitch("EnableSurfaceSimplification", Options::EnableSurfaceSimplification);
   mapSwitch("EnableCurveSimplification", Options::EnableCurveSimplification);
@@ -86,7 +90,8 @@ KVORResult KVORQelmBRepExporter::DoPreProcess() {
     // system, and mark the pre-processing done.
   }
   LinkGroupMembers();
-  return documentTag_->GetNumberOfEntities() > 0 ? KVOR_RESULT_SUCCESS : KVOR_RESULT_NOTHING_TRANSLATED;
+  return documentTag_->GetNumberOfEntities() > 0 ? KVOR_RESULT_SUCCESS
+                                                 : KVOR_RESULT_NOTHING_TRANSLATED;
 }
 
 namespace {
@@ -98,7 +103,8 @@ struct MemberLinker {
 
   void Link(const ENTITY* member) const {
     const KVORIdentifier identifier = KVORQelmEntityUtils::GetExporterIdentifier(
-        member, KVORDocumentFeatureExporter::KVORDocumentFeatureTypeAssociativeGroup, exporter, "ENTITY");
+        member, KVORDocumentFeatureExporter::KVORDocumentFeatureTypeAssociativeGroup, exporter,
+        "ENTITY");
     linker.AddLink(identifier, identifier);
   }
 

@@ -4,20 +4,20 @@
 
 #include "KVORQelmBRepCreator.h"
 #include "KVORQelmGeometryImporter.h"
+#include "kernel/attributes/collection.h"
 #include "kernel/geometry/entities.h"
 #include "kernel/state/api_block.h"
+#include "kernel/state/options.h"
 #include "kernel/topology/walk.h"
 #include "qe_doctag.h"
 #include "qe_factory.h"
 #include "toolkit/base/thread_pool.h"
 #include "toolkit/events/events.h"
+#include "toolkit/qelm/attrib_transfer.h"
 #include "toolkit/qelm/option_doc.h"
 #include "toolkit/qelm/qelm_document.h"
 #include "toolkit/translation/attribute_exporter.h"
 #include "toolkit/translation/converter.h"
-#include "kernel/attributes/collection.h"
-#include "kernel/state/options.h"
-#include "toolkit/qelm/attrib_transfer.h"
 
 std::uint32_t KVORCreateQelmBRepImporter(KVORDocument* document, void** made) {
   return createRepresentation<KVORQelmBRepImporter>(document, made);
@@ -27,15 +27,11 @@ KVORQelmBRepImporter::KVORQelmBRepImporter(KVORDocument* document)
     : KVORDefaultBRepImporter(document),
       documentTag_(std::make_unique<Qe_DocumentTag>(dynamic_cast<KVORQelmDocument*>(document))),
       threads_(KVORSingletonThreadPool::GetThreadCount() + 1) {
-  RegisterExistingLayers();
+  if (const ENTITY_LIST* roots = KVORQelmDocument::GetRootEntities(document))
+    layers_.AddExistingLayerGroups(*roots);
 }
 
 KVORQelmBRepImporter::~KVORQelmBRepImporter() = default;
-
-void KVORQelmBRepImporter::RegisterExistingLayers() {
-  // TODO(KVORQelmLayerGroupTable::AddExistingLayerGroup): make the layer table, a member, and give
-  // it each layer group among KVORQelmDocument::GetRootEntities, so that imported entities join it.
-}
 
 KVORResult KVORQelmBRepImporter::Import(KVORExportRepresentation* source) {
   if (!source) return KVOR_RESULT_ABSENT;
@@ -53,8 +49,7 @@ KVORResult KVORQelmBRepImporter::ImportBRep(KVORExportRepresentation* source,
 
   auto& exporter = static_cast<KVORBRepExporter&>(*source);
   CreateGeometryImporter(exporter);
-  // TODO(KVORQelmLayerGroupTable::SetLayerAttMap): with TransferLayer on, give the layer table the
-  // document tag's map.
+  if (Qe_OptionDoc::TransferLayer.IsOn()) layers_.SetLayerAttMap(*documentTag_->GetLayerAttMap());
   Gk_ImportContext ownContext(GetDocument(), source->GetDocument());
   RunStages(exporter, context ? *context : ownContext);
 
@@ -80,8 +75,8 @@ void KVORQelmBRepImporter::RunStages(KVORBRepExporter& source, Gk_ImportContext&
     KVORResult (KVORQelmBRepImporter::*run)(KVORBRepExporter&, Gk_ImportContext&);
     int count = 0;
   };
-  // TODO(KVORQelmBRepImporter::ImportFreeSurfaces): a row each, after the bodies, for "FreeSurface",
-  // "FreeCurve" and "FreePoint".
+  // TODO(KVORQelmBRepImporter::ImportFreeSurfaces): a row each, after the bodies, for
+  // "FreeSurface", "FreeCurve" and "FreePoint".
   Stage stages[] = {
       {"Body", &KVORBRepExporter::GetNumberOfBodies, &KVORQelmBRepImporter::ImportBodies},
   };
@@ -93,7 +88,8 @@ void KVORQelmBRepImporter::RunStages(KVORBRepExporter& source, Gk_ImportContext&
   }
   for (const Stage& stage : stages) {
     if (stage.count <= 0) continue;
-    const KVORStageScope running(stage.name, stage.count, stage.count * kCreationWeight / total, false);
+    const KVORStageScope running(stage.name, stage.count, stage.count * kCreationWeight / total,
+                                 false);
     (this->*stage.run)(source, context);
   }
 }
@@ -114,14 +110,16 @@ double KVORQelmBRepImporter::GetScaleFactor() const {
   return context ? context->GetScaleFactor() : 1.0;
 }
 
-void KVORQelmBRepImporter::TransferLayer(ENTITY*, const KVORIdentifier&, KVORAttributeExporter*, int,
-                                         const KVORString&) {
-  // TODO(KVORQelmLayerGroupTable::AddEntityToLayerGroup): with TransferLayer on, hand the entity to
-  // the layer table, deferred on any thread but 0.
+void KVORQelmBRepImporter::TransferLayer(ENTITY* entity, const KVORIdentifier& source,
+                                         KVORAttributeExporter* attributes, int parentLayer,
+                                         const KVORString& layerName) {
+  if (!Qe_OptionDoc::TransferLayer.IsOn()) return;
+  const bool onWorker = KVORSingletonThreadPool::GetCurrentThreadID() != 0;
+  layers_.AddEntityToLayerGroup(entity, source, attributes, parentLayer, layerName, onWorker);
 }
 
 void KVORQelmBRepImporter::FlushLayerGroups() {
-  // TODO(KVORQelmLayerGroupTable::FlushPendingLayerGroups): on thread 0 only.
+  if (KVORSingletonThreadPool::GetCurrentThreadID() == 0) layers_.FlushPendingLayerGroups();
 }
 
 KVORQelmBRepImporter::ThreadState& KVORQelmBRepImporter::CurrentThread() {
@@ -168,7 +166,8 @@ void KVORQelmBRepImporter::TransferMaterial(ENTITY* entity, const KVORIdentifier
   if (ZEQCOLLECTION* collection = GetMaterialCollection(name)) {
     collection->add_ent(entity);
   } else {
-    AddMaterialCollection(name, Qe_AttribTransfer::TransferMaterialProperties(entity, source, &attributes));
+    AddMaterialCollection(
+        name, Qe_AttribTransfer::TransferMaterialProperties(entity, source, &attributes));
   }
 }
 

@@ -1,7 +1,11 @@
 #include <array>
 
+#include "KVORQeRepairUtils.h"
+#include "KVORQelmBRepAttribTransfer.h"
 #include "KVORQelmBRepImporter.h"
 #include "KVORQelmSurfaceImporter.h"
+#include "kernel/attributes/collection.h"
+#include "kernel/attributes/named.h"
 #include "kernel/geometry/entities.h"
 #include "kernel/state/api_block.h"
 #include "kernel/topology/walk.h"
@@ -10,9 +14,6 @@
 #include "toolkit/base/scope_exit.h"
 #include "toolkit/qelm/option_doc.h"
 #include "toolkit/qelm/qelm_document.h"
-#include "kernel/attributes/named.h"
-#include "kernel/attributes/collection.h"
-#include "KVORQelmBRepAttribTransfer.h"
 
 namespace {
 
@@ -23,7 +24,8 @@ void attachSourceUnit(const ENTITY_LIST& entities) {
   for (ENTITY* entity : entities) {
     if (!is_BODY(entity) && !is_VERTEX(entity)) continue;
     apiBlock([&] {
-      new ATTRIB_GEN_REAL(entity, "ATTRIB_XQELM_CONVFACT", GetUnitScaleFactor(*unit), {.split = SplitCopy});
+      new ATTRIB_GEN_REAL(entity, "ATTRIB_XQELM_CONVFACT", GetUnitScaleFactor(*unit),
+                          {.split = SplitCopy});
     });
   }
 }
@@ -37,13 +39,15 @@ constexpr std::string_view kAcorn = "Acorn Bodies";
 constexpr std::string_view kFreeSurface = "Free Surfaces";
 constexpr std::string_view kFreeCurve = "Free Curves";
 constexpr std::string_view kFreePoint = "Free Points";
-constexpr std::array kHeadings{kMixed, kSolid, kSheet, kWire, kAcorn, kFreeSurface, kFreeCurve, kFreePoint};
+constexpr std::array kHeadings{kMixed, kSolid,       kSheet,     kWire,
+                               kAcorn, kFreeSurface, kFreeCurve, kFreePoint};
 
 std::string_view headingOf(BODY& body) {
   using Marks = KVORQelmBRepAttribTransfer;
   if (const auto faces = facesOf(&body); !faces.empty()) {
     if (Marks::IsFreeSurface(&body)) return kFreeSurface;
-    const bool isSheet = std::ranges::all_of(faces, [](const FACE* face) { return face->sides() == DOUBLE_SIDED; });
+    const bool isSheet =
+        std::ranges::all_of(faces, [](const FACE* face) { return face->sides() == DOUBLE_SIDED; });
     return isSheet ? kSheet : kSolid;
   }
   // A point body is a wire body too.
@@ -68,8 +72,8 @@ KVORResult KVORQelmBRepImporter::PostProcess() {
 
   if (KVORQelmDocument* document = documentTag_->GetBaseDoc()) {
     AppendToDocument();
-    // TODO(KVORQeRepairUtils::MakeKVORQelmProductDataCallback): with HealBodyPostProcessY5 on, run
-    // the hook on the document, with false.
+    if (Qe_OptionDoc::HealBodyPostProcessY5.IsOn())
+      KVORQeRepairUtils::MakeKVORQelmProductDataCallback(document, false);
     AddSummaryItems();
     document->UpdateMappingDataFromRepLinker();
   }
@@ -79,10 +83,10 @@ KVORResult KVORQelmBRepImporter::PostProcess() {
 void KVORQelmBRepImporter::AppendToDocument() {
   ENTITY_LIST made;
   documentTag_->GetSolidEntityList(made);
-  // TODO(KVORQeRepairUtils::groupPSET): with PsetToPolyline.IsOff(), group the point sets of `made`.
+  if (Qe_OptionDoc::PsetToPolyline.IsOff()) KVORQeRepairUtils::groupPSET(made);
   if (Qe_OptionDoc::AttachSrcFileUnitAsAttrib.IsOn()) attachSourceUnit(made);
 
-  // TODO(KVORQelmLayerGroupTable): add the groups that the layer table made.
+  made.add_all(layers_.GetGroups());
   documentTag_->GetLayerEntityList(made);
   documentTag_->GetLayerFilterEntityList(made);
   AppendMaterialCollections();
@@ -98,7 +102,8 @@ KVORResult KVORQelmBRepImporter::AppendMaterialCollections() {
 
 void KVORQelmBRepImporter::AddSummaryItems() {
   std::vector<std::string_view> counted;
-  for (ENTITY* entity : *documentTag_->GetBaseDoc()->GetNativeEntityList()) counted.push_back(headingOf(entity));
+  for (ENTITY* entity : *documentTag_->GetBaseDoc()->GetNativeEntityList())
+    counted.push_back(headingOf(entity));
 
   KVORDefaultImporterSummary& summary = InitializeKVORImporterSummary();
   for (const std::string_view heading : kHeadings) {

@@ -3,24 +3,26 @@
 #include <algorithm>
 
 #include "KVORQelmPairFixer.h"
+#include "kernel/edits/remove.h"
 #include "kernel/geometry/entities.h"
 #include "kernel/state/api_block.h"
+#include "kernel/topology/delete.h"
 #include "kernel/topology/walk.h"
 #include "qe_value_types.h"
+#include "toolkit/base/scope_exit.h"
 #include "toolkit/brep/brep_exporter_utils.h"
 #include "toolkit/brep/geometry_exporter.h"
 #include "toolkit/events/events.h"
 #include "toolkit/qelm/option_doc.h"
-#include "kernel/edits/remove.h"
-#include "kernel/topology/delete.h"
-#include "toolkit/base/scope_exit.h"
 
 namespace {
 
 using Source = KVORBRepExporterUtils;
 
-constexpr const char* kSolidFaceWithoutGeometry = "FACE with NULL geometry found, removing it from body.";
-constexpr const char* kSheetFaceWithoutGeometry = "FACE with NULL geometry found. removing it from body it.";
+constexpr const char* kSolidFaceWithoutGeometry =
+    "FACE with NULL geometry found, removing it from body.";
+constexpr const char* kSheetFaceWithoutGeometry =
+    "FACE with NULL geometry found. removing it from body it.";
 
 KVORAttributeExporter* attributeExporterOf(KVORBRepExporter& exporter) {
   KVORAttributeExporter* attributes = nullptr;
@@ -73,10 +75,13 @@ EDGE* KVORQelmBRepCreator::FindOrCreateEdge(const KVORIdentifier& edge, bool cre
 
 bool KVORQelmBRepCreator::HasValidLoops(const KVORIdentifier& face) const {
   const KVORIdentifiers loops = Source::GetLoopsFromFace(exporter_, face);
-  return loops.empty() || std::ranges::any_of(loops, [this](auto& loop) { return IsLoopValid(loop); });
+  return loops.empty() ||
+         std::ranges::any_of(loops, [this](auto& loop) { return IsLoopValid(loop); });
 }
 
-bool KVORQelmBRepCreator::IsLoopValid(const KVORIdentifier& loop) const { return Source::IsLoopValid(exporter_, loop); }
+bool KVORQelmBRepCreator::IsLoopValid(const KVORIdentifier& loop) const {
+  return Source::IsLoopValid(exporter_, loop);
+}
 
 std::optional<ZEQposition> KVORQelmBRepCreator::PositionOf(const KVORIdentifier& vertex) const {
   if (!geometry_) return std::nullopt;
@@ -87,11 +92,11 @@ std::optional<ZEQposition> KVORQelmBRepCreator::PositionOf(const KVORIdentifier&
   return Qe_Pt3(context_.GetMorph().mapPosition(point)).position();
 }
 
-void KVORQelmBRepCreator::ImportAliasAttributes([[maybe_unused]] const KVORIdentifier& source,
-                                                [[maybe_unused]] ENTITY* entity) {
+void KVORQelmBRepCreator::ImportAliasAttributes(const KVORIdentifier& source, ENTITY* entity) {
   if (!attributes_) return;
   const KVORMutex::LockGuard_t lock(aliasMutex_);
-  // TODO(KVORQelmAliasAttributeImporter::Import): a member, given attributes_, marks the entity.
+  aliases_.SetSourceAttributeExporter(attributes_);
+  aliases_.Import(source, entity);
 }
 
 void KVORQelmBRepCreator::CreateFromLumps(const KVORIdentifier& source) {
@@ -139,7 +144,8 @@ void KVORQelmBRepCreator::CreateFromFaces(const KVORIdentifier& source) {
       KVORDynamicArray<Qe_FaceTag*> made;
       for (const KVORIdentifier& face : faces) made.push_back(tagOf(FindFace(face)));
       bodyControl_.createFromFaceData(made, /*separate=*/false);
-      for (Qe_BodyTag* body : GetCocoon()->extractSolids()) ImportAliasAttributes(source, entityOf(body));
+      for (Qe_BodyTag* body : GetCocoon()->extractSolids())
+        ImportAliasAttributes(source, entityOf(body));
     }
     FinishVerticesLumpsBodies(source);
     MinimizeVertexReferals();
@@ -163,7 +169,8 @@ void KVORQelmBRepCreator::BuildInto(Qe_CocoonTag& cocoon, const std::function<vo
 
 KVORIdentifiers KVORQelmBRepCreator::FacesOf(const KVORIdentifiers& shells) const {
   KVORIdentifiers faces;
-  for (const KVORIdentifier& shell : shells) faces.appendAll(Source::GetFacesFromShell(exporter_, shell));
+  for (const KVORIdentifier& shell : shells)
+    faces.appendAll(Source::GetFacesFromShell(exporter_, shell));
   return faces;
 }
 
@@ -245,7 +252,8 @@ SHELL* KVORQelmBRepCreator::CreateShellFaces(const KVORIdentifier& source, Sides
   return shell;
 }
 
-void KVORQelmBRepCreator::FinishBody(const KVORIdentifier& source, const std::vector<LUMP*>& lumps, const char* noGeometryWarning) {
+void KVORQelmBRepCreator::FinishBody(const KVORIdentifier& source, const std::vector<LUMP*>& lumps,
+                                     const char* noGeometryWarning) {
   auto* body = new BODY();
   set_lumps(*body, lumps);
   GetCocoon()->insertSolids(tagOf(body));
@@ -290,14 +298,16 @@ void KVORQelmBRepCreator::FinishVerticesLumpsBodies(const KVORIdentifier& source
 
 void KVORQelmBRepCreator::LinkVertexEdges() {
   for (const KVORQelmVertexPair& pair : vertices_) {
-    for (const KVORIdentifier& source : Source::GetEdgesFromVertex(exporter_, pair.GetIdentifier())) {
+    for (const KVORIdentifier& source :
+         Source::GetEdgesFromVertex(exporter_, pair.GetIdentifier())) {
       if (EDGE* edge = FindOrCreateEdge(source, false)) pair.GetEntity()->add_edge(edge);
     }
   }
 }
 
 void KVORQelmBRepCreator::MinimizeVertexReferals() {
-  for (const KVORQelmVertexPair& pair : vertices_) bodyControl_.minimizeVertexReferals(tagOf(pair.GetEntity()));
+  for (const KVORQelmVertexPair& pair : vertices_)
+    bodyControl_.minimizeVertexReferals(tagOf(pair.GetEntity()));
 }
 
 void KVORQelmBRepCreator::RemoveFacesWithoutGeometry(const char* warning) {
