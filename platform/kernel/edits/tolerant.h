@@ -25,7 +25,7 @@ inline outcome api_replace_edge_with_tedge(EDGE* edge, TEDGE*& tedge) {
 /// Likewise for a vertex alone.
 outcome api_replace_vertex_with_tvertex(VERTEX* vertex, TVERTEX*& tvertex);
 
-/// Sets a tolerant edge's tolerance to the largest gap between its curve and its faces or pcurves,
+/// Sets a tolerant edge's tolerance to the largest gap between its curve and its faces,
 /// and measures its tolerant vertices again. Nothing for a plain edge.
 void update_edge_tolerance(EDGE* edge);
 /// Sets a tolerant vertex's tolerance to its largest gap, and to no less than that of its edges.
@@ -46,7 +46,7 @@ struct gap_report {
   ENTITY* worst = nullptr;
   double worst_error = 0;
 
-  /// Does nothing when `entity` is there already, unless to note its replacement.
+  /// Does nothing when either is there already.
   void add(ENTITY* entity, ENTITY* replacement);
 };
 

@@ -1,0 +1,85 @@
+#include "kernel/edits/remove.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "kernel/attributes/attrib.h"
+#include "kernel/edits/surgery.h"
+#include "kernel/state/api_block.h"
+#include "kernel/topology/delete.h"
+
+namespace {
+
+void takeOutOfShell(FACE& face) {
+  SHELL* shell = face.shell();
+  if (!shell) return;
+  std::vector<FACE*> faces = facesOf(*shell).to_vector();
+  std::erase(faces, &face);
+  set_faces(*shell, faces);
+  face.set_shell(nullptr);
+  face.set_next(nullptr);
+  drop_if_empty(*shell);
+}
+
+/// Moves the face's coedges onto a copy of the edge, if anything else uses it.
+void unshare(EDGE& edge, const FACE& face) {
+  std::vector<COEDGE*> own, others;
+  for (COEDGE* coedge : coedgesOf(edge)) (coedge->face() == &face ? own : others).push_back(coedge);
+  if (others.empty()) return;
+  EDGE* copy = edge_like(edge, edge.start(), edge.end(), edge.param_range());
+  set_partner_ring(edge, others);
+  set_partner_ring(*copy, own);
+  split_attrib(&edge, copy);
+}
+
+void cutLoose(FACE& face) {
+  std::vector<std::pair<VERTEX*, std::vector<EDGE*>>> corners;
+  for (VERTEX* vertex : verticesOf(&face)) corners.emplace_back(vertex, edgesOf(vertex));
+  for (EDGE* edge : edgesOf(&face)) unshare(*edge, face);
+
+  const ENTITY_LIST own(edgesOf(&face));
+  std::unordered_map<const VERTEX*, std::vector<EDGE*>> ownAt;
+  for (EDGE* edge : own.to_vector<EDGE>()) {
+    for (const VERTEX* end : verticesOf(edge)) ownAt[end].push_back(edge);
+  }
+  for (auto& [vertex, others] : corners) {
+    std::erase_if(others, [&](const EDGE* edge) { return own.contains(edge); });
+    if (others.empty()) continue;
+    VERTEX* copy = new_vertex(vertex->position(), vertex->get_tolerance());
+    move_ends(ownAt[vertex], *vertex, *copy);
+    set_fans(*copy, ownAt[vertex]);
+    set_fans(*vertex, others);
+    split_attrib(vertex, copy);
+  }
+}
+
+}  // namespace
+
+outcome api_unhook_face(FACE* face, BODY*& body) {
+  return apiBlock([&] {
+    const BODY* source = bodyOf(&required(face));
+    cutLoose(*face);
+    takeOutOfShell(*face);
+    body = body_beside(source, {new LUMP(new SHELL(face))});
+  });
+}
+
+void sg_remove_face_from_body(FACE* face) {
+  takeOutOfShell(required(face));
+  lose_below(*face);
+  face->lose();
+}
+
+outcome api_remove_face(FACE* face) {
+  return apiBlock([&] { sg_remove_face_from_body(face); });
+}
+
+void remove_loop(LOOP* loop) {
+  if (FACE* face = required(loop).face()) {
+    std::vector<LOOP*> loops = loopsOf(*face).to_vector();
+    std::erase(loops, loop);
+    set_loops(*face, loops);
+  }
+  lose_below(*loop);
+  loop->lose();
+}

@@ -1,0 +1,263 @@
+#include "kernel/edits/separate.h"
+
+#include <algorithm>
+#include <numeric>
+#include <unordered_map>
+#include <utility>
+
+#include "kernel/attributes/attrib.h"
+#include "kernel/edits/surgery.h"
+#include "kernel/edits/tolerant_geometry.h"
+#include "kernel/queries/boxes.h"
+#include "kernel/queries/containment.h"
+#include "kernel/queries/solidity.h"
+#include "kernel/state/api_block.h"
+
+namespace {
+
+/// The faces and wires of one connected part of a shell.
+struct Part {
+  std::vector<FACE*> faces;
+  std::vector<WIRE*> wires;
+};
+
+/// Sorts members, numbered from 0, into sets by the entities that they have in common.
+class Connections {
+ public:
+  explicit Connections(size_t count) : parent_(count) { std::iota(parent_.begin(), parent_.end(), 0); }
+
+  void uses(size_t member, const COEDGE& coedge) {
+    for (const ENTITY* shared : std::initializer_list<const ENTITY*>{coedge.edge(), coedge.start(), coedge.end()}) {
+      if (!shared) continue;
+      const size_t a = first(member), b = first(user_.try_emplace(shared, member).first->second);
+      parent_[std::max(a, b)] = std::min(a, b);
+    }
+  }
+
+  /// The lowest member of its set.
+  size_t first(size_t member) {
+    while (parent_[member] != member) member = parent_[member] = parent_[parent_[member]];
+    return member;
+  }
+
+ private:
+  std::vector<size_t> parent_;
+  std::unordered_map<const ENTITY*, size_t> user_;
+};
+
+std::vector<Part> connectedParts(const SHELL& shell) {
+  std::vector<ENTITY*> members;
+  for (FACE* face : facesOf(shell)) members.push_back(face);
+  for (WIRE* wire : wiresOf(shell)) members.push_back(wire);
+  Connections connections(members.size());
+  for (size_t i = 0; i < members.size(); ++i) {
+    for (const COEDGE* coedge : coedgesOf(members[i])) connections.uses(i, *coedge);
+  }
+
+  std::vector<Part> parts;
+  std::vector<size_t> partOf(members.size());
+  for (size_t i = 0; i < members.size(); ++i) {
+    const size_t first = connections.first(i);
+    partOf[i] = first == i ? parts.size() : partOf[first];
+    Part& part = first == i ? parts.emplace_back() : parts[partOf[i]];
+    if (auto* face = as<FACE>(members[i])) part.faces.push_back(face);
+    if (auto* wire = as<WIRE>(members[i])) part.wires.push_back(wire);
+  }
+  return parts;
+}
+
+shell_external sideOf(const SHELL& shell) {
+  shell_external side = shell_unknown;
+  return is_solid_shell(&shell) && api_shell_external(&shell, side).ok() ? side : shell_unknown;
+}
+
+/// Whether the solid that `outer` alone bounds holds a point of `inner`.
+bool encloses(SHELL& outer, const SHELL& inner) {
+  const std::vector<VERTEX*> corners = verticesOf(&inner);
+  const ZEQposition point = corners.empty() ? get_entity_box(&inner).mid() : corners.front()->position();
+  // The shell is lent to a body of its own, and comes back when the transaction ends.
+  const transaction loan;
+  outer.set_next(nullptr);
+  point_containment answer = point_unknown;
+  return api_point_in_body(point, new BODY(new LUMP(&outer)), answer).ok() && answer != point_outside;
+}
+
+/// A shell that is no void, with the voids in it.
+struct Solid {
+  std::vector<SHELL*> shells;
+  /// Empty unless it is closed.
+  ZEQbox box;
+};
+
+Solid* smallestRound(const SHELL& hollow, std::vector<Solid>& solids) {
+  const ZEQposition middle = get_entity_box(&hollow).mid();
+  Solid* best = nullptr;
+  for (Solid& solid : solids) {
+    if (!solid.box.contains(middle)) continue;
+    if (best && best->box.diagonal().len() <= solid.box.diagonal().len()) continue;
+    if (encloses(*solid.shells.front(), hollow)) best = &solid;
+  }
+  return best;
+}
+
+std::vector<Solid> solidsOf(const LUMP& lump) {
+  std::vector<Solid> solids;
+  std::vector<SHELL*> voids;
+  for (SHELL* shell : shellsOf(lump)) {
+    const shell_external side = sideOf(*shell);
+    if (side == shell_void) {
+      voids.push_back(shell);
+    } else {
+      solids.push_back({{shell}, side == shell_outer ? get_entity_box(shell) : ZEQbox()});
+    }
+  }
+  for (SHELL* hollow : voids) {
+    Solid* round = smallestRound(*hollow, solids);
+    (round ? *round : solids.emplace_back()).shells.push_back(hollow);
+  }
+  return solids;
+}
+
+/// The coedges of a non-manifold edge by the piece they go with: two that have material between
+/// them, or one alone.
+std::vector<std::vector<COEDGE*>> wedgesOf(EDGE& edge) {
+  sort_coedges(&edge);
+  std::vector<COEDGE*> solid;
+  std::vector<std::vector<COEDGE*>> wedges, sheets;
+  for (COEDGE* coedge : coedgesOf(edge)) {
+    if (coedge->face() && coedge->face()->sides() == SINGLE_SIDED) {
+      solid.push_back(coedge);
+    } else {
+      sheets.push_back({coedge});
+    }
+  }
+  // Turning about the edge, material begins at a reversed coedge and ends at a forward one.
+  const size_t count = solid.size();
+  const auto opensWedge = [&](size_t i) {
+    return solid[i % count]->sense() == REVERSED && solid[(i + 1) % count]->sense() == FORWARD;
+  };
+  for (size_t i = 0; i < count; ++i) {
+    if (opensWedge(i)) {
+      wedges.push_back({solid[i], solid[(i + 1) % count]});
+    } else if (!opensWedge(i + count - 1)) {
+      wedges.push_back({solid[i]});
+    }
+  }
+  wedges.insert(wedges.end(), sheets.begin(), sheets.end());
+  return wedges;
+}
+
+void unstitchEdge(EDGE& edge) {
+  const auto wedges = wedgesOf(edge);
+  set_partner_ring(edge, wedges.front());
+  for (size_t i = 1; i < wedges.size(); ++i) {
+    EDGE* copy = edge_like(edge, edge.start(), edge.end(), edge.param_range());
+    set_partner_ring(*copy, wedges[i]);
+    split_attrib(&edge, copy);
+  }
+}
+
+/// Gives each fan of `edges` but the first a vertex of its own.
+void unstitchVertex(VERTEX& vertex, const std::vector<EDGE*>& edges) {
+  set_fans(vertex, edges);
+  while (vertex.count_edges() > 1) {
+    EDGE* listed = vertex.edges().back();
+    VERTEX* copy = new_vertex(vertex.position(), vertex.get_tolerance());
+    move_ends(fanAt(vertex, *listed), vertex, *copy);
+    vertex.delete_edge(listed);
+    copy->set_edge(listed);
+    split_attrib(&vertex, copy);
+  }
+}
+
+void unstitch(BODY& body) {
+  for (EDGE* edge : edgesOf(&body)) {
+    if (coedgesOf(*edge).count() > 2) unstitchEdge(*edge);
+  }
+  std::unordered_map<const VERTEX*, std::vector<EDGE*>> edgesAt;
+  for (EDGE* edge : edgesOf(&body)) {
+    for (const VERTEX* end : verticesOf(edge)) edgesAt[end].push_back(edge);
+  }
+  for (VERTEX* vertex : verticesOf(&body)) unstitchVertex(*vertex, edgesAt[vertex]);
+}
+
+BODY* splitOff(BODY& source, const std::vector<LUMP*>& lumps) {
+  BODY* body = body_beside(&source, lumps);
+  split_attrib(&source, body);
+  return body;
+}
+
+}  // namespace
+
+void separate_body_shells(BODY* body) {
+  for (LUMP* lump : lumpsOf(required(body))) {
+    std::vector<SHELL*> shells;
+    for (SHELL* shell : shellsOf(*lump).to_vector()) {
+      shells.push_back(shell);
+      const std::vector<Part> parts = connectedParts(*shell);
+      for (size_t i = 0; parts.size() > 1 && i < parts.size(); ++i) {
+        if (i > 0) split_attrib(shell, shells.emplace_back(new SHELL));
+        set_faces(*shells.back(), parts[i].faces);
+        set_wires(*shells.back(), parts[i].wires);
+      }
+    }
+    set_shells(*lump, shells);
+  }
+}
+
+void separate_body_lumps(BODY* body) {
+  std::vector<LUMP*> lumps;
+  for (LUMP* lump : lumpsOf(required(body)).to_vector()) {
+    lumps.push_back(lump);
+    if (shellsOf(*lump).count() < 2) continue;
+    const std::vector<Solid> solids = solidsOf(*lump);
+    for (size_t i = 0; i < solids.size(); ++i) {
+      if (i > 0) split_attrib(lump, lumps.emplace_back(new LUMP));
+      set_shells(*lumps.back(), solids[i].shells);
+    }
+  }
+  set_lumps(*body, lumps);
+}
+
+outcome api_separate_body(BODY* body, std::vector<BODY*>& bodies) {
+  return apiBlock([&] {
+    separate_body_shells(body);
+    separate_body_lumps(body);
+    const std::vector<LUMP*> lumps = lumpsOf(*body).to_vector();
+    std::vector<BODY*> pieces{body};
+    if (lumps.size() > 1) set_lumps(*body, {lumps.front()});
+    for (size_t i = 1; i < lumps.size(); ++i) pieces.push_back(splitOff(*body, {lumps[i]}));
+    bodies = std::move(pieces);
+  });
+}
+
+outcome api_flatten_body(BODY* body) {
+  return apiBlock([&] {
+    for (SHELL* shell : shellsOf(&required(body))) drop_if_empty(*shell);
+    std::vector<LUMP*> lumps;
+    for (LUMP* lump : lumpsOf(*body).to_vector()) lump->shell() ? lumps.push_back(lump) : lump->lose();
+    set_lumps(*body, lumps);
+  });
+}
+
+outcome api_unstitch_nonmani(BODY* body, unstitched_bodies& pieces) {
+  return apiBlock([&] {
+    unstitch(required(body));
+    separate_body_shells(body);
+    separate_body_lumps(body);
+
+    std::vector<LUMP*> solids, sheets, wires;
+    for (LUMP* lump : lumpsOf(*body)) {
+      const SHELL* shell = lump->shell();
+      (!shell || !shell->face() ? wires : shell->is_closed() ? solids : sheets).push_back(lump);
+    }
+    bool bodyIsFree = true;
+    const auto bodyFor = [&](const std::vector<LUMP*>& lumps) -> BODY* {
+      if (lumps.empty()) return nullptr;
+      if (!std::exchange(bodyIsFree, false)) return splitOff(*body, lumps);
+      set_lumps(*body, lumps);
+      return body;
+    };
+    pieces = {bodyFor(solids), bodyFor(sheets), bodyFor(wires)};
+  });
+}
