@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -107,6 +108,9 @@ class QE_EXPORT KVORQelmBRepImporter : public KVORDefaultBRepImporter {
   KVORResult ImportWireBody(KVORBRepExporter& source, const KVORIdentifier& body,
                             Gk_ImportContext& context);
 
+  /// Runs a step of the import. When an exception ends it, the bodies that have not reached the
+  /// document are deleted, as nobody else could.
+  void RunOrDiscardBodies(const std::function<void()>& step);
   void AppendToDocument();
   KVORResult AppendMaterialCollections();
   void AddSummaryItems();

@@ -7,11 +7,12 @@
 #include "kernel/topology/walk.h"
 #include "qe_bodytag.h"
 #include "qe_doctag.h"
+#include "qe_replacement_events.h"
 #include "toolkit/base/error_manager.h"
+#include "toolkit/base/scope_exit.h"
 #include "toolkit/events/events.h"
 #include "toolkit/qelm/option_doc.h"
 #include "toolkit/qelm/qelm_document.h"
-#include "qe_replacement_events.h"
 
 namespace {
 
@@ -49,7 +50,8 @@ void takeOver(ENTITY& oldEntity, VERTEX& vertex) {
 
 /// Where both say something, the vertex's word holds.
 void dropAttributesThatVertexHas(BODY& body, const VERTEX& vertex) {
-  for (const char* name : {"ATTRIB_XQELM_NAME", "ATTRIB_XQELM_ID", "ATTRIB_XQELM_LAYER", "ATTRIB_XQELM_SHOW", "ATTRIB_XQELM_ALIAS"}) {
+  for (const char* name : {"ATTRIB_XQELM_NAME", "ATTRIB_XQELM_ID", "ATTRIB_XQELM_LAYER",
+                           "ATTRIB_XQELM_SHOW", "ATTRIB_XQELM_ALIAS"}) {
     if (find_named_attrib(&vertex, name)) api_remove_generic_named_attribute(&body, name);
   }
   ATTRIB_RGB* bodyColor = find_attrib<ATTRIB_RGB>(&body);
@@ -93,8 +95,11 @@ KVORResult Qe_DocumentTag::PostProcess() {
 
   const Qe_CocoonTagHandle cocoon = new Qe_CocoonTag(solids_);
   const KVORStageScope stage("ToQelmRepair", solids_.count(), kRepairWeight, true);
-  if (Qe_OptionDoc::HealBody.IsOn()) cocoon->doRepair(this);
-  solids_ = cocoon->extractSolids();
+  if (Qe_OptionDoc::HealBody.IsOn()) {
+    // Also after an abort, since healing may have replaced bodies by then.
+    const KVORScopeExit takeBack([&] { solids_ = cocoon->extractSolids(); });
+    cocoon->doRepair(this);
+  }
   MakeAcornBodies();
   return KVOR_RESULT_SUCCESS;
 }
@@ -116,7 +121,8 @@ KVORResult Qe_DocumentTag::MakeAcornBodies() {
   return KVOR_RESULT_SUCCESS;
 }
 
-void Qe_DocumentTag::Find(const KVOROldToNewMapping& mapping, KVOROldToNewMapping::Replacements& replacements) {
+void Qe_DocumentTag::Find(const KVOROldToNewMapping& mapping,
+                          KVOROldToNewMapping::Replacements& replacements) {
   if (baseDocument_) baseDocument_->Find(mapping, replacements);
   for (Groups* groups : {&layers_, &layerFilters_}) {
     for (int index = 0; index < groups->count(); ++index) {

@@ -8,6 +8,7 @@
 #include "kernel/geometry/entities.h"
 #include "kernel/state/api_block.h"
 #include "kernel/state/options.h"
+#include "kernel/topology/delete.h"
 #include "kernel/topology/walk.h"
 #include "qe_doctag.h"
 #include "qe_factory.h"
@@ -51,7 +52,7 @@ KVORResult KVORQelmBRepImporter::ImportBRep(KVORExportRepresentation* source,
   CreateGeometryImporter(exporter);
   if (Qe_OptionDoc::TransferLayer.IsOn()) layers_.SetLayerAttMap(*documentTag_->GetLayerAttMap());
   Gk_ImportContext ownContext(GetDocument(), source->GetDocument());
-  RunStages(exporter, context ? *context : ownContext);
+  RunOrDiscardBodies([&] { RunStages(exporter, context ? *context : ownContext); });
 
   const int bodyCount = GetNumberOfThreadBodies();
   for (int i = 0; i < bodyCount; ++i) AddBody(GetThreadBodyAt(i));
@@ -91,6 +92,25 @@ void KVORQelmBRepImporter::RunStages(KVORBRepExporter& source, Gk_ImportContext&
     const KVORStageScope running(stage.name, stage.count, stage.count * kCreationWeight / total,
                                  false);
     (this->*stage.run)(source, context);
+  }
+}
+
+void KVORQelmBRepImporter::RunOrDiscardBodies(const std::function<void()>& step) {
+  try {
+    step();
+  } catch (...) {
+    ENTITY_LIST made;
+    documentTag_->GetSolidEntityList(made);
+    documentTag_->ClearBodies(false);
+    for (ThreadState& thread : threads_) {
+      const Qe_CocoonTagHandle cocoon = std::exchange(thread.cocoon, {});
+      if (!cocoon) continue;
+      for (const Qe_BodyTag* body : cocoon->bodies()) made.add(entityOf(body));
+    }
+    for (const auto& [name, collection] : materials_.snapshot()) made.add(collection);
+    materials_.clear();
+    api_del_entity_list(made);
+    throw;
   }
 }
 

@@ -68,7 +68,8 @@ std::string_view headingOf(ENTITY* entity) {
 
 KVORResult KVORQelmBRepImporter::PostProcess() {
   const KVORScopeExit forgetOffsets(KVORQelmSurfaceImporter::ClearOffsetMaps);
-  const KVORResult result = documentTag_->PostProcess();
+  KVORResult result;
+  RunOrDiscardBodies([&] { result = documentTag_->PostProcess(); });
 
   if (KVORQelmDocument* document = documentTag_->GetBaseDoc()) {
     AppendToDocument();
