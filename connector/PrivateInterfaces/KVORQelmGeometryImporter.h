@@ -60,6 +60,12 @@ class QE_EXPORT KVORQelmGeometryImporter {
   static KVORResult ComputeKnotTolerance(std::span<const double> knots, double& tolerance);
 
  private:
+  template <class Equation>
+  using Converter = KVORResult (KVORQelmGeometryImporter::*)(const Id&, Equation&) const;
+  template <class Equation, class Entity>
+  KVORResult ConvertScaled(Converter<Equation> convert, const Id& source, Entity*& made) const;
+  KVORResult MakeSurface(const Id& source, SURFACE*& made) const;
+
   const KVORGeometryExporter* exporter_;
   mutable KVORMutex surfacesMutex_;
   KVORHashMap<KVORIdentifier, SURFACE*> surfaces_;

@@ -52,11 +52,12 @@ class QE_EXPORT KVORQelmSurfaceImporter {
   void ImportTorus();
 
   KVORResult ImportNurbs();
+  /// From a net in kernel space. The present surface stays on failure.
   KVORResult MakeSplineFromNet(KVORBSplineNetDef3D definition);
   void ExtendToSpan();
 
   KVORResult ImportRevolved();
-  Gk_Domain RevolvedProfileDomain(const KVORIdentifier& profile);
+  Gk_Domain RevolvedProfileDomain(const KVORIdentifier& profile) const;
   std::unique_ptr<surface> MakeConeOn(const curve& profile, const ZEQposition& root,
                                       const ZEQunit_vector& axis) const;
   KVORResult ImportExtruded();

@@ -5,6 +5,7 @@
 #include "kernel/topology/edge.h"
 #include "kernel/topology/face.h"
 #include "qe_curve.h"
+#include "qe_surfapproxutil.h"
 #include "qe_tags.h"
 #include "qe_value_types.h"
 #include "toolkit/base/error_manager.h"
@@ -12,15 +13,6 @@
 namespace {
 
 constexpr const char* kSource = "xqelm2k_xqelm_geom.m/src/qe_curvexltr";
-
-/// 1 or 2 for the surface of `spline` that is `wanted`; 0 when neither is.
-int indexOfSurface(const intcurve& spline, const surface& wanted) {
-  for (const int index : {1, 2}) {
-    // TODO(IsSameSurface): compare within the kernel tolerances.
-    if (spline.surf(index) && *spline.surf(index) == wanted) return index;
-  }
-  return 0;
-}
 
 }  // namespace
 
@@ -81,7 +73,7 @@ bool Qe_CurveCreator::fixPCurve(COEDGE* coedge, FACE* face) {
 
   const auto* spline = as<INTCURVE>(edge->geometry());
   if (!Gk_ErrMgr::verify(spline != nullptr, kSource, 466)) return false;
-  const int index = indexOfSurface(spline->equation(), onFace);
+  const int index = IndexOfSurface(spline->equation(), onFace);
   if (index == 0) return false;
   const bool againstCurve = coedge->sense() != edge->sense();
   coedge->set_geometry(new PCURVE(pcurve(spline->equation(), againstCurve ? -index : index)));

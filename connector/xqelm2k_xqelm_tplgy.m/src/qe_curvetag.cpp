@@ -6,6 +6,7 @@
 #include "kernel/geometry/entities.h"
 #include "kernel/state/api_block.h"
 #include "qe_bspline_defs.h"
+#include "qe_crvapproxutil.h"
 #include "qe_tags.h"
 #include "qe_value_types.h"
 #include "toolkit/qelm/option_doc.h"
@@ -119,11 +120,10 @@ KVORBSplineDef3D Qe_CurveTag::getBSpline() const {
 
 KVORBSplineDef3D Qe_CurveTag::bspline(const Gk_Domain& domain) const {
   const curve& equation = getDef()->equation();
-  // TODO(FitBSplineToCurve): without SplineAsRational, its polynomial fit at ZEQresfit.
   const bs3_curve_ptr made(
       Qe_OptionDoc::SplineAsRational.IsOn()
           ? bs3_curve_make_cur(equation, domain.low(), domain.high(), ZEQresabs)
-          : bs3_curve_make_cur(equation, domain.low(), domain.high(), ZEQresfit));
+          : FitBSplineToCurve(equation, {domain.low(), domain.high()}, ZEQresfit));
   bs3_curve_reparam(domain.low(), domain.high(), made.get());
   return ToBSplineDef3D(made.get());
 }

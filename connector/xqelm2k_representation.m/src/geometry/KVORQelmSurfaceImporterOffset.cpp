@@ -1,0 +1,89 @@
+// The surface importer's offset branch, and its record of the offsets made.
+
+#include <mutex>
+#include <shared_mutex>
+#include <unordered_map>
+
+#include "KVORQelmSurfaceImporter.h"
+#include "kernel/geometry/spl_sur.h"
+#include "toolkit/qelm/surface_utils.h"
+
+namespace {
+
+class OffsetMaps {
+ public:
+  using Base = KVORQelmSurfaceImporter::OffsetBase;
+
+  void add(const spline& offset, Base base) {
+    const std::unique_lock lock(mutex_);
+    entries_.try_emplace(&offset.get_spl_sur(), Entry{offset, std::move(base)});
+  }
+
+  std::optional<Base> find(const spline& offset) const {
+    const std::shared_lock lock(mutex_);
+    const spl_sur& definition = offset.get_spl_sur();
+    if (const auto shared = entries_.find(&definition); shared != entries_.end())
+      return shared->second.base;
+    for (const auto& [known, entry] : entries_) {
+      if (*known == definition) return entry.base;
+    }
+    return {};
+  }
+
+  void clear() {
+    const std::unique_lock lock(mutex_);
+    entries_.clear();
+  }
+
+ private:
+  struct Entry {
+    spline offset;  ///< Keeps the key alive.
+    Base base;
+  };
+
+  mutable std::shared_mutex mutex_;
+  std::unordered_map<const spl_sur*, Entry> entries_;
+};
+
+OffsetMaps offsetMaps;
+
+}  // namespace
+
+std::optional<KVORQelmSurfaceImporter::OffsetBase> KVORQelmSurfaceImporter::FindOffsetBase(
+    const surface* offset) {
+  if (!offset || !is_spline(*offset) || offset->undefined()) return {};
+  return offsetMaps.find(static_cast<const spline&>(*offset));
+}
+
+void KVORQelmSurfaceImporter::ClearOffsetMaps() { offsetMaps.clear(); }
+
+void KVORQelmSurfaceImporter::RegisterOffset(const spline& offset, const surface& base,
+                                             double distance) {
+  offsetMaps.add(offset, {base.make_copy(), distance});
+}
+
+KVORResult KVORQelmSurfaceImporter::ImportOffset() {
+  KVOROffsetData data;
+  if (exporter_->GetOffsetSurfaceData(source_, data).IsFailure() || IsBeingImported(data.base))
+    return KVOR_RESULT_FAILURE;
+
+  KVORQelmSurfaceImporter nested(exporter_, data.base, /*requestedSense=*/true, span_, morph_,
+                                 tolerance_, /*makeG1=*/true);
+  nested.outer_ = this;
+  nested.Import();
+  const surface* base = nested.GetSurface();
+  if (!base) return KVOR_RESULT_FAILURE;
+
+  const double distance =
+      morph_.scaleFactor() * (nested.IsSameSense() ? data.distance : -data.distance);
+  std::unique_ptr<surface> offset = KVORQelmSurfaceUtils::CreateOffsetSurface(*base, distance);
+  // An analytic offset has parameters of its own, to which the source's pcurves do not refer.
+  if (!offset || !is_spline(*offset)) return KVOR_RESULT_FAILURE;
+  RegisterOffset(static_cast<const spline&>(*offset), *base, distance);
+  surface_ = std::move(offset);
+  return KVOR_RESULT_SUCCESS;
+}
+
+bool KVORQelmSurfaceImporter::IsBeingImported(const KVORIdentifier& source) const {
+  return source == source_ || (outer_ && outer_->IsBeingImported(source));
+}
