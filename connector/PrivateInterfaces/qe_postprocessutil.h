@@ -69,8 +69,8 @@ class QE_EXPORT Qe_PostProcessUtil {
   static void ReplaceEdgeCrvWithExactIntCurves(const ENTITY_LIST& edges);
 
  private:
-  /// Makes the edges round one end of the coedge use its vertex there.
-  static void merge_vertex(COEDGE* coedge, bool atStart);
+  /// Makes the edges round one end of the coedge use its vertex there, and lists the others.
+  static void merge_vertex(COEDGE* coedge, bool atStart, ENTITY_LIST& replaced);
   /// The abort check, and the assertion of a body.
   bool hasBody() const;
 

@@ -27,7 +27,6 @@ class QE_EXPORT Qe_VertexUtil {
   /// edge that is shared already.
   static bool FixOverlappingEdges(LOOP* loop);
   static void mergeOverlapping(EDGE& absorbed, EDGE& kept);
-  static void joinEdges(EDGE& first, EDGE& second, bool onSecondCurve);
 
   /// Unlike that of `Qe_EdgeProcessor`, it keeps all edge groups unless an edge joins the two.
   static void replaceVertex(VERTEX* oldVertex, VERTEX* newVertex, EDGE* edge);
@@ -45,4 +44,9 @@ class QE_EXPORT Qe_VertexUtil {
   static bool getPole(const EDGE* edge, const VERTEX* vertex);
 
   BODY* body_;
+};
+
+struct QE_EXPORT Qe_FuncName {
+  /// The decorated name of the kernel's `api_check_entity2`, for those who look it up.
+  static const char* getapi_entity_check2();
 };

@@ -194,7 +194,7 @@ double calculate_curve_tolerance(const curve& a, const ZEQinterval& aRange, cons
                                  const ZEQinterval& bRange) {
   if (aRange.empty() || bRange.empty() || !aRange.finite() || !bRange.finite())
     sys_error(API_BAD_ARGUMENT);
-  return std::max(oneWayGap(a, aRange, b, bRange), oneWayGap(b, bRange, a, aRange));
+  return oneWayGap(a, aRange, b, bRange);
 }
 
 outcome api_get_edges_needing_tolerization(const ENTITY_LIST& entities, ENTITY_LIST& needing,

@@ -24,7 +24,7 @@ double calculate_pcurve_error(const COEDGE* coedge);
 double calculate_vertex_error(const VERTEX* vertex);
 /// The same for the ends of one edge.
 double calculate_end_error(const EDGE* edge, const VERTEX* vertex);
-/// The largest distance from a point of either stretch to the other stretch.
+/// The largest distance from a point of the first stretch to the second.
 double calculate_curve_tolerance(const curve& a, const ZEQinterval& aRange, const curve& b,
                                  const ZEQinterval& bRange);
 

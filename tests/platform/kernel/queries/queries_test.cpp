@@ -250,7 +250,7 @@ TEST(Gaps, AreTheLargestDistances) {
   edge->start()->geometry()->set_coords(edge->start_pos() + ZEQvector(0, 0, 0.25));
   EXPECT_NEAR(calculate_vertex_error(edge->start()), 0.25, 1e-12);
   const straight line({}, {1, 0, 0});
-  EXPECT_NEAR(calculate_curve_tolerance(line, {0, 1}, line, {0, 1.5}), 0.5, 1e-12);
+  EXPECT_NEAR(calculate_curve_tolerance(line, {0, 1.5}, line, {0, 1}), 0.5, 1e-12);
 }
 
 TEST(Checker, NamesEachFault) {
