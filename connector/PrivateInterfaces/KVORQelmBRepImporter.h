@@ -13,6 +13,7 @@
 #include "toolkit/brep/import_context.h"
 
 class ENTITY;
+class KVORGeometryExporter;
 class KVORQelmBRepCreator;
 class KVORQelmGeometryImporter;
 class Qe_DocumentTag;
@@ -107,6 +108,25 @@ class QE_EXPORT KVORQelmBRepImporter : public KVORDefaultBRepImporter {
                            Gk_ImportContext& context);
   KVORResult ImportWireBody(KVORBRepExporter& source, const KVORIdentifier& body,
                             Gk_ImportContext& context);
+  /// These two make a sheet of each face: of the two-dimensional shells, and of the lumps.
+  KVORResult ImportTrimFaces(KVORBRepExporter& source, const KVORIdentifier& body,
+                             Gk_ImportContext& context);
+  KVORResult ImportTopologyAsTrimFaces(KVORBRepExporter& source, const KVORIdentifier& body,
+                                       Gk_ImportContext& context);
+  /// Marks the bodies with their source, and puts them into the calling thread's cocoon.
+  void TakeBodies(const Qe_BodyTags& bodies, const KVORIdentifier& source,
+                  KVORAttributeExporter* attributes);
+
+  KVORResult ImportFreeSurfaces(KVORBRepExporter& source, Gk_ImportContext& context);
+  KVORResult ImportFreeCurves(KVORBRepExporter& source, Gk_ImportContext& context);
+  KVORResult ImportFreePoints(KVORBRepExporter& source, Gk_ImportContext& context);
+  /// Geometry of which nothing can be made is passed over; only an unreadable point is a failure.
+  KVORResult ImportFreeSurface(const KVORGeometryExporter& geometry, const KVORIdentifier& surface,
+                               const Gk_ImportContext& context);
+  KVORResult ImportFreeCurve(const KVORGeometryExporter& geometry, const KVORIdentifier& curve,
+                             const Gk_ImportContext& context);
+  KVORResult ImportFreePoint(const KVORGeometryExporter& geometry, const KVORIdentifier& point,
+                             const Gk_ImportContext& context);
 
   /// Runs a step of the import. When an exception ends it, the bodies that have not reached the
   /// document are deleted, as nobody else could.

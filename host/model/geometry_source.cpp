@@ -15,7 +15,15 @@ template <class T>
 const T* recordOf(const Id& id, std::string_view type) {
   return id.GetType() == type ? static_cast<const T*>(id.GetNativeEntity()) : nullptr;
 }
-const Curve* curveOf(const Id& id) { return recordOf<Curve>(id, Exporter::KVORGeometryTypeCurve); }
+const FreeCurve* freeCurveOf(const Id& id) {
+  return id.GetClassName() == GeometrySource::kFreeCurve
+             ? recordOf<FreeCurve>(id, Exporter::KVORGeometryTypeCurve)
+             : nullptr;
+}
+const Curve* curveOf(const Id& id) {
+  const FreeCurve* free = freeCurveOf(id);
+  return free ? &free->curve : recordOf<Curve>(id, Exporter::KVORGeometryTypeCurve);
+}
 const PCurve* pcurveOf(const Id& id) {
   return recordOf<PCurve>(id, Exporter::KVORGeometryTypePCurve);
 }
@@ -57,6 +65,11 @@ Gk_Span spanOf(const SurfaceNode& node) {
 
 }  // namespace
 
+KVORResult GeometrySource::GetAttributeExporter(KVORAttributeExporter*& exporter) const {
+  if (attributes) exporter = attributes;
+  return kvorResultOf(attributes);
+}
+
 KVORResult GeometrySource::GetCartesianPointData(const Id& point, KVORPoint3D& position) const {
   const auto* p = recordOf<Vec3>(point, KVORGeometryTypePoint);
   if (p) position = *p;
@@ -72,6 +85,10 @@ KVORResult GeometrySource::GetCurveType(const Id& curve, KVOR3DCurveType& type) 
 }
 
 KVORResult GeometrySource::GetCurveDomain(const Id& curve, Gk_Domain& domain) const {
+  if (const FreeCurve* free = freeCurveOf(curve); free && free->range) {
+    domain = domainOf(*free->range);
+    return KVOR_RESULT_SUCCESS;
+  }
   if (!curveOf(curve) || curveAs<Line>(curve)) return KVOR_RESULT_FAILURE;
   const auto* nurbs = curveAs<Nurbs>(curve);
   domain = nurbs ? domainOf(nurbs->knots) : Gk_Domain(0, kFullTurn);

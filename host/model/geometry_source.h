@@ -15,11 +15,20 @@ class GeometrySource : public KVORGeometryExporter {
     const SurfaceNode* base = nullptr;
   };
 
+  static constexpr std::string_view kFreeCurve = "FreeCurve";
+
   static Id idOf(const Vec3& point) { return Id(&point, KVORGeometryTypePoint); }
   static Id idOf(const Curve& curve) { return Id(&curve, KVORGeometryTypeCurve); }
+  static Id idOf(const FreeCurve& curve) {
+    return Id(&curve, KVORGeometryTypeCurve, nullptr, kFreeCurve);
+  }
   static Id idOf(const PCurve& pcurve) { return Id(&pcurve, KVORGeometryTypePCurve); }
   static Id idOf(const SurfaceNode& surface) { return Id(&surface, KVORGeometryTypeSurface); }
 
+  /// Of free geometry; may be null.
+  KVORAttributeExporter* attributes = nullptr;
+
+  KVORResult GetAttributeExporter(KVORAttributeExporter*& exporter) const override;
   KVORResult GetCartesianPointData(const Id& point, KVORPoint3D& position) const override;
 
   KVORResult GetCurveType(const Id& curve, KVOR3DCurveType& type) const override;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -126,6 +127,17 @@ struct Body {
   std::vector<int> acorns;
 };
 
+/// Geometry that belongs to no body. The file format has no records for it.
+struct FreeSurface {
+  int surface = kNone;
+  Range u{}, v{};
+};
+struct FreeCurve {
+  Curve curve;
+  /// Without one, the whole curve.
+  std::optional<Range> range{};
+};
+
 struct Model {
   KVORUnit unit = KVORUnit::Millimeter;
   /// Figures measured elsewhere, in `unit`: solids, faces, area, volume, length, acorns.
@@ -136,6 +148,9 @@ struct Model {
   std::vector<PCurve> pcurves;
   std::vector<Edge> edges;
   std::vector<Body> bodies;
+  std::vector<FreeSurface> freeSurfaces;
+  std::vector<FreeCurve> freeCurves;
+  std::vector<Vec3> freePoints;
 };
 
 }  // namespace model

@@ -53,6 +53,17 @@ KVORResult giveGeometry(const std::vector<Record>& records, int index, Id& id) {
   return kvorResultOf(index != kNone);
 }
 
+template <class Record>
+KVORResult giveSize(const std::vector<Record>& records, int& count) {
+  count = static_cast<int>(records.size());
+  return KVOR_RESULT_SUCCESS;
+}
+
+template <class Record>
+KVORResult giveFree(const std::vector<Record>& records, int index, Id& id) {
+  return giveGeometry(records, index >= 0 && index < std::ssize(records) ? index : kNone, id);
+}
+
 KVORResult givePrecision(const auto* node, bool& precise, double& tolerance) {
   if (!node) return KVOR_RESULT_FAILURE;
   tolerance = node->record->tolerance;
@@ -88,6 +99,33 @@ KVORResult BRepSource::GetNumberOfBodies(int& count) {
 
 KVORResult BRepSource::GetBodyAt(int index, Id& body) {
   return pick(&topology().bodies(), index, body);
+}
+
+KVORResult BRepSource::GetNumberOfFreeSurfaces(int& count) {
+  return giveSize(topology().freeSurfaces(), count);
+}
+
+KVORResult BRepSource::GetFreeSurfaceAt(int index, Id& surface) {
+  const auto& nodes = topology().freeSurfaces();
+  if (index < 0 || index >= std::ssize(nodes) || !nodes[index]) return KVOR_RESULT_FAILURE;
+  surface = GeometrySource::idOf(*nodes[index]);
+  return KVOR_RESULT_SUCCESS;
+}
+
+KVORResult BRepSource::GetNumberOfFreeCurves(int& count) {
+  return giveSize(source_.model().freeCurves, count);
+}
+
+KVORResult BRepSource::GetFreeCurveAt(int index, Id& curve) {
+  return giveFree(source_.model().freeCurves, index, curve);
+}
+
+KVORResult BRepSource::GetNumberOfFreePoints(int& count) {
+  return giveSize(source_.model().freePoints, count);
+}
+
+KVORResult BRepSource::GetFreePointAt(int index, Id& point) {
+  return giveFree(source_.model().freePoints, index, point);
 }
 
 KVORResult BRepSource::GetNumberOfLumpsFromBody(const Id& body, int& count) {

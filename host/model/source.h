@@ -42,6 +42,12 @@ class BRepSource : public KVORDefaultBRepExporter {
   KVORResult GetAttributeExporter(KVORAttributeExporter*& attributes) override;
   KVORResult GetNumberOfBodies(int& count) override;
   KVORResult GetBodyAt(int index, Id& body) override;
+  KVORResult GetNumberOfFreeSurfaces(int& count) override;
+  KVORResult GetFreeSurfaceAt(int index, Id& surface) override;
+  KVORResult GetNumberOfFreeCurves(int& count) override;
+  KVORResult GetFreeCurveAt(int index, Id& curve) override;
+  KVORResult GetNumberOfFreePoints(int& count) override;
+  KVORResult GetFreePointAt(int index, Id& point) override;
 
   KVORResult GetNumberOfLumpsFromBody(const Id& body, int& count) override;
   KVORResult GetLumpFromBodyAt(const Id& body, int index, Id& lump) override;

@@ -38,6 +38,9 @@ Topology::Topology(const Model& model)
   addEdges();
   for (const Body& body : model.bodies) addBody(body);
   linkPartners();
+  for (const auto& [surface, u, v] : model.freeSurfaces) {
+    freeSurfaces_.push_back(addSurface(surface, {surface, true, u, v, {}}));
+  }
 }
 
 void Topology::addEdges() {

@@ -54,6 +54,9 @@ class Topology {
   const EdgeNode* edge(int index) const { return index == kNone ? nullptr : &edges_[index]; }
   /// The faces of all bodies, in the model's order.
   const std::deque<FaceNode>& faces() const { return faces_; }
+  const std::vector<const GeometrySource::SurfaceNode*>& freeSurfaces() const {
+    return freeSurfaces_;
+  }
 
  private:
   void addEdges();
@@ -73,6 +76,7 @@ class Topology {
   std::deque<BodyNode> bodies_;
   std::deque<Node> groups_;
   std::deque<GeometrySource::SurfaceNode> surfaces_;
+  std::vector<const GeometrySource::SurfaceNode*> freeSurfaces_;
 };
 
 }  // namespace model

@@ -28,6 +28,7 @@ class int_cur {
   bool holds(bs3_curve bs) const { return bs == bs_.get(); }
   /// `user` is any intcurve on this definition.
   bs3_curve cur(const intcurve& user, double tol) const;
+  void set_approximation(bs3_curve bs) { approximation_.set(bs, ZEQresfit); }
   double fitol() const { return bs_ ? fitol_ : approximation_.fitol(); }
 
   ZEQposition evaluate(double t, std::span<ZEQvector> derivatives, evaluate_curve_side side) const;

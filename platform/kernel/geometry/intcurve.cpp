@@ -22,8 +22,10 @@ intcurve::intcurve(bs3_curve bs, double fitol, const surface* surf1, const surfa
   if (bs) def_ = std::make_shared<int_cur>(bs, fitol, supports);
 }
 
-intcurve::intcurve(const surface& on, bs2_curve pcur) {
+intcurve::intcurve(const surface& on, bs2_curve pcur, bs3_curve approximation) {
+  bs3_curve_ptr form(approximation);
   if (pcur) def_ = std::make_shared<int_cur>(supportOf(&on, pcur));
+  if (def_ && form) def_->set_approximation(form.release());
 }
 
 const int_cur& intcurve::def() const { return required(def_.get(), API_BAD_GEOMETRY); }

@@ -25,8 +25,9 @@ class intcurve final : public curve {
   explicit intcurve(bs3_curve bs, double fitol = 0, const surface* surf1 = nullptr,
                     const surface* surf2 = nullptr, bs2_curve pcur1 = nullptr,
                     bs2_curve pcur2 = nullptr);
-  /// The image of `pcur`, which it owns, on a copy of `on`.
-  intcurve(const surface& on, bs2_curve pcur);
+  /// The image of `pcur`, which it owns, on a copy of `on`. It owns `approximation` too, which, if
+  /// given, is its B-spline form and lies within ZEQresfit of it.
+  intcurve(const surface& on, bs2_curve pcur, bs3_curve approximation = nullptr);
 
   int_cur_kind kind() const;
   bool exact() const { return kind() == exact_int_cur_id; }

@@ -6,7 +6,7 @@ using Exporter = KVORBRepExporter;
 using Id = const KVORIdentifier&;
 
 KVORIdentifiers children(Exporter& source, Id parent, KVORResult (Exporter::*getCount)(Id, int&),
-    KVORResult (Exporter::*getAt)(Id, int, KVORIdentifier&)) {
+                         KVORResult (Exporter::*getAt)(Id, int, KVORIdentifier&)) {
   int count = 0;
   (source.*getCount)(parent, count);
   KVORIdentifiers all;
@@ -47,59 +47,68 @@ KVORIdentifiers KVORBRepExporterUtils::GetBodies(Exporter& source) {
 }
 
 KVORIdentifiers KVORBRepExporterUtils::GetLumpsFromBody(Exporter& source, Id body) {
- return children(source, body, &Exporter::GetNumberOfLumpsFromBody, &Exporter::GetLumpFromBodyAt);
+  return children(source, body, &Exporter::GetNumberOfLumpsFromBody, &Exporter::GetLumpFromBodyAt);
 }
 
 KVORIdentifiers KVORBRepExporterUtils::GetShellsFromBody(Exporter& source, Id body) {
- return children(source, body, &Exporter::GetNumberOfShellsFromBody, &Exporter::GetShellFromBodyAt);
+  return children(source, body, &Exporter::GetNumberOfShellsFromBody,
+                  &Exporter::GetShellFromBodyAt);
 }
 
 KVORIdentifiers KVORBRepExporterUtils::GetWiresFromBody(Exporter& source, Id body) {
- return children(source, body, &Exporter::GetNumberOfWiresFromBody, &Exporter::GetWireFromBodyAt);
+  return children(source, body, &Exporter::GetNumberOfWiresFromBody, &Exporter::GetWireFromBodyAt);
 }
 
 KVORIdentifiers KVORBRepExporterUtils::GetAcornsFromBody(Exporter& source, Id body) {
- return children(source, body, &Exporter::GetNumberOfAcornsFromBody, &Exporter::GetAcornFromBodyAt);
+  return children(source, body, &Exporter::GetNumberOfAcornsFromBody,
+                  &Exporter::GetAcornFromBodyAt);
 }
 
 KVORIdentifiers KVORBRepExporterUtils::GetFacesFromBody(Exporter& source, Id body) {
- return children(source, body, &Exporter::GetNumberOfFacesFromBody, &Exporter::GetFaceFromBodyAt);
+  return children(source, body, &Exporter::GetNumberOfFacesFromBody, &Exporter::GetFaceFromBodyAt);
 }
 
 KVORIdentifiers KVORBRepExporterUtils::GetVolumesFromLump(Exporter& source, Id lump) {
- return children(source, lump, &Exporter::GetNumberOfVolumesFromLump, &Exporter::GetVolumeFromLumpAt);
+  return children(source, lump, &Exporter::GetNumberOfVolumesFromLump,
+                  &Exporter::GetVolumeFromLumpAt);
 }
 
 KVORIdentifiers KVORBRepExporterUtils::GetShellsFromVolume(Exporter& source, Id volume) {
- return children(source, volume, &Exporter::GetNumberOfShellsFromVolume, &Exporter::GetShellFromVolumeAt);
+  return children(source, volume, &Exporter::GetNumberOfShellsFromVolume,
+                  &Exporter::GetShellFromVolumeAt);
 }
 
 KVORIdentifiers KVORBRepExporterUtils::GetFacesFromShell(Exporter& source, Id shell) {
- return children(source, shell, &Exporter::GetNumberOfFacesFromShell, &Exporter::GetFaceFromShellAt);
+  return children(source, shell, &Exporter::GetNumberOfFacesFromShell,
+                  &Exporter::GetFaceFromShellAt);
 }
 
 KVORIdentifiers KVORBRepExporterUtils::GetEdgesFromWire(Exporter& source, Id wire) {
- return children(source, wire, &Exporter::GetNumberOfEdgesFromWire, &Exporter::GetEdgeFromWireAt);
+  return children(source, wire, &Exporter::GetNumberOfEdgesFromWire, &Exporter::GetEdgeFromWireAt);
 }
 
 KVORIdentifiers KVORBRepExporterUtils::GetVerticesFromAcorn(Exporter& source, Id acorn) {
- return children(source, acorn, &Exporter::GetNumberOfVerticesFromAcorn, &Exporter::GetVertexFromAcornAt);
+  return children(source, acorn, &Exporter::GetNumberOfVerticesFromAcorn,
+                  &Exporter::GetVertexFromAcornAt);
 }
 
 KVORIdentifiers KVORBRepExporterUtils::GetLoopsFromFace(Exporter& source, Id face) {
- return children(source, face, &Exporter::GetNumberOfLoopsFromFace, &Exporter::GetLoopFromFaceAt);
+  return children(source, face, &Exporter::GetNumberOfLoopsFromFace, &Exporter::GetLoopFromFaceAt);
 }
 
 KVORIdentifiers KVORBRepExporterUtils::GetCoedgesFromLoop(Exporter& source, Id loop) {
- return children(source, loop, &Exporter::GetNumberOfCoedgesFromLoop, &Exporter::GetCoedgeFromLoopAt);
+  return children(source, loop, &Exporter::GetNumberOfCoedgesFromLoop,
+                  &Exporter::GetCoedgeFromLoopAt);
 }
 
 KVORIdentifiers KVORBRepExporterUtils::GetCoedgesFromEdge(Exporter& source, Id edge) {
- return children(source, edge, &Exporter::GetNumberOfCoedgesFromEdge, &Exporter::GetCoedgeFromEdgeAt);
+  return children(source, edge, &Exporter::GetNumberOfCoedgesFromEdge,
+                  &Exporter::GetCoedgeFromEdgeAt);
 }
 
 KVORIdentifiers KVORBRepExporterUtils::GetEdgesFromVertex(Exporter& source, Id vertex) {
- return children(source, vertex, &Exporter::GetNumberOfEdgesFromVertex, &Exporter::GetEdgeFromVertexAt);
+  return children(source, vertex, &Exporter::GetNumberOfEdgesFromVertex,
+                  &Exporter::GetEdgeFromVertexAt);
 }
 
 KVORIdentifiers KVORBRepExporterUtils::Get3DShellsFromBody(Exporter& source, Id body) {
@@ -112,7 +121,8 @@ KVORIdentifiers KVORBRepExporterUtils::Get3DShellsFromBody(Exporter& source, Id 
   return shells;
 }
 
-int KVORBRepExporterUtils::GetNumberOfFacesInShells(Exporter& source, const KVORIdentifiers& shells) {
+int KVORBRepExporterUtils::GetNumberOfFacesInShells(Exporter& source,
+                                                    const KVORIdentifiers& shells) {
   int total = 0;
   for (Id shell : shells) {
     int count = 0;
@@ -124,6 +134,12 @@ int KVORBRepExporterUtils::GetNumberOfFacesInShells(Exporter& source, const KVOR
 
 int KVORBRepExporterUtils::GetNumberOfFacesIn2DShellsFromBody(Exporter& source, Id body) {
   return GetNumberOfFacesInShells(source, GetShellsFromBody(source, body));
+}
+
+void KVORBRepExporterUtils::ReleaseGeometryOfBoundary(Exporter& source, Id face) {
+  for (Id loop : GetLoopsFromFace(source, face)) {
+    for (Id coedge : GetCoedgesFromLoop(source, loop)) releaseGeometryOfCoedge(source, coedge);
+  }
 }
 
 void KVORBRepExporterUtils::ReleaseGeometryOf2DShells(Exporter& source, Id body) {

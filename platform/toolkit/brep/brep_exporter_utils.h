@@ -31,6 +31,8 @@ struct KVORBRepExporterUtils {
   static KVORIdentifiers Get3DShellsFromBody(KVORBRepExporter& source, Id body);
   static int GetNumberOfFacesInShells(KVORBRepExporter& source, const KVORIdentifiers& shells);
   static int GetNumberOfFacesIn2DShellsFromBody(KVORBRepExporter& source, Id body);
+  /// Releases the pcurves, curves and points of the face's loops.
+  static void ReleaseGeometryOfBoundary(KVORBRepExporter& source, Id face);
   /// Releases the surfaces, pcurves, curves and points of the body's two-dimensional shells.
   static void ReleaseGeometryOf2DShells(KVORBRepExporter& source, Id body);
 };

@@ -76,10 +76,14 @@ void KVORQelmBRepImporter::RunStages(KVORBRepExporter& source, Gk_ImportContext&
     KVORResult (KVORQelmBRepImporter::*run)(KVORBRepExporter&, Gk_ImportContext&);
     int count = 0;
   };
-  // TODO(KVORQelmBRepImporter::ImportFreeSurfaces): a row each, after the bodies, for
-  // "FreeSurface", "FreeCurve" and "FreePoint".
   Stage stages[] = {
       {"Body", &KVORBRepExporter::GetNumberOfBodies, &KVORQelmBRepImporter::ImportBodies},
+      {"FreeSurface", &KVORBRepExporter::GetNumberOfFreeSurfaces,
+       &KVORQelmBRepImporter::ImportFreeSurfaces},
+      {"FreeCurve", &KVORBRepExporter::GetNumberOfFreeCurves,
+       &KVORQelmBRepImporter::ImportFreeCurves},
+      {"FreePoint", &KVORBRepExporter::GetNumberOfFreePoints,
+       &KVORQelmBRepImporter::ImportFreePoints},
   };
 
   double total = 0;

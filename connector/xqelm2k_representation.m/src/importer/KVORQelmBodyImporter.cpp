@@ -1,6 +1,7 @@
 #include "KVORQelmBRepImporter.h"
 #include "KVORQelmGeometryImporter.h"
 #include "KVORQelmWireCreator.h"
+#include "kernel/edits/transform.h"
 #include "kernel/geometry/entities.h"
 #include "kernel/state/api_block.h"
 #include "kernel/topology/walk.h"
@@ -11,7 +12,6 @@
 #include "toolkit/qelm/option_doc.h"
 #include "toolkit/qelm/source_object_attrib.h"
 #include "toolkit/translation/attribute_exporter.h"
-#include "kernel/edits/transform.h"
 
 namespace {
 
@@ -77,13 +77,13 @@ KVORResult KVORQelmBRepImporter::RouteBody(KVORBRepExporter& source, const KVORI
     if (wanted(Gk_ImportMachine::filterForTplgy)) {
       result = ImportSolidTopology(source, body, context);
     } else if (wanted(Gk_ImportMachine::adapterForTplgyToTrim)) {
-      // TODO(KVORQelmBRepImporter::ImportTopologyAsTrimFaces): its result becomes the result.
+      result = ImportTopologyAsTrimFaces(source, body, context);
     }
   }
   if (has.shells != 0 && wanted(Gk_ImportMachine::filterForTrim)) {
     const int faceCount = KVORBRepExporterUtils::GetNumberOfFacesIn2DShellsFromBody(source, body);
     if (shellsBecomeTrimmedFaces(has.shells, faceCount)) {
-      // TODO(KVORQelmBRepImporter::ImportTrimFaces): its result becomes the result.
+      result = ImportTrimFaces(source, body, context);
     } else {
       result = ImportShellTopology(source, body, context);
     }
@@ -98,7 +98,8 @@ KVORResult KVORQelmBRepImporter::RouteBody(KVORBRepExporter& source, const KVORI
   return result;
 }
 
-KVORResult KVORQelmBRepImporter::CopyNativeBody(KVORBRepExporter& source, const KVORIdentifier& body,
+KVORResult KVORQelmBRepImporter::CopyNativeBody(KVORBRepExporter& source,
+                                                const KVORIdentifier& body,
                                                 Gk_ImportContext& context) {
   Qe_CocoonTag& cocoon = GetThreadCocoon();
   auto* original = static_cast<Qe_BodyTag*>(body.GetNativeEntity());
@@ -117,20 +118,27 @@ KVORResult KVORQelmBRepImporter::CopyNativeBody(KVORBRepExporter& source, const 
   return KVOR_RESULT_SUCCESS;
 }
 
-KVORResult KVORQelmBRepImporter::ImportSolidTopology(KVORBRepExporter& source, const KVORIdentifier& body, Gk_ImportContext& context) {
+KVORResult KVORQelmBRepImporter::ImportSolidTopology(KVORBRepExporter& source,
+                                                     const KVORIdentifier& body,
+                                                     Gk_ImportContext& context) {
   return BuildTopology(&KVORQelmBRepCreator::CreateFromLumps, source, body, context);
 }
 
-KVORResult KVORQelmBRepImporter::ImportShellTopology(KVORBRepExporter& source, const KVORIdentifier& body, Gk_ImportContext& context) {
+KVORResult KVORQelmBRepImporter::ImportShellTopology(KVORBRepExporter& source,
+                                                     const KVORIdentifier& body,
+                                                     Gk_ImportContext& context) {
   return BuildTopology(&KVORQelmBRepCreator::CreateFromShells, source, body, context);
 }
 
-KVORResult KVORQelmBRepImporter::ImportFaceBody(KVORBRepExporter& source, const KVORIdentifier& body, Gk_ImportContext& context) {
+KVORResult KVORQelmBRepImporter::ImportFaceBody(KVORBRepExporter& source,
+                                                const KVORIdentifier& body,
+                                                Gk_ImportContext& context) {
   return BuildTopology(&KVORQelmBRepCreator::CreateFromFaces, source, body, context);
 }
 
 KVORResult KVORQelmBRepImporter::BuildTopology(Builder builder, KVORBRepExporter& source,
-                                               const KVORIdentifier& body, Gk_ImportContext& context) {
+                                               const KVORIdentifier& body,
+                                               Gk_ImportContext& context) {
   // Taken first: nothing may fail between the making of a body and its finding a home.
   Qe_CocoonTag& cocoon = GetThreadCocoon();
   auto& creator = CurrentThread().creator;
@@ -140,15 +148,20 @@ KVORResult KVORQelmBRepImporter::BuildTopology(Builder builder, KVORBRepExporter
   return KVOR_RESULT_SUCCESS;
 }
 
-KVORResult KVORQelmBRepImporter::ImportWireBody(KVORBRepExporter& source, const KVORIdentifier& body, Gk_ImportContext& context) {
-  Qe_CocoonTag& cocoon = GetThreadCocoon();
+KVORResult KVORQelmBRepImporter::ImportWireBody(KVORBRepExporter& source,
+                                                const KVORIdentifier& body,
+                                                Gk_ImportContext& context) {
   KVORQelmWireCreator creator(source, context, *this);
   const auto take = [&](const Qe_CocoonTagHandle& made) {
-    if (!made) return;
-    cocoon.appendSolids(made->extractSolids());
-    AttachEntitySource(body, creator.GetAttributeExporter(), made->extractSolids());
+    if (made) TakeBodies(made->bodies(), body, creator.GetAttributeExporter());
   };
   take(creator.CreateWireBodies(body));
   take(creator.CreateAcornBodies(body));
   return KVOR_RESULT_SUCCESS;
+}
+
+void KVORQelmBRepImporter::TakeBodies(const Qe_BodyTags& bodies, const KVORIdentifier& source,
+                                      KVORAttributeExporter* attributes) {
+  GetThreadCocoon().appendSolids(bodies);
+  AttachEntitySource(source, attributes, bodies);
 }

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "KVORQelmEntityTransfer.h"
+#include "qe_stitchcntl.h"
+
+/// The steps that follow the making of trimmed faces, for the faces of one source body.
+class KVORQelmTrimFaceSteps {
+ public:
+  KVORQelmTrimFaceSteps(KVORQelmBRepImporter& importer, KVORBRepExporter& source,
+                        const Gk_ImportContext& context);
+
+  const KVORQelmEntityTransfer& transfer() const { return transfer_; }
+  KVORAttributeExporter* attributes() const { return attributes_; }
+  /// The source of a face that came through `Repaired`; invalid for any other.
+  KVORIdentifier SourceOf(const FACE* face) const { return sources_.get(face); }
+
+  /// For a face made from the source's loops as they stand: its event, then its attributes.
+  void Copied(FACE& face, const KVORIdentifier& source) const;
+  /// For the faces trimmed from one source face: their attributes; the source surface is released.
+  void Repaired(const Qe_BaseStitchCreator::Faces& faces, const KVORIdentifier& source);
+  /// The event that tells which faces were trimmed from one source face.
+  void Announce(const Qe_BaseStitchCreator::Faces& faces, const KVORIdentifier& source) const;
+  /// Reports one more source face of the stage as done, and gives its number.
+  int CountSourceFace();
+
+ private:
+  void Decorate(FACE& face, const KVORIdentifier& source) const;
+
+  KVORQelmBRepImporter& importer_;
+  KVORBRepExporter& source_;
+  KVORAttributeExporter* attributes_;
+  KVORQelmEntityTransfer transfer_;
+  Gk_ObsWraper observer_;
+  KVORHashMap<const FACE*, KVORIdentifier> sources_;
+  int done_ = 0;
+};
+
+/// One source face of a parallel pass, and what became of it.
+struct KVORSheetCreationItem {
+  KVORIdentifier sourceFace;
+  Qe_BaseStitchCreator::Faces faces;
+};
+
+/// What the items of a pass share.
+struct KVORSheetCreationJob {
+  KVORBRepExporter& source;
+  const Gk_ImportContext& context;
+  KVORQelmBRepImporter& importer;
+
+  /// Runs on a pool thread. A kernel error leaves the item without faces.
+  void Run(KVORSheetCreationItem& item) const;
+};
+
+/// Trims the faces of one source shell. They join `creator` and go through `steps` in the source's
+/// order, whichever threads made them.
+class KVORSheetCreationUtil {
+ public:
+  /// Uses the pool for two or more faces of a thread-safe source, when the environment asks for it
+  /// and the caller is thread 0.
+  static void CreateSheets(const KVORSheetCreationJob& job, const KVORIdentifiers& sourceFaces,
+                           Qe_BaseStitchCreator& creator, KVORQelmTrimFaceSteps& steps);
+
+ private:
+  static void CreateSheetsSerially(const KVORSheetCreationJob& job,
+                                   const KVORIdentifiers& sourceFaces,
+                                   Qe_BaseStitchCreator& creator, KVORQelmTrimFaceSteps& steps);
+  static void CreateSheetsInParallel(const KVORSheetCreationJob& job,
+                                     const KVORIdentifiers& sourceFaces,
+                                     Qe_BaseStitchCreator& creator, KVORQelmTrimFaceSteps& steps);
+};

@@ -1,0 +1,169 @@
+#include "qe_stitchcntl.h"
+
+#include "KVORQelmCurveImporter.h"
+#include "KVORQelmPCurveImporter.h"
+#include "kernel/edits/make.h"
+#include "kernel/geometry/entities.h"
+#include "kernel/topology/walk.h"
+#include "qe_bodytag.h"
+#include "qe_facetag.h"
+#include "qe_stitch_support.h"
+#include "qe_trimfacecntl.h"
+#include "qe_value_types.h"
+#include "qe_vertextag.h"
+#include "toolkit/brep/brep_exporter_utils.h"
+#include "toolkit/qelm/option_doc.h"
+
+namespace {
+
+/// Sources ignore it: the point is still needed by the next coedge that meets the vertex.
+constexpr auto kPointIsRead = static_cast<KVORReleaseKind>(5);
+
+/// Gives a face, which has its surface, the loops of a source face as they stand.
+class LoopCopier {
+ public:
+  LoopCopier(KVORBRepExporter& source, const KVORGeometryExporter& geometry,
+             const KVORMorph3D& morph, const Gk_BiLinMap& map, FACE& face)
+      : source_(source), geometry_(geometry), morph_(morph), map_(map), face_(face) {}
+
+  void copyLoops(const KVORIdentifier& sourceFace) {
+    LOOP* previous = nullptr;
+    for (const KVORIdentifier& sourceLoop :
+         KVORBRepExporterUtils::GetLoopsFromFace(source_, sourceFace)) {
+      const KVORIdentifiers coedges =
+          KVORBRepExporterUtils::GetCoedgesFromLoop(source_, sourceLoop);
+      if (coedges.empty()) continue;
+      auto* loop = new LOOP;
+      loop->set_face(&face_);
+      previous ? previous->set_next(loop) : face_.set_loop(loop);
+      previous = loop;
+
+      const std::vector<COEDGE*> ring = makeRing(coedges);
+      set_coedges(*loop, ring);
+      for (std::size_t i = 0; i < ring.size(); ++i) addGeometry(*ring[i], coedges[i]);
+    }
+  }
+
+ private:
+  /// Every edge runs with the loop.
+  std::vector<COEDGE*> makeRing(const KVORIdentifiers& coedges) {
+    std::vector<VERTEX*> starts;
+    for (const KVORIdentifier& coedge : coedges) starts.push_back(makeStartVertex(coedge));
+    std::vector<COEDGE*> ring;
+    for (std::size_t i = 0; i < starts.size(); ++i) {
+      auto* edge = new EDGE(starts[i], starts[(i + 1) % starts.size()], nullptr);
+      starts[i]->set_edge(edge);
+      ring.push_back(new COEDGE(edge, FORWARD));
+    }
+    return ring;
+  }
+
+  VERTEX* makeStartVertex(const KVORIdentifier& coedge) {
+    KVORIdentifier edge, vertex, point;
+    source_.GetEdgeFromCoedge(coedge, edge);
+    runsWithEdge(source_, coedge) ? source_.GetEdgeStartVertex(edge, vertex)
+                                  : source_.GetEdgeEndVertex(edge, vertex);
+    source_.GetVertexPoint(vertex, point);
+    Qe_Pt3 position;
+    geometry_.GetCartesianPointData(point, position);
+    position.Transform(morph_);
+    source_.ReleaseGeometryOfTopology(vertex, kPointIsRead);
+    return new VERTEX(new APOINT(position));
+  }
+
+  void addGeometry(COEDGE& coedge, const KVORIdentifier& sourceCoedge) {
+    KVORIdentifier sourcePCurve, sourceEdge, sourceCurve, partner;
+    source_.GetCoedgePCurve(sourceCoedge, sourcePCurve);
+    if (sourcePCurve.IsValid() && face_.geometry()) {
+      KVORQelmPCurveImporter(&geometry_, sourcePCurve, &coedge, map_,
+                             runsWithPCurve(source_, sourceCoedge))
+          .Import(&face_.geometry()->equation());
+    }
+    source_.ReleaseGeometryOfTopology(sourceCoedge, KVORReleaseKind::CoedgePCurve);
+
+    source_.GetEdgeFromCoedge(sourceCoedge, sourceEdge);
+    source_.GetEdgeCurve(sourceEdge, sourceCurve);
+    if (sourceCurve.IsValid()) {
+      KVORQelmCurveImporter(&geometry_, sourceCurve, coedge.edge(),
+                            runsWithCurve(source_, sourceCoedge, sourceEdge),
+                            domainOfCoedge(source_, sourceCoedge), morph_, /*noG1Fix=*/true)
+          .Import();
+    }
+    // An edge that another face shares keeps its curve at the source, for that face.
+    source_.GetCoedgePartner(sourceCoedge, partner);
+    if (!partner.IsValid())
+      source_.ReleaseGeometryOfTopology(sourceEdge, KVORReleaseKind::EdgeCurve);
+    limitClosedCurve(*coedge.edge());
+  }
+
+  KVORBRepExporter& source_;
+  const KVORGeometryExporter& geometry_;
+  const KVORMorph3D& morph_;
+  const Gk_BiLinMap& map_;
+  FACE& face_;
+};
+
+Qe_BodyTags oneBodyOf(const Qe_BaseStitchCreator::Faces& faces) {
+  std::vector<LUMP*> lumps;
+  for (Qe_FaceTag* face : faces) {
+    markAsSheet(*entityOf(face));
+    lumps.push_back(new LUMP(entityOf(Qe_StitchShell(face).getShell())));
+  }
+  auto* body = new BODY;
+  set_lumps(*body, lumps);
+  return {tagOf(body)};
+}
+
+Qe_BodyTags bodyForEach(const Qe_BaseStitchCreator::Faces& faces) {
+  Qe_BodyTags bodies;
+  for (Qe_FaceTag* face : faces) {
+    BODY* body = nullptr;
+    if (api_mk_by_faces({entityOf(face)}, body).ok()) bodies.push_back(tagOf(body));
+  }
+  return bodies;
+}
+
+}  // namespace
+
+Qe_StitchShell::Qe_StitchShell(Qe_FaceTag* face) : shell_(tagOf(new SHELL(entityOf(face)))) {}
+
+Qe_BaseStitchCreator::Qe_BaseStitchCreator(Qe_CocoonTagHandle cocoon,
+                                           const Gk_ImportContext* context,
+                                           KVORQelmBRepImporter* importer)
+    : cocoon_(std::move(cocoon)), context_(context), importer_(importer) {}
+
+Qe_FaceTag* Qe_BaseStitchCreator::CreateFace(const KVORIdentifier& sourceFace,
+                                             KVORBRepExporter* source, bool makeG1) {
+  const KVORGeometryExporter* geometry = geometryExporterOf(source);
+  if (!geometry || !context_) return nullptr;
+
+  auto* face = new FACE;
+  markAsSheet(*face);
+  Gk_BiLinMap map;
+  if (!tagOf(face)->addSurface(sourceFace, source, context_->GetMorph(), &map, makeG1)) {
+    face->lose();
+    return nullptr;
+  }
+  LoopCopier(*source, *geometry, context_->GetMorph(), map, *face).copyLoops(sourceFace);
+  faces_.push_back(tagOf(face));
+  return tagOf(face);
+}
+
+Qe_BaseStitchCreator::Faces Qe_BaseStitchCreator::CreateSheets(const KVORIdentifier& sourceFace,
+                                                               KVORBRepExporter* source) {
+  Qe_TrimFaceCntl control(context_);
+  if (!control.seed(sourceFace, source)) return {};
+  AddFacesToFaceList(control.getSheets());
+  return control.getSheets();
+}
+
+void Qe_BaseStitchCreator::AddFacesToFaceList(const Faces& faces) { faces_.appendAll(faces); }
+
+void Qe_BaseStitchCreator::MakeSheets() {
+  if (!cocoon_) return;
+  const bool inOneBody = Qe_OptionDoc::AllSheetsInSingleBody.IsOn() && !faces_.empty();
+  cocoon_->setBodyVector(inOneBody ? oneBodyOf(faces_) : bodyForEach(faces_));
+  for (const Qe_BodyTag* body : cocoon_->extractSolids()) {
+    for (Qe_VertexTag* vertex : body->getVertices()) vertex->minimizeReferals();
+  }
+}
