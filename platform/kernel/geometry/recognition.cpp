@@ -68,8 +68,9 @@ struct Cloud {
   ZEQposition centroid;
   ZEQvector meanNormal;
   std::vector<Sample> samples;
+  std::vector<surface_singularity> poles;
 
-  Cloud(const surface& sf, const ZEQpar_box& box) {
+  Cloud(const surface& sf, const ZEQpar_box& box) : poles(sf.singularities()) {
     constexpr int kSamples = 12;
     const std::vector<double> vs = samplesOf(sf.spans(1, box.v_range()), kSamples);
     for (const double u : samplesOf(sf.spans(0, box.u_range()), kSamples)) {
@@ -125,6 +126,11 @@ std::unique_ptr<surface> sphereThrough(const Cloud& cloud) {
   for (const auto& [at, normal] : cloud.samples) fit.addLine(normal, at);
   const ZEQvector centre = fit.point();
   const double radius = cloud.mean([&](const Sample& s) { return (s.at - centre).len(); });
+  // A seam that ends at a pole must still do so.
+  if (!cloud.poles.empty()) {
+    const ZEQunit_vector pole(cloud.poles.front().position - (cloud.centroid + centre));
+    return std::make_unique<sphere>(cloud.centroid + centre, radius, any_perpendicular(pole), pole);
+  }
   // The middle of the part goes on the equator, away from the poles and the seam.
   const ZEQunit_vector middle = centre.is_zero() ? ZEQunit_vector(1, 0, 0) : normalise(-centre);
   return std::make_unique<sphere>(cloud.centroid + centre, radius, middle,
