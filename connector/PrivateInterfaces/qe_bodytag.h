@@ -59,8 +59,8 @@ class QE_EXPORT Qe_BodyTag {
   void applyTrans();
   /// Keeps a copy of each analytic surface as an attribute of its face.
   void attachAnalyticSurfaceAsAttribOnFaces();
-  /// Cuts every surface down to its face, unless `UseSurfaceLimits` is on. This kernel takes no name
-  /// for the operation, so `name` is not used.
+  /// Cuts every surface down to its face, unless `UseSurfaceLimits` is on. This kernel takes no
+  /// name for the operation, so `name` is not used.
   void TrimBodyFaces(const char* name = nullptr);
 
   /// The repair that every healing job applies: slivers, bad surfaces, reversed pcurves, gaps and
@@ -69,6 +69,9 @@ class QE_EXPORT Qe_BodyTag {
   /// Turns a body whose faces point inwards.
   void CheckAndFixReverseBody();
   void CheckAndFixNullEdgeAtConicalApex();
+  /// The steps of `Qe_VertexUtil` of these names, on this body.
+  void remDuplVerticesByChangeVertGeom();
+  void remDuplVerticesByReplaceVert();
   /// Gives each face on a procedural spline the B-spline form of that as its surface.
   void replaceInexactSurf();
 

@@ -8,6 +8,7 @@
 #include "qe_tags.h"
 
 class ENTITY_LIST;
+class bs3_curve_def;
 class bs3_surf_def;
 class curve;
 class intcurve;
@@ -20,6 +21,9 @@ QE_EXPORT bool RunSplineSurfaceCheck(const surface& checked);
 
 /// The edge's curve when that is an intcurve, or else null.
 QE_EXPORT const intcurve* IntcurveOf(const EDGE* edge);
+/// Gives an edge on an intcurve an exact one on `bs`, keeping its range. It takes over `bs`, which
+/// runs as the B-spline of the present curve does.
+QE_EXPORT void SetExactEdgeCurve(EDGE& edge, bs3_curve_def* bs, double fitol);
 /// Gives an edge on an intcurve the bare B-spline of that as its curve, keeping its range.
 QE_EXPORT void MakeEdgeCurveExact(EDGE& edge, double fitol);
 /// The same, only when the intcurve carries a pcurve.
@@ -27,6 +31,8 @@ QE_EXPORT void DropEdgeCurveSupports(EDGE& edge, double fitol);
 
 /// Projects the coedge's pcurve afresh; with `replaceProcedural`, from an exact curve. When that
 /// raises a kernel error, the old pcurve stays.
+QE_EXPORT void ProjectCoedgeAfresh(COEDGE& coedge, bool replaceProcedural);
+/// The same, unless the coedge lies on no surface, or on an offset that fails the check.
 QE_EXPORT void RegenerateCoedgePCurve(COEDGE* coedge, bool replaceProcedural);
 /// Gives an edge on an intcurve an exact curve that is no longer than the edge.
 QE_EXPORT void TrimEdgeIntcurveToRange(EDGE* edge);

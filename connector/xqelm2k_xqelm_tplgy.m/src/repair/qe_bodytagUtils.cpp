@@ -26,15 +26,6 @@ bool isFaultyOffset(const surface& s) {
          RunSplineSurfaceCheck(s);
 }
 
-/// `bs` runs as the definition of the edge's present intcurve does.
-void setExactCurve(EDGE& edge, bs3_curve bs, double fitol) {
-  intcurve exact(bs, fitol);
-  if (IntcurveOf(&edge)->reversed()) exact.negate();
-  const ZEQinterval range = edge.param_range();
-  edge.set_geometry(make_curve(exact));
-  edge.set_param_range(range);
-}
-
 VERTEX* newVertexFor(const COEDGE& coedge, const ZEQposition& position) {
   auto* point = new APOINT(position);
   return is_TCOEDGE(&coedge) ? new TVERTEX(point) : new VERTEX(point);
@@ -91,9 +82,17 @@ const intcurve* IntcurveOf(const EDGE* edge) {
   return entity ? &entity->equation() : nullptr;
 }
 
+void SetExactEdgeCurve(EDGE& edge, bs3_curve bs, double fitol) {
+  intcurve exact(bs, fitol);
+  if (IntcurveOf(&edge)->reversed()) exact.negate();
+  const ZEQinterval range = edge.param_range();
+  edge.set_geometry(make_curve(exact));
+  edge.set_param_range(range);
+}
+
 void MakeEdgeCurveExact(EDGE& edge, double fitol) {
   const intcurve* old = IntcurveOf(&edge);
-  if (old && old->cur()) setExactCurve(edge, bs3_curve_copy(old->cur()), fitol);
+  if (old && old->cur()) SetExactEdgeCurve(edge, bs3_curve_copy(old->cur()), fitol);
 }
 
 void DropEdgeCurveSupports(EDGE& edge, double fitol) {
@@ -102,17 +101,19 @@ void DropEdgeCurveSupports(EDGE& edge, double fitol) {
     errorTrap([&] { MakeEdgeCurveExact(edge, fitol); });
 }
 
-void RegenerateCoedgePCurve(COEDGE* coedge, bool replaceProcedural) {
-  const surface* under = surfaceUnder(coedge);
-  if (!under || isFaultyOffset(*under)) return;
-
+void ProjectCoedgeAfresh(COEDGE& coedge, bool replaceProcedural) {
   transaction changes;
-  EDGE& edge = *coedge->edge();
-  sg_rm_pcurves_from_entity(coedge);
+  EDGE& edge = *coedge.edge();
+  sg_rm_pcurves_from_entity(&coedge);
   if (replaceProcedural) DropEdgeCurveSupports(edge, ZEQresabs);
-  sg_add_pcurve_to_coedge(coedge);
+  sg_add_pcurve_to_coedge(&coedge);
   for (VERTEX* vertex : {edge.start(), edge.end()}) update_vertex_tolerance(vertex);
   changes.commit();
+}
+
+void RegenerateCoedgePCurve(COEDGE* coedge, bool replaceProcedural) {
+  const surface* under = surfaceUnder(coedge);
+  if (under && !isFaultyOffset(*under)) ProjectCoedgeAfresh(*coedge, replaceProcedural);
 }
 
 void TrimEdgeIntcurveToRange(EDGE* edge) {
@@ -122,7 +123,7 @@ void TrimEdgeIntcurveToRange(EDGE* edge) {
       bs3_curve_subset(old->cur(), old->reversed() ? -edge->curve_range() : edge->curve_range());
   if (!piece) return;
   bs3_curve_determine_form(piece);
-  setExactCurve(*edge, piece, ZEQresabs);
+  SetExactEdgeCurve(*edge, piece, ZEQresabs);
 }
 
 COEDGE* SplitEdgeAtNewVertex(COEDGE* coedge, std::span<const double> parameters,

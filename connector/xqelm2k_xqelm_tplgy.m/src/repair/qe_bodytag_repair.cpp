@@ -132,3 +132,11 @@ void Qe_BodyTag::CorrectPlanarFaceSense() {
 void Qe_BodyTag::CheckAndFixNullEdgeAtConicalApex() {
   Qe_PostProcessUtil(this).CheckAndFixNullEdgeAtApexProb();
 }
+
+void Qe_BodyTag::remDuplVerticesByChangeVertGeom() {
+  Qe_VertexUtil(getDef()).remDuplVerticesByChangeVertGeom();
+}
+
+void Qe_BodyTag::remDuplVerticesByReplaceVert() {
+  Qe_VertexUtil(getDef()).remDuplVerticesByReplaceVert();
+}

@@ -1,15 +1,10 @@
 #include "KVORQeRepairUtils.h"
 
-#include <memory>
-
-#include "KVORQelmParallelPostProcess.h"
+#include "KVORQelmHealingJobs.h"
 #include "toolkit/base/environment.h"
 #include "toolkit/events/events.h"
 
 namespace {
-
-using Job = std::unique_ptr<KVORQelmParallelPostProcess>;
-using Callback = KVORQelmParallelPostProcess::Callback;
 
 void warnOfRetiredSwitch() {
   const std::optional<std::string> value = KVOREnvironment::GetText("ZEQ_ExtendSplSurf");
@@ -19,15 +14,10 @@ void warnOfRetiredSwitch() {
       "'DoSplineResurface'  option or API to set spline resurface option instead\x94\n");
 }
 
-Job makeJob(Qe_CocoonTag* cocoon, Callback* callback) {
-  // TODO(KVORQelmParallelPostProcessProE): first a table of the HealBodyPostProcess options, in the
-  // order of Qe_OptionDoc, each with its job; the first that is on decides.
-  return std::make_unique<KVORQelmParallelPostProcessDefault>(cocoon, callback);
-}
-
 }  // namespace
 
-void KVORQeRepairUtils::postProcessHeal(Qe_CocoonTag* cocoon, Callback* callback) {
+void KVORQeRepairUtils::postProcessHeal(
+    Qe_CocoonTag* cocoon, KVOROldToNewMapping::EntityReplacementCallback_t* callback) {
   warnOfRetiredSwitch();
-  makeJob(cocoon, callback)->RunPostProcess();
+  makeHealingJob(cocoon, callback)->RunPostProcess();
 }

@@ -1,0 +1,360 @@
+#include "KVORQelmHealingJobs.h"
+
+#include <utility>
+
+#include "KVORQeRepairUtils.h"
+#include "KVORQelmHealingSteps.h"
+#include "KVORStepQelmHealer.h"
+#include "kernel/state/api_block.h"
+#include "kernel/topology/walk.h"
+#include "qe_bodytag.h"
+#include "qe_postprocessutil.h"
+#include "toolkit/base/mutex.h"
+#include "toolkit/qelm/option_doc.h"
+
+namespace {
+
+using Frame = KVORQelmParallelPostProcess;
+using Default = KVORQelmParallelPostProcessDefault;
+using Utils = KVORQeRepairUtils;
+
+void discard(Qe_BodyTag*& body) { entityOf(std::exchange(body, nullptr))->lose(); }
+
+/// Splits the body at `position` by lumps, puts the pieces after it, and returns their number.
+int insertLumpsAfter(Qe_BodyTags& bodies, int position) {
+  const Qe_BodyTags pieces = splitOffLumps(bodies[position]);
+  bodies.insert(bodies.begin() + position + 1, pieces.begin(), pieces.end());
+  return pieces.count();
+}
+
+/// A job whose repairs make new bodies, which are healed in turn.
+class MultiPassJob : public Frame {
+ public:
+  using Frame::Frame;
+
+ protected:
+  /// Of the bodies that repairs have made, only the first is announced.
+  virtual bool IsAnnounced(int index) const { return index <= bodyCount_; }
+
+  void RepairRangeParallel(int first, int end, Qe_BodyTags& newBodies) override {
+    for (int i = first; i < end; ++i) {
+      if (IsAnnounced(i)) FireRepairEvent(i + 1);
+      EnqueueItem(i);
+    }
+    WaitForJobs(first, end);
+    newBodies = ItemNewBodies(first, end);
+  }
+
+  void AfterRepair() override {
+    StoreResultBodies(serial_ ? bodies_ : ItemBodies(0, static_cast<int>(items_.size())));
+  }
+};
+
+class KVORQelmParallelPostProcessIges final : public MultiPassJob {
+ public:
+  using MultiPassJob::MultiPassJob;
+
+ private:
+  void RepairAllSerial() override {
+    const KVORScopedOption trimming(Qe_OptionDoc::TrimSurfsWithoutErr, true);
+    const bool heal = Qe_OptionDoc::HealBody.IsOn();
+    for (int i = 0; i < bodies_.count(); ++i) {
+      if (heal && !bodies_[i]) continue;
+      Qe_BodyTags newBodies;
+      if (heal && !RepairIgesBody(bodies_[i], newBodies)) discard(bodies_[i]);
+      if (i < bodyCount_) FireRepairEvent(i + 1);
+      bodies_.appendAll(newBodies);
+    }
+  }
+
+  void RepairRangeParallel(int first, int end, Qe_BodyTags& newBodies) override {
+    const KVORScopedOption trimming(Qe_OptionDoc::TrimSurfsWithoutErr, true);
+    MultiPassJob::RepairRangeParallel(first, end, newBodies);
+  }
+
+  void RepairItem(KVORQelmHealItem& item) override {
+    if (!RepairIgesBody(item.body, item.newBodies)) discard(item.body);
+  }
+};
+
+class KVORQelmParallelPostProcessVda final : public MultiPassJob {
+ public:
+  using MultiPassJob::MultiPassJob;
+
+ private:
+  /// Each body announces itself, once it is known to stay.
+  bool IsAnnounced(int) const override { return false; }
+
+  void RepairAllSerial() override {
+    // On this path the first body that stays has the number 2.
+    repaired_.Set(1);
+    for (int i = 0; i < bodies_.count(); ++i) {
+      Qe_BodyTags newBodies;
+      if (bodies_[i]) repair(bodies_[i], newBodies);
+      bodies_.appendAll(newBodies);
+    }
+  }
+
+  void RepairItem(KVORQelmHealItem& item) override { repair(item.body, item.newBodies); }
+
+  void repair(Qe_BodyTag*& body, Qe_BodyTags& newBodies) {
+    RepairVdaBody(body, newBodies) ? FireRepairEvent(repaired_.AtomicIncrement()) : discard(body);
+  }
+
+  KVORAtomicCounter repaired_;
+};
+
+class KVORQelmParallelPostProcessY4 final : public MultiPassJob {
+ public:
+  using MultiPassJob::MultiPassJob;
+
+ private:
+  void RepairAllSerial() override {
+    for (int i = 0; i < bodies_.count(); ++i) {
+      Qe_BodyTags newBodies;
+      Utils::postProcessRepairY4(bodies_[i], newBodies);
+      bodies_.appendAll(newBodies);
+      i += insertLumpsAfter(bodies_, i);
+      FireRepairEvent(i + 1);
+    }
+  }
+
+  void RepairItem(KVORQelmHealItem& item) override {
+    Utils::postProcessRepairY4(item.body, item.newBodies);
+    item.newBodies.appendAll(splitOffLumps(item.body));
+  }
+
+  void AfterRepair() override {
+    MultiPassJob::AfterRepair();
+    Utils::fixOTVRelatedToShell(cocoon_);
+  }
+};
+
+class KVORQelmParallelPostProcessProE final : public Frame {
+ public:
+  using Frame::Frame;
+
+ private:
+  void DecideDominantBody() override {
+    for (int i = 0; i < bodies_.count(); ++i) {
+      if (lumpsOf(entityOf(bodies_[i])).size() > 1) i += insertLumpsAfter(bodies_, i);
+    }
+    cocoon_->setBodyVector(bodies_);
+    ReloadBodies();
+    Frame::DecideDominantBody();
+  }
+
+  void RepairAllSerial() override {
+    for (int i = 0; i < bodies_.count(); ++i) {
+      Utils::postProcessRepairProe(bodies_[i]);
+      i += insertLumpsAfter(bodies_, i);
+      FireRepairEvent(i + 1);
+    }
+    StoreResultBodies(bodies_);
+  }
+
+  void RepairRangeParallel(int first, int end, Qe_BodyTags&) override {
+    RepairItems(first, end);
+    Qe_BodyTags healed = ItemBodies(first, end);
+    healed.appendAll(ItemNewBodies(first, end));
+    StoreResultBodies(healed);
+  }
+
+  void RepairItem(KVORQelmHealItem& item) override {
+    Utils::postProcessRepairProe(item.body);
+    item.newBodies = splitOffLumps(item.body);
+  }
+
+  void AfterRepair() override { Utils::fixOTVRelatedToShell(cocoon_); }
+};
+
+class KVORQelmParallelPostProcessStep final : public Frame {
+ public:
+  using Frame::Frame;
+
+ private:
+  /// A body of which nothing is left is deleted.
+  static Qe_BodyTags heal(Qe_BodyTag*& body) {
+    Qe_BodyTags results;
+    if (KVORStepQelmHealer::xstep_heal_body(body, results) &&
+        std::ranges::count(results, body) == 0)
+      discard(body);
+    return results;
+  }
+
+  void RepairAllSerial() override {
+    Qe_BodyTags healed;
+    for (int i = 0; i < bodyCount_; ++i) {
+      healed.appendAll(heal(bodies_[i]));
+      FireRepairEvent(i + 1);
+    }
+    StoreResultBodies(healed);
+  }
+
+  void RepairRangeParallel(int first, int end, Qe_BodyTags&) override {
+    RepairItems(first, end);
+    Qe_BodyTags healed = ItemBodies(first, end);
+    healed.appendAll(ItemNewBodies(first, end));
+    StoreResultBodies(healed);
+  }
+
+  void RepairItem(KVORQelmHealItem& item) override {
+    item.newBodies = heal(item.body);
+    std::erase(item.newBodies, item.body);
+  }
+};
+
+class KVORQelmParallelPostProcessY5 final : public Default {
+ public:
+  using Default::Default;
+
+ private:
+  static void repair(Qe_BodyTag* body) {
+    apiBlock([&] { Utils::postProcessRepairY5(body); });
+  }
+
+  void RepairAllSerial() override {
+    if (Qe_OptionDoc::MergeC1Edges.IsOn()) Utils::mergeC1Edges(cocoon_);
+    for (int i = 0; i < bodyCount_; ++i) {
+      repair(bodies_[i]);
+      FireRepairEvent(i + 1);
+    }
+  }
+
+  void RepairItem(KVORQelmHealItem& item) override {
+    if (Qe_OptionDoc::MergeC1Edges.IsOn()) mergeC1EdgesOf(item.body);
+    repair(item.body);
+  }
+
+  void AfterRepair() override {
+    Utils::fixOTVRelatedToShell(cocoon_);
+    ENTITY_LIST bodies = entityListOf(cocoon_->bodies());
+    Utils::SeparateLumpsIfOTV(bodies);
+    cocoon_->setBodyVector(bodyTagsOf(bodies));
+  }
+};
+
+class KVORQelmParallelPostProcessPs : public Default {
+ public:
+  using Default::Default;
+
+ private:
+  void RepairAllSerial() override {
+    for (int i = 0; i < bodyCount_; ++i) {
+      FireRepairEvent(i + 1);
+      Utils::postProcessRepairPs(bodies_[i]);
+    }
+  }
+
+  void RepairItem(KVORQelmHealItem& item) override { Utils::postProcessRepairPs(item.body); }
+};
+
+class KVORQelmParallelPostProcessUg final : public KVORQelmParallelPostProcessPs {
+ public:
+  using KVORQelmParallelPostProcessPs::KVORQelmParallelPostProcessPs;
+
+ private:
+  void AfterRepair() override {
+    Qe_BodyTags bodies = cocoon_->extractSolids();
+    for (int i = 0; i < bodies.count(); ++i) {
+      !bodies[i] || CleanUpUgBody(bodies[i]) ? FireRepairEvent(i + 1) : discard(bodies[i]);
+    }
+    StoreResultBodies(bodies);
+  }
+};
+
+class KVORQelmParallelPostProcessPSDirect final : public Default {
+ public:
+  using Default::Default;
+
+ private:
+  /// Unlike the parallel path, it also removes small tolerant edges.
+  void RepairAllSerial() override {
+    for (Qe_BodyTag* body : bodies_) {
+      Utils::postProcessRepairPSDirect(body);
+      if (body) Qe_PostProcessUtil(body).removeSmallTolerantEdges(true);
+    }
+  }
+
+  void RepairItem(KVORQelmHealItem& item) override { Utils::postProcessRepairPSDirect(item.body); }
+};
+
+class KVORQelmParallelPostProcessUgDirect final : public Default {
+ public:
+  using Default::Default;
+
+ private:
+  void RepairAllSerial() override {
+    for (int i = 0; i < bodyCount_; ++i) {
+      RepairUgDirectBody(bodies_[i]);
+      FireRepairEvent(i + 1);
+    }
+    StoreResultBodies(bodies_);
+  }
+
+  void RepairItem(KVORQelmHealItem& item) override { RepairUgDirectBody(item.body); }
+};
+
+class KVORQelmParallelPostProcessInventor final : public Default {
+ public:
+  using Default::Default;
+
+ private:
+  /// The wire bodies leave the cocoon, and are not deleted.
+  void DecideDominantBody() override {
+    if (!Qe_OptionDoc::TranslateAllStates.IsOn()) {
+      std::erase_if(bodies_, [](const Qe_BodyTag* body) { return body && body->isWireBody(); });
+      cocoon_->setBodyVector(bodies_);
+      ReloadBodies();
+    }
+    Default::DecideDominantBody();
+  }
+};
+
+class KVORQelmParallelPostProcessJT final : public Default {
+ public:
+  using Default::Default;
+
+ private:
+  void DecideDominantBody() override {
+    Utils::fixOTVRelatedToShell(cocoon_);
+    ReloadBodies();
+    Default::DecideDominantBody();
+  }
+
+  void AfterRepair() override {
+    for (Qe_BodyTag* body : cocoon_->bodies()) Utils::postProcessRepairJT(body);
+  }
+};
+
+template <class Job>
+std::unique_ptr<Frame> make(Qe_CocoonTag* cocoon, Frame::Callback* callback) {
+  return std::make_unique<Job>(cocoon, callback);
+}
+
+}  // namespace
+
+std::unique_ptr<Frame> makeHealingJob(Qe_CocoonTag* cocoon, Frame::Callback* callback) {
+  using Options = Qe_OptionDoc;
+  const std::pair<const KVOROption*, decltype(&make<Default>)> choices[] = {
+      {&Options::HealBodyPostProcessProE, make<KVORQelmParallelPostProcessProE>},
+      {&Options::HealBodyPostProcessY4, make<KVORQelmParallelPostProcessY4>},
+      {&Options::HealBodyPostProcessY5, make<KVORQelmParallelPostProcessY5>},
+      {&Options::HealBodyPostProcessUg, make<KVORQelmParallelPostProcessUg>},
+      {&Options::HealBodyPostProcessUgDirect, make<KVORQelmParallelPostProcessUgDirect>},
+      {&Options::HealBodyPostProcessSolidEdge, make<KVORQelmParallelPostProcessPs>},
+      {&Options::HealBodyPostProcessSolidEdgeDirect, make<KVORQelmParallelPostProcessPSDirect>},
+      {&Options::HealBodyPostProcessTXDirect, make<KVORQelmParallelPostProcessPSDirect>},
+      {&Options::HealBodyPostProcessPs, make<KVORQelmParallelPostProcessPs>},
+      {&Options::HealBodyPostProcessVda, make<KVORQelmParallelPostProcessVda>},
+      {&Options::HealBodyPostProcessStep, make<KVORQelmParallelPostProcessStep>},
+      {&Options::HealBodyPostProcessIges, make<KVORQelmParallelPostProcessIges>},
+      {&Options::HealBodyPostProcessInventor, make<KVORQelmParallelPostProcessInventor>},
+      {&Options::HealBodyPostProcessJT, make<KVORQelmParallelPostProcessJT>},
+      {&Options::HealBodyPostProcessPSDirect, make<KVORQelmParallelPostProcessPSDirect>},
+  };
+  for (const auto& [option, makeJob] : choices) {
+    if (option->IsOn()) return makeJob(cocoon, callback);
+  }
+  return make<Default>(cocoon, callback);
+}

@@ -1,0 +1,226 @@
+// What each source system's job does to one body.
+
+#include "KVORQeRepairUtils.h"
+#include "KVORQelmHealingSteps.h"
+#include "kernel/checks/face_loops.h"
+#include "kernel/edits/remove.h"
+#include "kernel/edits/split_edge.h"
+#include "kernel/state/api_block.h"
+#include "kernel/topology/delete.h"
+#include "kernel/topology/walk.h"
+#include "qe_bodytag.h"
+#include "qe_postprocessutil.h"
+#include "toolkit/base/gk_def.h"
+#include "toolkit/events/events.h"
+#include "toolkit/qelm/option_doc.h"
+
+namespace {
+
+/// The length below which most jobs remove an edge.
+constexpr double kSmallEdge = 5 * Gk_Def::FuzzPos;
+
+void ReplaceVertexInEdges(VERTEX& replaced, VERTEX& kept) {
+  std::vector<EDGE*> around = edgesOf(&kept);
+  for (EDGE* edge : edgesOf(&replaced)) {
+    if (edge->start() == &replaced) edge->set_start(&kept);
+    if (edge->end() == &replaced) edge->set_end(&kept);
+    if (std::ranges::count(around, edge) == 0) around.push_back(edge);
+  }
+  set_fans(kept, around);
+}
+
+void MergeLoopGapVertices(BODY* body) {
+  for (const LOOP* loop : loopsOf(body)) {
+    for (const COEDGE* coedge : coedgesOf(*loop)) {
+      const COEDGE* next = coedge->next();
+      VERTEX* end = coedge->end();
+      if (!next || next == coedge || !end || !next->start() || end == next->start()) continue;
+      ReplaceVertexInEdges(*end, *next->start());
+      end->lose();
+    }
+  }
+}
+
+void makeOpenBodyDoubleSided(BODY* body) {
+  if (KVORQeRepairUtils::isOpenBody(body)) KVORQeRepairUtils::makeDoubleSided(body);
+}
+
+void removeFacesWithoutSurface(BODY* body) {
+  for (FACE* face : facesOf(body)) {
+    BODY* holder = nullptr;
+    if (!face->geometry() && api_unhook_face(face, holder).ok()) api_delent(holder);
+  }
+}
+
+/// Goes on for as long as that lowers the number of edges.
+void removeAllSmallTolerantEdges(Qe_BodyTag* body) {
+  for (int before = body->getNumberOfEdges();;) {
+    Qe_PostProcessUtil(body).removeSmallTolerantEdges(true);
+    const int after = body->getNumberOfEdges();
+    if (after >= std::exchange(before, after)) return;
+  }
+}
+
+/// Whether it is one face whose only loop is taken for a hole.
+bool isLoneHole(const BODY* body) {
+  const std::vector<FACE*> faces = facesOf(body);
+  loop_counts counts;
+  return faces.size() == 1 && loopsOf(*faces[0]).count() == 1 &&
+         !api_check_face_loops(faces[0], &counts).ok() && counts.holes == 1;
+}
+
+}  // namespace
+
+bool RepairIgesBody(Qe_BodyTag* body, Qe_BodyTags& newBodies) {
+  const bool wire = body->isWireBody(), sheet = body->isTrimBody();
+  Qe_PostProcessUtil util(body);
+
+  if (wire) KVORQeRepairUtils::splitWireBody(body, false);
+  util.fixCurveForms();
+  if (!wire) {
+    util.fixSurfaceForms();
+    util.removeSmallEdges(kSmallEdge, true);
+  }
+  errorTrap([&] { body->doStandardRepair(); });
+  if (!wire) {
+    util.removeSmallTolerantEdges(true);
+    if (sheet) {
+      newBodies = repairSheetLoopsAndWarn(body);
+    } else {
+      repairBodyLoops(body);
+    }
+  }
+  if (sheet) body->remDuplVerticesByChangeVertGeom();
+  util.removeSingleVertexSmallLinearEdge(kSmallEdge);
+  if (wire) {
+    util.fixfreeCurveIrregularity();
+    util.fixfreeCurveSelfInterxn();
+  }
+  util.fixSurfCntrlPntCoincidence();
+  for (FACE* face : singleLoopFaces(body)) util.correctLoopSense(face);
+
+  if (sheet && !Qe_OptionDoc::AcceptBadData.IsOn()) {
+    util.removeBadUVFaces();
+    if (body->getNumberOfFaces() == 0) {
+      KVORWarningEvent::Fire("1 body containing degenerate face(s) removed");
+      return false;
+    }
+  }
+  util.fixLeftOverCurveIrreg();
+  util.fixLeftOverCurveSelfInt();
+  return true;
+}
+
+void KVORQeRepairUtils::postProcessRepairPs(Qe_BodyTag* body) {
+  if (!body || !Qe_OptionDoc::HealBody.IsOn()) return;
+  Qe_PostProcessUtil util(body);
+  api_split_edges_at_poles(entityOf(body));
+  body->doStandardRepair();
+  util.removeSmallEdges(kSmallEdge, false);
+  util.removeSliverFaces(ZEQresabs, false);
+  util.removeSmallTolerantEdges(true);
+  util.fixCurveCntrlPntCoincidence();
+  util.fixSurfCntrlPntCoincidence();
+  for (FACE* face : singleLoopFaces(body)) util.correctFaceSense(face);
+}
+
+void KVORQeRepairUtils::postProcessRepairPSDirect(Qe_BodyTag* body) {
+  if (!body) return;
+  TrimBodyFaces(body);
+  body->doStandardRepair();
+}
+
+bool CleanUpUgBody(Qe_BodyTag* body) {
+  if (body->isVertexBody()) return true;
+  KVORQeRepairUtils::splitWireBody(body, false);
+  Qe_PostProcessUtil(body).fixCurveForms();
+  removeFacesWithoutSurface(entityOf(body));
+  if (body->isWireBody()) body->remDuplVerticesByReplaceVert();
+  return body->getNumberOfFaces() > 0 || body->isWireBody();
+}
+
+void RepairUgDirectBody(Qe_BodyTag* body) {
+  if (!body || body->isVertexBody()) return;
+  Qe_PostProcessUtil util(body);
+  KVORQeRepairUtils::splitWireBody(body, false);
+  util.fixCurveForms();
+  util.removeSmallEdges(0, false);
+  KVORQeRepairUtils::postProcessRepairPSDirect(body);
+  util.removeSmallTolerantEdges(true);
+  if (body->isWireBody()) body->remDuplVerticesByReplaceVert();
+}
+
+void KVORQeRepairUtils::postProcessRepairProe(Qe_BodyTag* body) {
+  if (!body) return;
+  MergeLoopGapVertices(entityOf(body));
+  api_split_edges_at_poles(entityOf(body));
+  Qe_PostProcessUtil(body).removeSmallEdges(1000 * ZEQresabs, false);
+  body->doStandardRepair();
+  SeparateShellsAndLumps(body);
+  body->remDuplVerticesByChangeVertGeom();
+  makeOpenBodyDoubleSided(entityOf(body));
+}
+
+void KVORQeRepairUtils::postProcessRepairY4(Qe_BodyTag* body, Qe_BodyTags& newBodies) {
+  constexpr double kShortEdge = 1e-5;
+  if (!body) return;
+  TrimBodyFaces(body);
+  apiBlock([&] {
+    Qe_PostProcessUtil util(body);
+    util.MakeCurvesClosed();
+    util.removeSmallEdges(kShortEdge, true);
+    body->doStandardRepair();
+    util.removeSmallTolerantEdges(false);
+    body->remDuplVerticesByChangeVertGeom();
+    if (body->isTrimBody()) {
+      newBodies = repairSheetLoops(body);
+    } else {
+      repairBodyLoops(body);
+    }
+  });
+  if (Qe_OptionDoc::SplitAllNonG1ContinuousFaces.IsOn()) SplitNonG1FacesUsingQelmAPI(body);
+}
+
+void KVORQeRepairUtils::postProcessRepairY5(Qe_BodyTag* body) {
+  if (!body) return;
+  Qe_PostProcessUtil(body).removeSmallEdges(kSmallEdge, false);
+  body->doStandardRepair();
+  if (isEmpty(entityOf(body))) return;
+  body->remDuplVerticesByChangeVertGeom();
+  makeOpenBodyDoubleSided(entityOf(body));
+  cleanup(entityOf(body));
+}
+
+bool RepairVdaBody(Qe_BodyTag* body, Qe_BodyTags& newBodies) {
+  constexpr double kSliver = 1.5e-5, kShortEdgeOfBadLoop = 5e-5;
+  if (body->isVertexBody()) return true;
+  if (KVORQeRepairUtils::isWireSmall(body)) return false;
+  const bool wire = body->isWireBody(), repairGeometry = Qe_OptionDoc::RepairGeometry.IsOn();
+  Qe_PostProcessUtil util(body);
+
+  if (wire) KVORQeRepairUtils::splitWireBody(body, true);
+  if (repairGeometry) util.fixCurveForms();
+  if (repairGeometry && !wire) {
+    util.fixSurfaceForms();
+    util.removeSmallEdges(kSmallEdge, true);
+  }
+  body->doStandardRepair();
+
+  const bool sheet = body->isTrimBody();
+  if (sheet) {
+    newBodies = repairSheetLoopsAndWarn(body);
+    util.fixLeftOverCurveSelfIntTrim();
+    body->remDuplVerticesByChangeVertGeom();
+  }
+  if (repairGeometry && !wire) removeAllSmallTolerantEdges(body);
+  if (sheet) {
+    util.removeSliverFaces(kSliver, false);
+    if (body->getNumberOfFaces() == 0) return false;
+  }
+  if (isLoneHole(entityOf(body))) util.removeSmallEdges(kShortEdgeOfBadLoop, true);
+  return true;
+}
+
+void KVORQeRepairUtils::postProcessRepairJT(Qe_BodyTag* body) {
+  if (!isEmpty(entityOf(body))) body->remDuplVerticesByChangeVertGeom();
+}

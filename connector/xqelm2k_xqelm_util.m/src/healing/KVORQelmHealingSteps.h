@@ -1,0 +1,32 @@
+#pragma once
+
+// Steps that several healing sequences share.
+
+#include "kernel/state/entity_list.h"
+#include "qe_cocoontag.h"
+
+ENTITY_LIST entityListOf(const Qe_BodyTags& bodies);
+Qe_BodyTags bodyTagsOf(const ENTITY_LIST& bodies);
+
+/// Leaves the body its first lump, and returns a body for each other one. A point body stays whole.
+Qe_BodyTags splitOffLumps(Qe_BodyTag* body);
+
+/// Repairs the loops of a sheet of one face, and returns the bodies that this makes.
+Qe_BodyTags repairSheetLoops(Qe_BodyTag* body);
+/// The same, with a warning when it makes any.
+Qe_BodyTags repairSheetLoopsAndWarn(Qe_BodyTag* body);
+/// Repairs the loops of a body of several faces, in place.
+void repairBodyLoops(Qe_BodyTag* body);
+
+/// The faces that have exactly one loop.
+std::vector<FACE*> singleLoopFaces(const Qe_BodyTag* body);
+
+/// Merges the edges of the body that continue one another.
+void mergeC1EdgesOf(Qe_BodyTag* body);
+
+/// These return false when nothing worth keeping is left of the body, which the caller then
+/// deletes. `newBodies` receives those that loop repair makes.
+bool RepairIgesBody(Qe_BodyTag* body, Qe_BodyTags& newBodies);
+bool RepairVdaBody(Qe_BodyTag* body, Qe_BodyTags& newBodies);
+bool CleanUpUgBody(Qe_BodyTag* body);
+void RepairUgDirectBody(Qe_BodyTag* body);
