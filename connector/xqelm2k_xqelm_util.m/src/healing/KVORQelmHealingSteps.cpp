@@ -1,6 +1,7 @@
 #include "KVORQelmHealingSteps.h"
 
 #include "KVORQeRepairUtils.h"
+#include "KVORQelmLoopRepair.h"
 #include "kernel/edits/clean.h"
 #include "kernel/edits/separate.h"
 #include "kernel/edits/split_edge.h"
@@ -11,6 +12,7 @@
 #include "kernel/state/options.h"
 #include "kernel/topology/walk.h"
 #include "qe_bodytag.h"
+#include "qe_repairloops.h"
 #include "toolkit/base/gk_def.h"
 #include "toolkit/events/events.h"
 
@@ -29,9 +31,10 @@ Qe_BodyTags splitOffLumps(Qe_BodyTag* body) {
   return tagsOf(pieces);
 }
 
-Qe_BodyTags repairSheetLoops(Qe_BodyTag*) {
-  // TODO(KVORQelmLoopRepair::RepairFaceLoops): on the body; return GetNewBodies().
-  return {};
+Qe_BodyTags repairSheetLoops(Qe_BodyTag* body) {
+  KVORQelmLoopRepair repair(entityOf(body));
+  repair.RepairFaceLoops();
+  return repair.GetNewBodies();
 }
 
 Qe_BodyTags repairSheetLoopsAndWarn(Qe_BodyTag* body) {
@@ -41,8 +44,12 @@ Qe_BodyTags repairSheetLoopsAndWarn(Qe_BodyTag* body) {
   return made;
 }
 
-void repairBodyLoops(Qe_BodyTag*) {
-  // TODO(Qe_RepairLoops::repair): if canBeRepaired, classify and repair with a Qe_FaceRepairInput.
+void repairBodyLoops(Qe_BodyTag* body) {
+  Qe_RepairLoops loops(body);
+  if (!loops.canBeRepaired()) return;
+  Qe_FaceRepairInput input;
+  loops.classify(input);
+  loops.repair(input);
 }
 
 std::vector<FACE*> singleLoopFaces(const Qe_BodyTag* body) {
