@@ -62,7 +62,6 @@ class QE_EXPORT KVORQelmSurfaceImporter {
                                       const ZEQunit_vector& axis) const;
   KVORResult ImportExtruded();
   KVORResult ImportOffset();
-  bool IsBeingImported(const KVORIdentifier& source) const;
 
   const KVORGeometryExporter* exporter_;
   KVORIdentifier source_;
@@ -75,6 +74,4 @@ class QE_EXPORT KVORQelmSurfaceImporter {
   KVORMorph3D morph_;
   bool makeG1_;
   double tolerance_;
-  /// The importer of the offset whose base this one imports.
-  const KVORQelmSurfaceImporter* outer_ = nullptr;
 };

@@ -1,5 +1,6 @@
 // The surface importer's offset branch, and its record of the offsets made.
 
+#include <algorithm>
 #include <mutex>
 #include <shared_mutex>
 #include <unordered_map>
@@ -47,6 +48,16 @@ class OffsetMaps {
 
 OffsetMaps offsetMaps;
 
+/// Whether the chain of bases under an offset never ends.
+bool basesGoRound(const KVORGeometryExporter& exporter, const KVORIdentifier& offset) {
+  KVORIdentifiers chain{offset};
+  for (KVOROffsetData data; exporter.GetOffsetSurfaceData(chain.back(), data).IsSuccess();) {
+    if (std::ranges::count(chain, data.base) > 0) return true;
+    chain.push_back(data.base);
+  }
+  return false;
+}
+
 }  // namespace
 
 std::optional<KVORQelmSurfaceImporter::OffsetBase> KVORQelmSurfaceImporter::FindOffsetBase(
@@ -64,12 +75,12 @@ void KVORQelmSurfaceImporter::RegisterOffset(const spline& offset, const surface
 
 KVORResult KVORQelmSurfaceImporter::ImportOffset() {
   KVOROffsetData data;
-  if (exporter_->GetOffsetSurfaceData(source_, data).IsFailure() || IsBeingImported(data.base))
+  if (exporter_->GetOffsetSurfaceData(source_, data).IsFailure() ||
+      basesGoRound(*exporter_, source_))
     return KVOR_RESULT_FAILURE;
 
   KVORQelmSurfaceImporter nested(exporter_, data.base, /*requestedSense=*/true, span_, morph_,
                                  tolerance_, /*makeG1=*/true);
-  nested.outer_ = this;
   nested.Import();
   const surface* base = nested.GetSurface();
   if (!base) return KVOR_RESULT_FAILURE;
@@ -82,8 +93,4 @@ KVORResult KVORQelmSurfaceImporter::ImportOffset() {
   RegisterOffset(static_cast<const spline&>(*offset), *base, distance);
   surface_ = std::move(offset);
   return KVOR_RESULT_SUCCESS;
-}
-
-bool KVORQelmSurfaceImporter::IsBeingImported(const KVORIdentifier& source) const {
-  return source == source_ || (outer_ && outer_->IsBeingImported(source));
 }
