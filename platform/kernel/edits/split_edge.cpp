@@ -5,6 +5,7 @@
 #include "kernel/attributes/attrib.h"
 #include "kernel/edits/surgery.h"
 #include "kernel/geometry/entities.h"
+#include "kernel/queries/coedge_curve.h"
 #include "kernel/state/api_block.h"
 
 namespace {
@@ -63,7 +64,7 @@ bool vanishes(const EDGE& edge, double from, double to, double reach) {
 }  // namespace
 
 EDGE* sg_split_edge_at_vertex(EDGE* edge, VERTEX* vertex, double t, ENTITY_LIST* newCoedges) {
-  if (!is_curved(required(edge))) sys_error(API_BAD_GEOMETRY, "the edge has no curve");
+  if (!has_curve(&required(edge))) sys_error(API_BAD_GEOMETRY, "the edge has no curve");
   const ZEQinterval range = edge->param_range();
   const double period = edge->geometry()->equation().param_period();
   if (!range.contains(t)) t = wrap_period(t, range.start_pt(), period);
@@ -136,7 +137,7 @@ std::vector<EDGE*> split_edge_at(EDGE& edge, std::vector<double> parameters) {
 
 outcome api_split_edge_at_disc(EDGE* edge, ENTITY_LIST& newEdges, int order) {
   return apiBlock([&] {
-    if (!is_curved(required(edge))) return;
+    if (!has_curve(&required(edge))) return;
     const curve& along = edge->geometry()->equation();
     std::vector<double> breaks = along.all_discontinuities(order);
     for (double& t : breaks) {
@@ -151,7 +152,7 @@ void sg_split_edges_at_poles(ENTITY* entity) {
     if (!face->geometry()) continue;
     for (const surface_singularity& pole : face->geometry()->equation().singularities()) {
       for (EDGE* edge : edgesOf(face)) {
-        if (!is_curved(*edge)) continue;
+        if (!has_curve(edge)) continue;
         const double t = nearestParameter(*edge, pole.position);
         if (same_point(edge->position_at(t), pole.position, reach_of(*edge))) {
           split_edge_at(*edge, {t});

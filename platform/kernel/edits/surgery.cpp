@@ -74,10 +74,6 @@ void unshareGeometry(const BODY& body) {
 
 }  // namespace
 
-bool is_curved(const EDGE& edge) {
-  return edge.geometry() && edge.geometry()->equation().type() != degenerate_type;
-}
-
 double reach_of(const EDGE& edge) { return std::max(kLeastReach, edge.get_tolerance()); }
 double reach_of(const VERTEX& vertex) { return std::max(kLeastReach, vertex.get_tolerance()); }
 

@@ -1,6 +1,7 @@
 #pragma once
 
-// The small steps that the edits share. Each leaves the model half mended, for its caller to finish.
+// The small steps that the edits share. Each leaves the model half mended, for its caller to
+// finish.
 
 #include <vector>
 
@@ -8,8 +9,6 @@
 
 class curve;
 
-/// Whether the edge has a curve that goes somewhere.
-bool is_curved(const EDGE& edge);
 /// Within this distance, points are not told apart from the entity.
 double reach_of(const EDGE& edge);
 double reach_of(const VERTEX& vertex);

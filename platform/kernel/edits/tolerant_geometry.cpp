@@ -7,6 +7,7 @@
 #include "kernel/edits/tolerant.h"
 #include "kernel/geometry/bs_curve.h"
 #include "kernel/geometry/entities.h"
+#include "kernel/queries/coedge_curve.h"
 #include "kernel/queries/containment.h"
 #include "kernel/queries/gaps.h"
 #include "kernel/queries/pcurves.h"
@@ -34,7 +35,7 @@ bool runsBackwards(const COEDGE& coedge, const pcurve& path, const surface& on) 
 tti_error errorOf(const COEDGE& coedge) {
   const EDGE* edge = coedge.edge();
   const FACE* face = coedge.face();
-  if (!is_TEDGE(edge) || !is_curved(*edge) || !face || !face->geometry()) return tti_none;
+  if (!is_TEDGE(edge) || !has_curve(edge) || !face || !face->geometry()) return tti_none;
   const pcurve* path = pcurveOf(&coedge);
   if (!path) return tti_no_pcurve;
   const ZEQinterval range = coedge.param_range();
@@ -96,7 +97,7 @@ outcome api_simplify_pcurve(COEDGE* coedge, double tol) {
 
 void check_hull_curve_enclosure(COEDGE* coedge) {
   const pcurve* path = pcurveOf(coedge);
-  if (!path || !coedge->edge() || !is_curved(*coedge->edge())) return;
+  if (!path || !coedge->edge() || !has_curve(coedge->edge())) return;
   const double needed = calculate_pcurve_error(coedge) - coedge->edge()->get_tolerance();
   if (needed <= std::max(path->fitol(), ZEQresabs)) return;
   coedge->set_geometry(new PCURVE(pcurve(path->make_bs2(), needed, path->surf())));
@@ -109,9 +110,8 @@ void stch_fix_coedge_pcurve_form(COEDGE* coedge) {
   const ZEQpar_pos start = path->eval_position(range.start_pt());
   const ZEQpar_pos end = path->eval_position(range.end_pt());
   const bool meets = (end - start).len() <= ZEQresabs;
-  const bool goesRound =
-      path->periodic() && same_point(path->surf().eval_position(start),
-                                     path->surf().eval_position(end), ZEQresfit);
+  const bool goesRound = path->periodic() && same_point(path->surf().eval_position(start),
+                                                        path->surf().eval_position(end), ZEQresfit);
   if (goesRound || meets == bs2_curve_closed(path->cur())) return;
   bs2_curve bs = path->make_bs2();
   bs->get_cur().setForm(meets ? bspline::Form::Closed : bspline::Form::Open);
@@ -119,7 +119,7 @@ void stch_fix_coedge_pcurve_form(COEDGE* coedge) {
 }
 
 void sort_coedges(EDGE* edge) {
-  if (coedgesOf(required(edge)).count() < 3 || !is_curved(*edge)) return;
+  if (coedgesOf(required(edge)).count() < 3 || !has_curve(edge)) return;
   std::vector<COEDGE*> ring = coedgesOf(*edge).to_vector();
   if (!std::ranges::all_of(ring, [](COEDGE* c) { return c->face() && c->face()->geometry(); })) {
     return;

@@ -4,6 +4,7 @@
 #include "kernel/geometry/bs_surface.h"
 #include "kernel/geometry/entities.h"
 #include "kernel/queries/boxes.h"
+#include "kernel/queries/coedge_curve.h"
 
 namespace {
 
@@ -37,7 +38,8 @@ std::unique_ptr<surface> cutDown(const surface& on, const ZEQpar_box& box) {
     return limited;
   }
   const auto& whole = static_cast<const spline&>(on);
-  auto part = std::make_unique<spline>(&required(bs3_surface_subset(whole.sur(), box), API_BAD_GEOMETRY));
+  auto part =
+      std::make_unique<spline>(&required(bs3_surface_subset(whole.sur(), box), API_BAD_GEOMETRY));
   if (part->left_handed_uv() != whole.left_handed_uv()) part->negate();
   return part;
 }
@@ -50,7 +52,8 @@ void movePcurve(COEDGE& coedge, const surface& whole, const surface& part) {
   ZEQpar_vec shift;
   for (const int d : {0, 1}) {
     if (!whole.closed(d) || part.closed(d)) continue;
-    shift[d] = nearest_period(0, part.param_range(d).mid_pt() - middle[d], whole.param_range(d).length());
+    shift[d] =
+        nearest_period(0, part.param_range(d).mid_pt() - middle[d], whole.param_range(d).length());
   }
   path.set_surf(part);
   coedge.set_geometry(new PCURVE(path += shift));
@@ -82,7 +85,7 @@ void trim_body_faces(BODY* body) {
 }
 
 void trim_edge_geom(EDGE* edge) {
-  if (!is_curved(required(edge))) return;
+  if (!has_curve(&required(edge))) return;
   const curve& whole = edge->geometry()->equation();
   const ZEQinterval range = edge->curve_range();
   if (!(range.length() > 0)) return;
