@@ -31,6 +31,8 @@ class spline final : public surface {
   bool exact() const { return kind() == exact_spl_sur_id; }
   /// A kernel error when undefined.
   const spl_sur& get_spl_sur() const;
+  /// The same for all copies; null when undefined.
+  const spl_sur* definition() const { return def_.get(); }
   /// The definition when it is a `Definition`, or else null.
   template <class Definition>
   const Definition* as() const {
