@@ -64,9 +64,7 @@ class Translation {
  private:
   void load() {
     outcome loaded;
-    // TODO(KVORQelmDocument::Load): readSeconds_ = secondsOf([&] { loaded =
-    // document_.Load(request_.input); });
-    loaded = API_UNSUPPORTED;
+    readSeconds_ = secondsOf([&] { loaded = document_.Load(request_.input); });
     if (!loaded.ok()) throw model::FileError(loaded.text());
   }
 
@@ -98,8 +96,8 @@ class Translation {
   }
 
   void save() {
-    // TODO(KVORQelmDocument::Save): saved = document_.Save(request_.savePath)
-    if (const outcome saved = API_UNSUPPORTED; !saved.ok()) throw model::FileError(saved.text());
+    if (const outcome saved = document_.Save(request_.savePath); !saved.ok())
+      throw model::FileError(saved.text());
   }
 
   void exportModel() {

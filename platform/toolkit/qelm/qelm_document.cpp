@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "kernel/files/save_restore.h"
+#include "kernel/state/api_block.h"
 #include "kernel/topology/delete.h"
 #include "kernel/topology/edge.h"
 #include "toolkit/qelm/entity_utils.h"
@@ -20,10 +22,24 @@ constexpr struct {
     {kKVORRepTypeAssembly, nullptr, "KVORCreateQelmAssemblyImporter"},
 };
 
+const KVORConnectorLibrary& connector() {
+  static const KVORConnectorLibrary library("libKVORQelm.so");
+  return library;
+}
+
+/// Nothing for a file that states no unit.
+std::optional<KVORUnit> unitOf(const FileInfo& info) {
+  if (info.units() == 0) return {};
+  const std::optional<KVORUnit> unit = GetKVORUnitFromScaleFactor(info.units());
+  if (!unit)
+    sys_error(SAVRES_BAD_FILE,
+              "the file has an unknown unit, of " + std::to_string(info.units()) + " mm");
+  return unit;
+}
+
 template <class Representation>
 KVORHandle<Representation> create(const char* factory, KVORDocument* document) {
-  static const KVORConnectorLibrary connector("libKVORQelm.so");
-  return static_cast<Representation*>(connector.Create(factory, document).get());
+  return static_cast<Representation*>(connector().Create(factory, document).get());
 }
 
 KVORDocumentHandle makeDocument(KVORNativeData native) {
@@ -66,6 +82,26 @@ ENTITY_LIST* KVORQelmDocument::GetRootEntities(KVORDocument* document) {
   auto* models =
       native.type == kKVORNativeModelList ? dynamic_cast<KVORQelmDocument*>(document) : nullptr;
   return models ? models->GetFreeEntitiesAtRootNode() : nullptr;
+}
+
+outcome KVORQelmDocument::Load(const std::filesystem::path& path) {
+  connector();  // Its attribute classes register when it is opened.
+  return apiBlock([&] {
+    ENTITY_LIST roots;
+    FileInfo info;
+    check_outcome(api_restore_file(path, roots, info));
+    const std::optional<KVORUnit> unit = unitOf(info);
+    if (!entities_.empty() && unit != GetUnit())
+      sys_error(API_BAD_ARGUMENT, "the unit of the file is not that of the document");
+    SetUnit(unit);
+    AppendNativeEntityList(roots);
+  });
+}
+
+outcome KVORQelmDocument::Save(const std::filesystem::path& path) const {
+  FileInfo info;
+  if (GetUnit()) info.set_units(GetUnitScaleFactor(*GetUnit()));
+  return api_save_file(entities_, info, path);
 }
 
 void KVORQelmDocument::AppendNativeEntityList(const ENTITY_LIST& entities) {

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <filesystem>
 #include <mutex>
 #include <vector>
 
 #include "kernel/state/entity_list.h"
+#include "kernel/state/outcome.h"
 #include "toolkit/translation/document.h"
 #include "toolkit/translation/old_to_new_mapping.h"
 
@@ -27,6 +29,12 @@ class KVORQelmDocument : public KVORDocument,
   ENTITY_LIST* GetFreeEntitiesAtRootNode() { return &entities_; }
   /// The root entities by way of the native data, in either form; null for another document.
   static ENTITY_LIST* GetRootEntities(KVORDocument* document);
+
+  /// Adds the entities of a model file, and takes its unit, which must be the document's own unless
+  /// that is empty. On failure the document is as it was.
+  outcome Load(const std::filesystem::path& path);
+  /// A failed save leaves a file that was there whole.
+  outcome Save(const std::filesystem::path& path) const;
 
   /// Skips entities that are there already.
   void AppendNativeEntityList(const ENTITY_LIST& entities);
