@@ -55,6 +55,10 @@ std::vector<std::vector<LOOP*>> regions_of(const face_chart& chart, const std::v
   std::vector<boundary_loop> winding, holes;
   for (const LOOP* loop : loops) {
     boundary_loop traced = trace_loop(chart, *loop);
+    // The two sides of the cut are still in one face, but may be in two regions.
+    for (boundary_arc& arc : traced.arcs) {
+      arc.two_sided = arc.two_sided && arc.coedge->partner()->loop() == loop;
+    }
     (traced.winds()    ? winding
      : traced.area > 0 ? regions.emplace_back()
                        : holes)

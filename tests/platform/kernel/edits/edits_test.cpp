@@ -1,0 +1,333 @@
+#include <gtest/gtest.h>
+
+#include <numbers>
+
+#include "kernel/attributes/standard.h"
+#include "kernel/edits/clean.h"
+#include "kernel/edits/remove.h"
+#include "kernel/edits/separate.h"
+#include "kernel/edits/slivers.h"
+#include "kernel/edits/split_edge.h"
+#include "kernel/edits/split_face.h"
+#include "kernel/edits/tolerant.h"
+#include "kernel/edits/tolerant_geometry.h"
+#include "kernel/edits/trim.h"
+#include "kernel/geometry/bs_surface.h"
+#include "kernel/geometry/entities.h"
+#include "kernel/queries/measure.h"
+#include "kernel/queries/solidity.h"
+#include "kernel/state/options.h"
+#include "kernel/topology/walk.h"
+#include "support/kernel/builders.h"
+#include "support/kernel/checks.h"
+
+namespace {
+
+using build::Seams;
+constexpr double kPi = std::numbers::pi;
+
+/// Loses the bodies that a test has kept.
+class Edits : public testing::Test {
+ protected:
+  BODY* keep(BODY* body) { return bodies_.emplace_back(body); }
+  BODY* cube() { return keep(build::box({0, 0, 0}, {1, 1, 1})); }
+  void TearDown() override {
+    for (BODY* body : bodies_) body->lose();
+    free_lost_entities();
+  }
+
+ private:
+  std::vector<BODY*> bodies_;
+};
+
+/// Faces, edges and vertices.
+using Counts = std::array<size_t, 3>;
+Counts countsOf(const ENTITY* e) {
+  return {facesOf(e).size(), edgesOf(e).size(), verticesOf(e).size()};
+}
+
+/// Puts all the faces of `other` into the first shell of `body`.
+void pourInto(BODY* body, BODY* other) {
+  std::vector<FACE*> faces = facesOf(body);
+  for (FACE* face : facesOf(other)) faces.push_back(face);
+  for (SHELL* shell : shellsOf(other)) shell->set_face(nullptr);
+  set_faces(*body->lump()->shell(), faces);
+}
+
+/// A square tube of straight walls: closed in u, with a crease at each corner.
+spline tube() {
+  std::vector<ZEQposition> points;
+  for (const auto& [x, y] : {std::pair{0, 0}, {2, 0}, {2, 2}, {0, 2}, {0, 0}}) {
+    points.insert(points.end(), {ZEQposition(x, y, 0), ZEQposition(x, y, 3)});
+  }
+  const std::vector<double> u{0, 0, 1, 2, 3, 4, 4}, v{0, 0, 1, 1};
+  return spline(bs3_surface_from_ctrlpts({1, 5, u, bspline::Form::Closed}, {1, 2, v}, points, {}));
+}
+
+TEST_F(Edits, AnEdgeOffItsFacesBecomesTolerantWithItsVerticesAndAttributes) {
+  BODY* body = cube();
+  EDGE* edge = edgesOf(body)[3];
+  new ATTRIB_RGB(edge, {1, 0, 0});
+  edge->geometry()->equation_for_update() *=
+      translate_transf(1e-3 * any_perpendicular(edge->direction_at(0)));
+  ASSERT_FALSE(checksClean(body));
+
+  gap_report report;
+  ASSERT_TRUE(api_check_edge_errors({body}, report).ok());
+  ASSERT_EQ(report.found.count(), 3);
+  EXPECT_EQ(report.found[0], edge);
+  auto* made = as<TEDGE>(report.replacements[0]);
+  ASSERT_TRUE(made);
+  EXPECT_EQ(report.replacements[1], made->start());
+  EXPECT_NEAR(made->get_tolerance(), 1.1e-3, 1e-4);
+  EXPECT_TRUE(find_attrib<ATTRIB_RGB>(made));
+  EXPECT_TRUE(checksClean(body));
+  EXPECT_EQ(countsOf(body), (Counts{6, 12, 8}));
+
+  PCURVE* path = made->coedge()->geometry();
+  const ZEQinterval range = made->coedge()->param_range();
+  path->equation_for_update().negate().reparam(range);
+  EXPECT_EQ(stch_tti_error_in_tedge(made), tti_direction);
+  EXPECT_TRUE(stch_fix_tti(made));
+
+  EXPECT_EQ(split_edge_at(*made, {made->param_range().mid_pt()}).size(), 1u);
+  EXPECT_TRUE(checksClean(body));
+}
+
+TEST_F(Edits, EveryEdgeCanBeSplitAndMadeTolerantAndCleaningJoinsThePieces) {
+  const build::Polygon corners{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}};
+  for (BODY* body : {cube(), keep(build::cylinder(1, 2)), keep(build::cone(1, 2)),
+                     keep(build::patch(build::wave(), {{0.1, 0.9}, ZEQinterval(0.2, 0.8)})),
+                     keep(build::wire(corners)), keep(build::wire(corners, true))}) {
+    const Counts before = countsOf(body);
+    for (EDGE* edge : edgesOf(body)) {
+      const ZEQinterval range = edge->param_range();
+      EXPECT_EQ(
+          split_edge_at(*edge, {range.interpolate(0.3), range.interpolate(0.6), range.end_pt()})
+              .size(),
+          2u);
+    }
+    EXPECT_EQ(edgesOf(body).size(), 3 * before[1]);
+    EXPECT_TRUE(checksClean(body));
+    EXPECT_TRUE(api_clean_body(body).ok());
+    EXPECT_EQ(countsOf(body), before);
+    for (EDGE* edge : edgesOf(body)) {
+      TEDGE* made = nullptr;
+      EXPECT_TRUE(replace_edge_with_tedge(edge, made).ok());
+    }
+    EXPECT_EQ(countsOf(body), before);
+    EXPECT_TRUE(checksClean(body));
+  }
+}
+
+TEST_F(Edits, PeriodicFacesAreHalvedWithOrWithoutSeams) {
+  const build::Placed placed;
+  const pushed_option splines("split_periodic_splines", 1);
+  for (const Seams seams : {Seams::with, Seams::without}) {
+    const std::pair<BODY*, size_t> cases[] = {
+        {build::cylinder(1, 2, seams), 4},
+        {build::cone(1, 2, seams), 3},
+        {build::sphere(2, seams), 2},
+        {build::torus(3, 1, seams), 4},
+        {seams == Seams::with ? build::patch(tube(), tube().param_range())
+                              : build::band(tube(), 0, {0, 1}),
+         2}};
+    for (const auto& [body, faces] : cases) {
+      SCOPED_TRACE(testing::Message()
+                   << build::firstFace(body)->geometry()->type_name() << int(seams));
+      const double area = ent_area_prop(keep(body));
+      const outcome split = api_split_periodic_faces(body);
+      EXPECT_TRUE(split.ok()) << split.text();
+      EXPECT_EQ(facesOf(body).size(), faces);
+      EXPECT_NEAR(ent_area_prop(body), area, 1e-5);
+      EXPECT_TRUE(checksClean(body));
+      for (const COEDGE* c : coedgesOf(body))
+        EXPECT_FALSE(c->partner() && c->partner()->face() == c->face());
+    }
+  }
+}
+
+TEST_F(Edits, ARingCutMakesTwoFacesAndCleaningUndoesIt) {
+  for (const Seams seams : {Seams::with, Seams::without}) {
+    for (BODY* body :
+         {build::cylinder(1, 2, seams), build::cone(1, 2, seams), build::sphere(2, seams)}) {
+      SCOPED_TRACE(testing::Message() << countsOf(body)[0] << " faces, seams " << int(seams));
+      const Counts before = countsOf(keep(body));
+      const double volume = ent_volume(body);
+      EXPECT_TRUE(api_split_face_at_fraction(build::firstFace(body), split_at_u, 0.4).ok());
+      EXPECT_EQ(facesOf(body).size(), before[0] + 1);
+      EXPECT_TRUE(checksClean(body));
+      EXPECT_TRUE(api_clean_body(body).ok());
+      EXPECT_EQ(countsOf(body), before);
+      EXPECT_NEAR(ent_volume(body), volume, 1e-5);
+      EXPECT_TRUE(checksClean(body));
+    }
+  }
+}
+
+TEST_F(Edits, ACutGoesRoundHolesAndSharesOutTheOthers) {
+  const std::vector<ZEQpar_box> holes{{{0.4, 0.6}, ZEQinterval(0.4, 0.6)},
+                                      {{0.1, 0.2}, ZEQinterval(0.1, 0.2)},
+                                      {{0.8, 0.9}, ZEQinterval(0.1, 0.2)}};
+  for (const double u : {0.5, 0.4}) {
+    BODY* body = keep(build::patch(build::wave(), {{0, 1}, ZEQinterval(0, 1)}, holes));
+    FACE* face = build::firstFace(body);
+    new ATTRIB_RGB(face, {0, 1, 0});
+    const std::vector<ZEQinterval> inside = sg_trim_curves_to_face(face, split_at_u, u);
+    ASSERT_EQ(inside.size(), 2u);
+    EXPECT_NEAR(inside[0].end_pt(), 0.4, 1e-7);
+    EXPECT_NEAR(inside[1].start_pt(), 0.6, 1e-7);
+    EXPECT_TRUE(sg_split_face_at_parameter(face, split_at_u, 1).empty());
+
+    const std::vector<FACE*> made = sg_split_face_at_parameter(face, split_at_u, u);
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(loopsOf(face).size(), 2u);
+    EXPECT_EQ(loopsOf(made[0]).size(), 2u);
+    EXPECT_TRUE(find_attrib<ATTRIB_RGB>(made[0]));
+    EXPECT_TRUE(checksClean(body));
+
+    const double area = ent_area_prop(body);
+    trim_body_faces(body);
+    for (EDGE* edge : edgesOf(body)) trim_edge_geom(edge);
+    EXPECT_LT(face->geometry()->equation().param_range_u().length(), 0.7);
+    EXPECT_NEAR(ent_area_prop(body), area, 1e-5);
+    EXPECT_TRUE(checksClean(body));
+  }
+}
+
+TEST_F(Edits, CreasesSplitFacesAndEdges) {
+  BODY* body = keep(build::patch(tube(), tube().param_range()));
+  ENTITY_LIST pieces;
+  ASSERT_TRUE(api_split_face_at_disc(build::firstFace(body), pieces).ok());
+  EXPECT_EQ(pieces.count(), 4);
+  EXPECT_EQ(countsOf(body), (Counts{4, 12, 8}));
+  EXPECT_TRUE(checksClean(body));
+
+  BODY* band = keep(build::band(tube(), 0, {0, 1}));
+  ENTITY_LIST edges;
+  for (EDGE* edge : edgesOf(band)) EXPECT_TRUE(api_split_edge_at_disc(edge, edges).ok());
+  EXPECT_EQ(edges.count(), 6);
+  EXPECT_TRUE(checksClean(band));
+}
+
+TEST_F(Edits, AnUnhookedFaceSharesNothingWithItsBody) {
+  BODY *body = cube(), *loose = nullptr;
+  ASSERT_TRUE(api_unhook_face(build::firstFace(body), loose).ok());
+  EXPECT_EQ(countsOf(keep(loose)), (Counts{1, 4, 4}));
+  EXPECT_EQ(countsOf(body), (Counts{5, 12, 8}));
+  for (const VERTEX* vertex : verticesOf(loose)) EXPECT_EQ(facesOf(vertex).size(), 1u);
+  for (BODY* open : {body, loose}) {
+    for (FACE* face : facesOf(open)) face->set_sides(DOUBLE_SIDED);
+    EXPECT_TRUE(checksClean(open));
+  }
+  for (FACE* face : facesOf(body)) {
+    EXPECT_TRUE(checksClean(body));
+    EXPECT_TRUE(api_remove_face(face).ok());
+  }
+  EXPECT_FALSE(body->lump());
+}
+
+TEST_F(Edits, SeparationKeepsAVoidWithItsSolid) {
+  BODY* body = cube();
+  pourInto(body, keep(build::hollowBox({2, 0, 0}, {5, 3, 3}, 1)));
+  std::vector<BODY*> bodies;
+  ASSERT_TRUE(api_separate_body(body, bodies).ok());
+  ASSERT_EQ(bodies.size(), 2u);
+  EXPECT_EQ(bodies[0], body);
+  EXPECT_NEAR(ent_volume(keep(bodies[1])), 26, 1e-9);
+  EXPECT_EQ(shellsOf(bodies[1]).size(), 2u);
+  for (const BODY* piece : bodies) EXPECT_TRUE(checksClean(piece));
+}
+
+TEST_F(Edits, CubesThatShareAnEdgeAreUnstitched) {
+  BODY* body = cube();
+  pourInto(body, keep(build::box({1, 1, 0}, {2, 2, 1})));
+  std::vector<EDGE*> twins = edgesOf(body);
+  std::erase_if(twins, [](const EDGE* e) { return !same_point(e->mid_pos(), {1, 1, 0.5}); });
+  const bool alike = same_point(twins[0]->start_pos(), twins[1]->start_pos());
+  std::vector<COEDGE*> ring = coedgesOf(twins[0]);
+  for (COEDGE* coedge : coedgesOf(twins[1])) {
+    if (!alike) coedge->set_sense(opposite(coedge->sense()));
+    ring.insert(ring.begin() + 1, coedge);
+  }
+  for (VERTEX* old : verticesOf(twins[1])) {
+    VERTEX* shared =
+        same_point(old->position(), twins[0]->start_pos()) ? twins[0]->start() : twins[0]->end();
+    for (EDGE* edge : edgesOf(body)) {
+      if (edge->start() == old) edge->set_start(shared);
+      if (edge->end() == old) edge->set_end(shared);
+    }
+    old->lose();
+  }
+  set_partner_ring(*twins[0], ring);
+  twins[1]->lose();
+
+  unstitched_bodies pieces;
+  ASSERT_TRUE(api_unstitch_nonmani(body, pieces).ok());
+  EXPECT_EQ(pieces.solids, body);
+  EXPECT_EQ(countsOf(body), (Counts{12, 24, 16}));
+  ASSERT_EQ(lumpsOf(body).size(), 2u);
+  for (const LUMP* lump : lumpsOf(body)) EXPECT_NEAR(ent_volume(lump), 1, 1e-9);
+  EXPECT_TRUE(checksClean(body));
+}
+
+TEST_F(Edits, CleaningSparesMarkedEdges) {
+  BODY* body = cube();
+  ASSERT_TRUE(api_split_face_at_fraction(build::firstFace(body), split_at_v, 0.5).ok());
+  for (EDGE* edge : edgesOf(body)) new NO_MERGE_ATTRIB(edge);
+  EXPECT_TRUE(api_clean_body(body).ok());
+  EXPECT_EQ(countsOf(body), (Counts{7, 15, 10}));
+  EXPECT_TRUE(api_remove_no_merge_attrib(ENTITY_LIST(edgesOf(body))).ok());
+  EXPECT_TRUE(api_clean_body(body).ok());
+  EXPECT_EQ(countsOf(body), (Counts{6, 12, 8}));
+  EXPECT_TRUE(checksClean(body));
+}
+
+TEST_F(Edits, AShortEdgeLeavesATolerantVertex) {
+  BODY* body =
+      keep(build::sheet({{{0, 0, 0}, {10, 0, 0}, {10, 9.9999, 0}, {9.9999, 10, 0}, {0, 10, 0}}}));
+  ENTITY_LIST listed, left;
+  EXPECT_TRUE(api_detect_short_edges(body, listed, 1e-3, detect_only).ok());
+  EXPECT_EQ(listed.count(), 1);
+  EXPECT_TRUE(api_detect_short_edges(body, left, 1e-3, detect_and_remove).ok());
+  EXPECT_TRUE(left.empty());
+  EXPECT_EQ(countsOf(body), (Counts{1, 4, 4}));
+  EXPECT_TRUE(checksClean(body));
+}
+
+TEST_F(Edits, ASliverIsZippedUpEvenWhereItsSidesAreCutUnevenly) {
+  for (const bool uneven : {false, true}) {
+    BODY* body = cube();
+    ASSERT_TRUE(api_split_face_at_fraction(build::firstFace(body), split_at_u, 4e-4).ok());
+    ENTITY_LIST listed, left;
+    EXPECT_TRUE(api_detect_sliver_faces(body, listed, 1e-3, detect_only).ok());
+    ASSERT_EQ(listed.count(), 1);
+    double fraction = 0.3;
+    for (EDGE* edge : edgesOf(listed[0])) {
+      if (uneven && edge->length() > 0.5)
+        split_edge_at(*edge, {edge->param_range().interpolate(fraction += 0.05)});
+    }
+    EXPECT_TRUE(api_detect_sliver_faces(body, left, 1e-3, detect_and_remove).ok());
+    EXPECT_TRUE(left.empty());
+    EXPECT_EQ(countsOf(body), (uneven ? Counts{6, 14, 10} : Counts{6, 12, 8}));
+    EXPECT_TRUE(is_closed_solid_body(body));
+    EXPECT_NEAR(ent_volume(body), 1, 1e-3);
+    EXPECT_TRUE(checksClean(body));
+  }
+}
+
+TEST_F(Edits, AnEdgeOverAPoleIsSplitThere) {
+  BODY* body = keep(build::sheet({build::rectangle(0, 0, 1, 1)}));
+  FACE* face = build::firstFace(body);
+  remove_loop(face->loop());
+  face->set_geometry(make_surface(sphere({0, 0, 0}, 1)));
+  EDGE* rim = build::edge(ellipse({0, 0, 0}, {0, 1, 0}, {1, 0, 0}), {-kPi, kPi});
+  set_loops(*face, {new LOOP});
+  set_coedges(*face->loop(), {new COEDGE(rim, FORWARD)});
+  EXPECT_TRUE(api_split_edges_at_poles(body).ok());
+  EXPECT_EQ(edgesOf(body).size(), 3u);
+  EXPECT_NEAR(ent_area_prop(body), 2 * kPi, 1e-5);
+  EXPECT_TRUE(checksClean(body));
+}
+
+}  // namespace
