@@ -1,16 +1,17 @@
 #include "KVORQelmBRepCreator.h"
 #include "KVORQelmGeometryImporter.h"
-#include "qe_facetag.h"
+#include "kernel/edits/reverse.h"
 #include "kernel/geometry/entities.h"
 #include "kernel/state/api_block.h"
 #include "kernel/topology/walk.h"
+#include "qe_facetag.h"
 #include "toolkit/brep/brep_exporter_utils.h"
 #include "toolkit/qelm/option_doc.h"
-#include "kernel/edits/reverse.h"
 
 void KVORQelmFacePair::Link() const {
   std::vector<LOOP*> loops;
-  for (const KVORIdentifier& source : KVORBRepExporterUtils::GetLoopsFromFace(*exporter_, source_)) {
+  for (const KVORIdentifier& source :
+       KVORBRepExporterUtils::GetLoopsFromFace(*exporter_, source_)) {
     LOOP* loop = creator_->FindOrCreateLoop(source);
     // A loop that the source lists twice would close the chain into a ring.
     if (!loop || loop->face()) continue;
@@ -53,7 +54,8 @@ void KVORQelmFacePair::Reverse() const {
 
 void KVORQelmLoopPair::Link() const {
   std::vector<COEDGE*> ring;
-  for (const KVORIdentifier& source : KVORBRepExporterUtils::GetCoedgesFromLoop(*exporter_, source_)) {
+  for (const KVORIdentifier& source :
+       KVORBRepExporterUtils::GetCoedgesFromLoop(*exporter_, source_)) {
     COEDGE* coedge = creator_->FindOrCreateCoedge(source, true);
     if (coedge->loop()) break;
     coedge->set_loop(entity_);
@@ -85,7 +87,8 @@ void KVORQelmCoedgePair::Link() const {
 
 void KVORQelmCoedgePair::BuildGeometry() const {
   const FACE* face = entity_->loop() ? entity_->loop()->face() : nullptr;
-  if (!face || !face->geometry()) return;
+  // An analytic surface has parameters of the kernel's choosing, and needs no pcurves.
+  if (!face || !face->geometry() || !face->geometry()->equation().parametric()) return;
 
   KVORQelmGeometryImporter* importer = creator_->GetImporter().GetGeometryImporter();
   KVORIdentifier sourcePCurve;
@@ -93,7 +96,11 @@ void KVORQelmCoedgePair::BuildGeometry() const {
 
   PCURVE* made = nullptr;
   importer->ConvertPCurve(sourcePCurve, face->geometry(), made);
-  if (made) entity_->set_geometry(made);
+  if (!made) return;
+  bool forward = true;
+  exporter_->GetCoedgePCurveOrientation(source_, forward);
+  if (!forward) made->equation_for_update().negate();
+  entity_->set_geometry(made);
 }
 
 void KVORQelmVertexPair::Link() const {
