@@ -1,5 +1,6 @@
 #pragma once
 
+#include "qe_bodytag.h"
 #include "qe_cocoontag.h"
 
 class ENTITY_LIST;
@@ -15,4 +16,6 @@ class QE_EXPORT Qe_BodyProcessor {
   static Qe_BodyTags getBodiesFromEntity(const ENTITY_LIST& entities);
   /// Unstitches each non-manifold body or, where the options forbid that, makes it single-sided.
   static Qe_BodyTags getManifoldBodies(const Qe_BodyTags& bodies);
+  /// Whether the options allow a body of that kind to be unstitched.
+  static bool mayUnstitch(Qe_BodyTag::NonManifoldType kind);
 };

@@ -3,6 +3,7 @@
 #include "kernel/queries/containment.h"
 #include "qe_export.h"
 #include "qe_tags.h"
+#include "toolkit/base/result.h"
 
 /// The typed view of a kernel `BODY`.
 ///
@@ -74,6 +75,19 @@ class QE_EXPORT Qe_BodyTag {
   void remDuplVerticesByReplaceVert();
   /// Gives each face on a procedural spline the B-spline form of that as its surface.
   void replaceInexactSurf();
+
+  /// Converts the geometry to B-splines, as the options ask, and tidies the result. With `split` the
+  /// periodic faces are split; `forceRational` replaces rational surfaces even under `SplineAsRational`.
+  /// Returns this body.
+  Qe_BodyTag* bspline(bool split, bool forceRational);
+  /// The conversion alone, of analytic geometry.
+  KVORResult ConvertAnalyticsToSpline(bool edges, bool faces);
+  /// Under `SplitPeriodicPreProcess`, leaves no face or edge of a loop that runs right round.
+  void splitPeriodics();
+  /// Fits polynomial B-splines in place of rational ones. Kernel errors pass.
+  void replaceRationalSurf();
+  /// See `RemoveScribeEdges`.
+  void removeScribes(bool allEdges);
 
  protected:
   BODY* getDef() const { return entityOf(this); }

@@ -32,12 +32,6 @@ BODY* wrap(ENTITY& entity) {
   }
 }
 
-bool mayUnstitch(Qe_BodyTag::NonManifoldType kind) {
-  using enum Qe_BodyTag::NonManifoldType;
-  return kind == Both || (kind == Edges && Qe_OptionDoc::UnstitchNMEdge.IsOn()) ||
-         (kind == Vertices && Qe_OptionDoc::UnstitchNMVertex.IsOn());
-}
-
 }  // namespace
 
 bool Qe_BodyProcessor::IsEntityOfBodyType(const ENTITY* entity) {
@@ -73,4 +67,10 @@ Qe_BodyTags Qe_BodyProcessor::getManifoldBodies(const Qe_BodyTags& bodies) {
     manifold.push_back(body);
   }
   return manifold;
+}
+
+bool Qe_BodyProcessor::mayUnstitch(Qe_BodyTag::NonManifoldType kind) {
+  using enum Qe_BodyTag::NonManifoldType;
+  return kind == Both || (kind == Edges && Qe_OptionDoc::UnstitchNMEdge.IsOn()) ||
+         (kind == Vertices && Qe_OptionDoc::UnstitchNMVertex.IsOn());
 }

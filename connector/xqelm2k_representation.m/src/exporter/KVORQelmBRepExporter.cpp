@@ -1,6 +1,7 @@
 #include "KVORQelmBRepExporter.h"
 
 #include "KVORQelmAttributeExporter.h"
+#include "KVORPreprocessQelmUtils.h"
 #include "KVORQelmExporterQuery.h"
 #include "kernel/attributes/collection.h"
 #include "qe_doctag.h"
@@ -86,8 +87,7 @@ KVORResult KVORQelmBRepExporter::DoPreProcess() {
 
   if (!documentTag_->IsPreprocessDone()) {
     if (!std::exchange(gathered_, true)) documentTag_->GetBRepEntities();
-    // TODO(KVORPreprocessQelmUtils::preProcessBodies): prepare the tag's bodies for the target
-    // system, and mark the pre-processing done.
+    KVORPreprocessQelmUtils::preProcessBodies(documentTag_.get());
   }
   LinkGroupMembers();
   return documentTag_->GetNumberOfEntities() > 0 ? KVOR_RESULT_SUCCESS
@@ -140,7 +140,7 @@ void KVORQelmBRepExporter::LinkGroupMembers() {
 
 KVORResult KVORQelmBRepExporter::PreProcessBody(const KVORIdentifier& body) {
   if (auto* tag = resolve<Qe_BodyTag>(body)) {
-    // TODO(KVORPreprocessQelmUtils::PreProcessBody): prepare the body before it is cached.
+    KVORPreprocessQelmUtils::PreProcessBody(tag);
     Qe_DocumentTag::FillCache(tag);
   }
   return KVOR_RESULT_SUCCESS;

@@ -3,10 +3,9 @@
 #include <algorithm>
 
 #include "KVORQelmPairFixer.h"
-#include "kernel/edits/remove.h"
 #include "kernel/geometry/entities.h"
 #include "kernel/state/api_block.h"
-#include "kernel/topology/delete.h"
+#include "qe_export_steps.h"
 #include "kernel/topology/walk.h"
 #include "qe_value_types.h"
 #include "toolkit/base/scope_exit.h"
@@ -19,8 +18,6 @@ namespace {
 
 using Source = KVORBRepExporterUtils;
 
-constexpr const char* kSolidFaceWithoutGeometry =
-    "FACE with NULL geometry found, removing it from body.";
 constexpr const char* kSheetFaceWithoutGeometry =
     "FACE with NULL geometry found. removing it from body it.";
 
@@ -111,7 +108,7 @@ void KVORQelmBRepCreator::CreateFromLumps(const KVORIdentifier& source) {
       lumps_.emplace_back(sourceLump, lumps.emplace_back(new LUMP()));
       CreateLumpShells(sourceLump, *lumps.back());
     }
-    FinishBody(source, lumps, kSolidFaceWithoutGeometry);
+    FinishBody(source, lumps, kFaceWithoutGeometryWarning);
   });
 }
 
@@ -312,12 +309,6 @@ void KVORQelmBRepCreator::MinimizeVertexReferals() {
 
 void KVORQelmBRepCreator::RemoveFacesWithoutGeometry(const char* warning) {
   for (Qe_BodyTag* body : GetCocoon()->extractSolids()) {
-    for (FACE* face : facesOf(entityOf(body))) {
-      if (face->geometry()) continue;
-      BODY* unhooked = nullptr;
-      api_unhook_face(face, unhooked);
-      if (unhooked) api_delent(unhooked);
-      KVORWarningEvent::Fire("%s", warning);
-    }
+RemoveFacesWithNoGeometry(entityOf(body), warning);
   }
 }

@@ -1,0 +1,124 @@
+#include "qe_export_steps.h"
+
+#include "kernel/edits/clean.h"
+#include "kernel/edits/split_edge.h"
+#include "kernel/edits/split_face.h"
+#include "kernel/edits/trim.h"
+#include "kernel/geometry/bs_surface.h"
+#include "kernel/geometry/entities.h"
+#include "kernel/queries/pcurves.h"
+#include "kernel/state/api_block.h"
+#include "kernel/topology/walk.h"
+#include "kernel/topology/delete.h"
+#include "kernel/edits/remove.h"
+#include "toolkit/events/events.h"
+#include "qe_bodytag.h"
+#include "qe_bodytagUtils.h"
+#include "qe_vertextag.h"
+#include "toolkit/qelm/option_doc.h"
+
+void SplitIntcurveEdgesAtDiscontinuities(BODY* body) {
+  for (EDGE* edge : edgesOf(body)) {
+    const intcurve* along = IntcurveOf(edge);
+    if (!along || !along->cur() || bs3_curve_degree(along->cur()) != 1) continue;
+    ENTITY_LIST newEdges;
+    SplitEdgeAtDiscontinuities(edge, 1, newEdges);
+  }
+}
+
+void TrimWireEdgeGeometry(BODY* body) {
+  constexpr int kCurvature = 2;
+  for (EDGE* edge : edgesOf(body)) {
+    if (!edge->coedge() || !edge->coedge()->wire() || !edge->geometry()) continue;
+    apiBlock([&] { trim_edge_geom(edge); });
+    if (edge->geometry()->equation().all_discontinuities(kCurvature).empty()) continue;
+    ENTITY_LIST newEdges;
+    SplitEdgeAtDiscontinuities(edge, kCurvature, newEdges);
+  }
+}
+
+bool SplitEdgeAtDiscontinuities(EDGE* edge, int order, ENTITY_LIST& newEdges) {
+  return apiBlock([&] { return api_split_edge_at_disc(edge, newEdges, order); }).ok();
+}
+
+void TrimEdgeGeometryAfterSplit(BODY* body) {
+  for (EDGE* edge : edgesOf(body)) {
+    if (edge->coedge() && edge->coedge()->loop() && edge->geometry() && edge->closed()) SplitEdgeAtMidVertex(edge);
+  }
+
+  const bool trimAll = Qe_OptionDoc::TrimAllEdgesAfterSplit.IsOn();
+  for (EDGE* edge : edgesOf(body)) {
+    if (!edge->geometry()) continue;
+    const curve& along = edge->geometry()->equation();
+    if (trimAll || along.periodic() || along.closed()) apiBlock([&] { trim_edge_geom(edge); });
+  }
+}
+
+void SplitEdgeAtMidVertex(EDGE* edge) {
+  apiBlock([&] {
+    auto* point = new APOINT(edge->mid_pos());
+    VERTEX* vertex = is_TEDGE(edge) ? new TVERTEX(point) : new VERTEX(point);
+    sg_split_edge_at_vertex(edge, vertex, edge->param_range().mid_pt());
+  });
+}
+
+void SplitSkinnedSplineFaces(BODY* body) {
+  constexpr int kFewestAcross = 3;
+  for (FACE* face : facesOf(body)) {
+    const SPLINE* on = as<SPLINE>(face->geometry());
+    if (!on || on->equation().kind() != skin_spl_sur_id) continue;
+    const bs3_surface net = on->equation().sur();
+    if (bs3_surface_ncu(net) == kFewestAcross) {
+      api_split_face(face, split_at_u, 0.5);
+    } else if (bs3_surface_ncv(net) == kFewestAcross) {
+      api_split_face(face, split_at_v, 0.5);
+    }
+  }
+}
+
+namespace {
+
+void RemoveScribesFromAllEdges(BODY* body) {
+  ENTITY_LIST edges;
+  for (const Qe_EdgeTag* edge : tagOf(body)->getEdges()) edges.add(entityOf(edge));
+  api_remove_no_merge_attrib(edges);
+  api_clean_entity(body);
+}
+
+void RemoveScribesAroundVertices(const KVORDynamicArray<Qe_VertexTag*>& vertices) {
+  ENTITY_LIST faces;
+  for (const Qe_VertexTag* vertex : vertices) {
+    for (const Qe_FaceTag* face : vertex->getFaces()) faces.add(entityOf(face));
+  }
+  for (const ENTITY* face : faces) api_remove_no_merge_attrib(ENTITY_LIST(edgesOf(face)));
+  for (ENTITY* face : faces) {
+    // Cleaning one face may have merged a later one away.
+    if (!face->is_lost()) api_clean_entity(face);
+  }
+}
+
+}  // namespace
+
+void RemoveScribeEdges(BODY* body, bool allEdges) {
+  if (!body) return;
+  if (allEdges) return RemoveScribesFromAllEdges(body);
+
+  KVORDynamicArray<Qe_VertexTag*> dangling = tagOf(body)->getVertices();
+  std::erase_if(dangling, [](const Qe_VertexTag* vertex) { return vertex->getNumberOfEdges() != 1; });
+  RemoveScribesAroundVertices(dangling);
+}
+
+void RenewPCurves(FACE& face) {
+  sg_rm_pcurves_from_entity(&face);
+  sg_add_pcurves_to_entity(&face);
+}
+
+void RemoveFacesWithNoGeometry(BODY* body, const char* warning) {
+  for (FACE* face : facesOf(body)) {
+    if (face->geometry()) continue;
+    BODY* unhooked = nullptr;
+    api_unhook_face(face, unhooked);
+    if (unhooked) api_delent(unhooked);
+    KVORWarningEvent::Fire("%s", warning);
+  }
+}
