@@ -124,14 +124,14 @@ GeometryCapture::ConvertedSurface GeometryCapture::convertSurface(const KVORIden
 GeometryCapture::ConvertedSurface GeometryCapture::convertRevolved(const KVORIdentifier& id) {
   const auto d = ask(&Exporter::GetRevolvedSurfaceData, id);
   const auto [curve, toModel] = addCurve(d.profile);
-  return {Revolved{d.point, d.axis.Normalized(), curve, profileRange(id, toModel)},
+  return {Revolved{d.point, d.axis.Normalized(), curve, profileRange(id, d.profile, toModel)},
           Gk_BiLinMap::straight(toModel, {})};
 }
 
 GeometryCapture::ConvertedSurface GeometryCapture::convertExtruded(const KVORIdentifier& id) {
   const auto d = ask(&Exporter::GetExtrudedSurfaceData, id);
   const auto [curve, toModel] = addCurve(d.profile);
-  return {Extruded{d.direction.Normalized(), curve, profileRange(id, toModel)},
+  return {Extruded{d.direction.Normalized(), curve, profileRange(id, d.profile, toModel)},
           Gk_BiLinMap::straight(toModel, {d.direction.Length(), 0})};
 }
 
@@ -143,9 +143,13 @@ GeometryCapture::ConvertedSurface GeometryCapture::convertOffset(const KVORIdent
           fromData.compose(base.toModel)};
 }
 
-Range GeometryCapture::profileRange(const KVORIdentifier& surface, const Gk_LinMap& toModel) const {
-  Gk_Span span = ask(&Exporter::GetSurfaceSpan, surface);
-  Gk_Domain along = span.apply(parameterizationOf(source_, surface).toData).uDomain();
+Range GeometryCapture::profileRange(const KVORIdentifier& surface, const KVORIdentifier& profile,
+                                    const Gk_LinMap& toModel) const {
+  // An extrusion may have no span, as it need not end in its direction.
+  Gk_Span span;
+  Gk_Domain along = source_.GetSurfaceSpan(surface, span).IsSuccess()
+                        ? span.apply(parameterizationOf(source_, surface).toData).uDomain()
+                        : ask(&Exporter::GetCurveDomain, profile);
   along.apply(toModel);
   return {along.low(), along.high()};
 }

@@ -43,7 +43,8 @@ class GeometryCapture {
   ConvertedSurface convertRevolved(const KVORIdentifier& id);
   ConvertedSurface convertExtruded(const KVORIdentifier& id);
   ConvertedSurface convertOffset(const KVORIdentifier& id);
-  Range profileRange(const KVORIdentifier& surface, const Gk_LinMap& toModel) const;
+  Range profileRange(const KVORIdentifier& surface, const KVORIdentifier& profile,
+                     const Gk_LinMap& toModel) const;
 
   template <class Data>
   Data ask(KVORResult (KVORGeometryExporter::*query)(const KVORIdentifier&, Data&) const,

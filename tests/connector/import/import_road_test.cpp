@@ -1,0 +1,471 @@
+#include <gmock/gmock.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <limits>
+#include <mutex>
+#include <set>
+
+#include "KVORQelmBRepImporter.h"
+#include "kernel/attributes/collection.h"
+#include "kernel/attributes/named.h"
+#include "kernel/geometry/entities.h"
+#include "kernel/state/messages.h"
+#include "kernel/topology/walk.h"
+#include "support/connector/importing.h"
+#include "support/kernel/checks.h"
+#include "toolkit/base/error_manager.h"
+#include "toolkit/base/scope_exit.h"
+#include "toolkit/base/thread_pool.h"
+#include "toolkit/brep/import_machine.h"
+#include "toolkit/qelm/attrib_transfer.h"
+#include "toolkit/qelm/source_object_attrib.h"
+#include "toolkit/translation/attribute_exporter.h"
+#include "toolkit/translation/connector_library.h"
+
+namespace {
+
+using testing::ElementsAre;
+using testing::IsEmpty;
+using testing::SizeIs;
+using Kind = KVOREvent::Kind;
+using Node = model::Topology::Node;
+
+std::vector<std::string> soundModels() {
+  std::vector<std::string> names{"sheets/wave", "sheets/offset-wave", "sheets/open-box",
+                                 "wires/wires-and-point"};
+  for (const auto& file : std::filesystem::directory_iterator(QELM_TEST_MODELS "/solids")) {
+    names.push_back("solids/" + file.path().stem().string());
+  }
+  std::ranges::sort(names);
+  return names;
+}
+
+const Node& nodeOf(const KVORIdentifier& id) {
+  return *static_cast<const Node*>(id.GetNativeEntity());
+}
+
+TEST(Library, RegistersItsMessagesAndCarriesItsMarker) {
+  const KVORConnectorLibrary library("libKVORQelm.so");
+  const auto marker =
+      reinterpret_cast<int (*)()>(library.FindSymbol("KORNAVEL_LUNDSTAM_ZRB2_INTERNAL_KVORQelm"));
+  ASSERT_TRUE(marker);
+  EXPECT_EQ(marker(), 1);
+
+  const message_module* module = find_message_module("kvorqelm/src");
+  ASSERT_TRUE(module);
+  ASSERT_THAT(module->messages(), SizeIs(22));
+  EXPECT_STREQ(module->messages().back().text, "No translatable geometry");
+}
+
+class SoundModel : public testing::TestWithParam<std::string> {};
+
+TEST_P(SoundModel, ArrivesWholeWithItsKindsOfSurface) {
+  model::SourceDocument source(testModel(GetParam()));
+  ImportRun run;
+  ASSERT_EQ(run.from(source), KVOR_RESULT_SUCCESS);
+  EXPECT_TRUE(run.matches(source.model()));
+  EXPECT_THAT(run.fired(Kind::Warning), IsEmpty());
+
+  for (const auto& face : source.topology().faces()) {
+    const KVORIdentifiers made = run.document.GetRepLinker()->GetTargets(face.id());
+    ASSERT_THAT(made, SizeIs(1));
+    const bool analytic = source.model().surfaces[face.record->surface].index() <=
+                          model::Surface(model::Torus()).index();
+    if (analytic) {
+      EXPECT_FALSE(is_SPLINE(static_cast<FACE*>(made[0].GetNativeEntity())->geometry()));
+    }
+  }
+}
+
+TEST_P(SoundModel, ArrivesThroughTheDefaultGeometryImporterUnlessSweptOrOffset) {
+  const model::Model model = testModel(GetParam());
+  for (const model::Surface& surface : model.surfaces) {
+    if (surface.index() > model::Surface(model::NurbsSurface()).index()) return;
+  }
+  ImportRun run({{"UseDefaultGeomImporter", true}});
+  ASSERT_EQ(run.from(model), KVOR_RESULT_SUCCESS);
+  EXPECT_TRUE(run.matches(model));
+}
+
+/// Every edge runs against its curve.
+struct TurnedEdges : model::BRepSource {
+  using BRepSource::BRepSource;
+  KVORResult GetEdgeStartVertex(const Id& edge, Id& vertex) override {
+    return BRepSource::GetEdgeEndVertex(edge, vertex);
+  }
+  KVORResult GetEdgeEndVertex(const Id& edge, Id& vertex) override {
+    return BRepSource::GetEdgeStartVertex(edge, vertex);
+  }
+  KVORResult GetEdgeCurveOrientation(const Id&, bool& forward) override {
+    forward = false;
+    return KVOR_RESULT_SUCCESS;
+  }
+  KVORResult GetEdgeDomain(const Id& edge, Range& domain) override {
+    const KVORResult result = BRepSource::GetEdgeDomain(edge, domain);
+    domain = {-domain[1], -domain[0]};
+    return result;
+  }
+  KVORResult GetCoedgeEdgeOrientation(const Id& coedge, bool& forward) override {
+    const KVORResult result = BRepSource::GetCoedgeEdgeOrientation(coedge, forward);
+    forward = !forward;
+    return result;
+  }
+};
+
+TEST_P(SoundModel, ArrivesWithEveryEdgeReversed) {
+  SourceWith<TurnedEdges> source(testModel(GetParam()));
+  ImportRun run;
+  ASSERT_EQ(run.from(source), KVOR_RESULT_SUCCESS);
+  EXPECT_TRUE(run.matches(source.model()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Import, SoundModel, testing::ValuesIn(soundModels()),
+                         [](const auto& info) {
+                           std::string name = info.param;
+                           std::ranges::replace_if(
+                               name, [](char c) { return !std::isalnum(c); }, '_');
+                           return name;
+                         });
+
+TEST(Import, ReportsItsStagesAndCountsWhatItMade) {
+  ImportRun solid({{"DoCheckQelmModel", true}});
+  solid.from(testModel("solids/box"));
+  EXPECT_THAT(
+      solid.fired(Kind::ConversionStage),
+      ElementsAre("Body", "Face", "Face", "Edge", "Edge", "Body", "ToQelmRepair", "ToQelmRepair"));
+  EXPECT_THAT(solid.fired(Kind::ConversionSummary), ElementsAre("XQelm"));
+  EXPECT_EQ(solid.converter.GetSummary().GetCount("Solid Bodies"), 1);
+
+  ImportRun others;
+  others.from(testModel("sheets/open-box"));
+  others.from(testModel("wires/wires-and-point"));
+  const auto& summary = others.converter.GetSummary();
+  EXPECT_EQ(summary.GetCount("Solid Bodies"), 0);
+  EXPECT_EQ(summary.GetCount("Sheet Bodies"), 1);
+  EXPECT_EQ(summary.GetCount("Wire Bodies"), 2);
+  EXPECT_EQ(summary.GetCount("Acorn Bodies"), 1);
+
+  EXPECT_EQ(ImportRun().from(model::Model()), KVOR_RESULT_NOTHING_TRANSLATED);
+}
+
+TEST(Import, WireOptionsChooseTheBodies) {
+  model::Model model = testModel("wires/wires-and-point");
+  model.bodies[0].wires.push_back(model.bodies[1].wires[0]);
+  model.bodies.erase(model.bodies.begin() + 1);
+
+  const struct {
+    const char* option;
+    bool value;
+    std::size_t bodies, wiresOfFirst;
+  } cases[] = {
+      {"CreateSeparateWireBodies", false, 2, 2}, {"CreateSeparateWireBodies", true, 3, 1},
+      {"CreateSingleEdgeWires", true, 2, 4},     {"PsetToPolyline", true, 1, 2},
+      {"TranslateFreePoints", false, 1, 2},      {"TranslateFreeCurves", false, 1, 1},
+  };
+  for (const auto& [option, value, bodies, wiresOfFirst] : cases) {
+    SCOPED_TRACE(option);
+    ImportRun run({{option, value}});
+    run.from(model);
+    ASSERT_THAT(run.bodies(), SizeIs(bodies));
+    EXPECT_THAT(wiresOf(run.bodies()[0]), SizeIs(wiresOfFirst));
+    for (const BODY* body : run.bodies()) EXPECT_TRUE(checksClean(body));
+  }
+}
+
+/// Names every entity after its type, and makes every body of steel.
+struct NamesAndSteel : KVORAttributeExporter {
+  KVORResult GetName(const KVORIdentifier& id, KVORString& name) override {
+    name = id.GetType();
+    return KVOR_RESULT_SUCCESS;
+  }
+  KVORResult GetPID(const KVORIdentifier& id, KVORString& pid) override { return GetName(id, pid); }
+  KVORResult GetMaterialProperties(const KVORIdentifier&, KVORString& name) override {
+    name = "Steel";
+    return KVOR_RESULT_SUCCESS;
+  }
+  KVORResult GetNativePointer(const KVORIdentifier& id, void*& native) override {
+    native = id.GetNativeEntity();
+    return KVOR_RESULT_SUCCESS;
+  }
+};
+
+TEST(Import, AttributesFollowTheirOptions) {
+  NamesAndSteel attributes;
+  model::SourceDocument source(testModel("solids/three-bodies-inch"));
+  source.attributes = &attributes;
+  ImportRun run(
+      {{"TranslateAttributes", true}, {"TranslateAttributePID", 4}, {"SourceUnitAsAttrib", true}});
+  run.from(source);
+
+  const BODY* body = run.bodies().at(0);
+  EXPECT_EQ(Qe_AttribTransfer::getLabel(edgesOf(body)[0]), "KVORBRepTypeEdge");
+  EXPECT_TRUE(find_named_attrib(facesOf(body)[0], "ATTRIB_XQELM_PID"));
+  EXPECT_FALSE(find_named_attrib(edgesOf(body)[0], "ATTRIB_XQELM_PID"));
+  EXPECT_EQ(Qe_AttribTransfer::GetRealAttrib(body, "ATTRIB_XQELM_CONVFACT"), 25.4);
+  ASSERT_THAT(collectionsOf(body), SizeIs(1));
+  EXPECT_EQ(collectionsOf(body)[0]->count(), 3);
+  EXPECT_TRUE(run.document.GetNativeEntityList()->contains(collectionsOf(body)[0]));
+}
+
+TEST(Import, APointBodyBecomesAFreeVertexThatKeepsItsOwnName) {
+  NamesAndSteel attributes;
+  model::SourceDocument source(testModel("wires/wires-and-point"));
+  source.attributes = &attributes;
+  ImportRun run({{"OutputAcornBodyAsVERTEX", true}, {"TranslateAttributes", true}});
+  run.from(source);
+
+  const KVORIdentifiers made =
+      run.document.GetRepLinker()->GetTargets(source.topology().bodies()[2]->id());
+  ASSERT_THAT(made, SizeIs(1));
+  const VERTEX* vertex = as<VERTEX>(static_cast<ENTITY*>(made[0].GetNativeEntity()));
+  ASSERT_TRUE(run.document.GetNativeEntityList()->contains(vertex));
+  EXPECT_TRUE(same_point(vertex->position(), {1, 2, 3}));
+  EXPECT_EQ(Qe_AttribTransfer::getLabel(vertex), "KVORBRepTypeVertex");
+  EXPECT_TRUE(find_named_attrib(vertex, kEntitySourceName));
+  EXPECT_THAT(collectionsOf(vertex), SizeIs(1));
+  EXPECT_THAT(run.bodies(), SizeIs(2));
+}
+
+/// Gives the faces of each body's first shell as the body's own.
+struct LooseFaces : model::BRepSource {
+  using BRepSource::BRepSource;
+  static Id shellOf(const Id& body) {
+    return nodeOf(body).children[0]->children[0]->children[0]->id();
+  }
+  KVORResult GetNumberOfLumpsFromBody(const Id&, int&) override { return KVOR_RESULT_FAILURE; }
+  KVORResult GetNumberOfFacesFromBody(const Id& body, int& count) override {
+    return GetNumberOfFacesFromShell(shellOf(body), count);
+  }
+  KVORResult GetFaceFromBodyAt(const Id& body, int index, Id& face) override {
+    return GetFaceFromShellAt(shellOf(body), index, face);
+  }
+};
+
+TEST(Import, LooseFacesThatShareEdgesMakeOneShell) {
+  SourceWith<LooseFaces> source(testModel("solids/drilled-block"));
+  ImportRun run;
+  run.from(source);
+  EXPECT_TRUE(run.matches(source.model()));
+  EXPECT_THAT(shellsOf(run.bodies().at(0)), SizeIs(1));
+}
+
+TEST(Import, AKernelDocumentIsCopiedAndScaled) {
+  ImportRun first;
+  first.from(testModel("solids/box"));
+  first.document.SetUnit(KVORUnit::Inch);
+  model::Model inInches = testModel("solids/box");
+  inInches.unit = KVORUnit::Inch;
+
+  ImportRun second;
+  ASSERT_EQ(second.from(first.document), KVOR_RESULT_SUCCESS);
+  EXPECT_TRUE(second.matches(inInches));
+  EXPECT_TRUE(first.matches(testModel("solids/box")));
+}
+
+/// Answers wrongly about everything in the second body.
+struct Faulty : model::BRepSource {
+  enum Fault {
+    NoSurface,
+    NoCurve,
+    NoVertex,
+    NoPoint,
+    NoEdge,
+    NoCoedgesOfEdge,
+    NoLoop,
+    NegativeCounts,
+    ExcessCounts,
+    NanRange,
+    KernelError,
+    OtherException,
+    kCount
+  };
+  static inline Fault fault;
+
+  using BRepSource::BRepSource;
+
+  bool hits(Fault wanted, const Id& id) {
+    if (fault != wanted || !id.IsValid()) return false;
+    const Node* node = &nodeOf(id);
+    // Vertices and edges reach their body through their first user.
+    while (node->type != KVORBRepTypeBody) node = node->parent ? node->parent : node->children[0];
+    Id second;
+    GetBodyAt(1, second);
+    return node == &nodeOf(second);
+  }
+  KVORResult GetFaceSurface(const Id& id, Id& out) override {
+    return hits(NoSurface, id) ? KVOR_RESULT_FAILURE : BRepSource::GetFaceSurface(id, out);
+  }
+  KVORResult GetEdgeCurve(const Id& id, Id& out) override {
+    if (hits(KernelError, id)) sys_error(API_FAILED);
+    if (hits(OtherException, id)) throw std::runtime_error("source");
+    return hits(NoCurve, id) ? KVOR_RESULT_FAILURE : BRepSource::GetEdgeCurve(id, out);
+  }
+  KVORResult GetEdgeEndVertex(const Id& id, Id& out) override {
+    return hits(NoVertex, id) ? KVOR_RESULT_FAILURE : BRepSource::GetEdgeEndVertex(id, out);
+  }
+  KVORResult GetVertexPoint(const Id& id, Id& out) override {
+    return hits(NoPoint, id) ? KVOR_RESULT_FAILURE : BRepSource::GetVertexPoint(id, out);
+  }
+  KVORResult GetEdgeFromCoedge(const Id& id, Id& out) override {
+    return hits(NoEdge, id) ? KVOR_RESULT_FAILURE : BRepSource::GetEdgeFromCoedge(id, out);
+  }
+  KVORResult GetNumberOfCoedgesFromEdge(const Id& id, int& count) override {
+    return hits(NoCoedgesOfEdge, id) ? KVOR_RESULT_FAILURE
+                                     : BRepSource::GetNumberOfCoedgesFromEdge(id, count);
+  }
+  KVORResult GetLoopFromFaceAt(const Id& id, int index, Id& out) override {
+    return hits(NoLoop, id) ? KVOR_RESULT_FAILURE : BRepSource::GetLoopFromFaceAt(id, index, out);
+  }
+  KVORResult GetNumberOfCoedgesFromLoop(const Id& id, int& count) override {
+    const KVORResult result = BRepSource::GetNumberOfCoedgesFromLoop(id, count);
+    count += hits(ExcessCounts, id) ? 100 : hits(NegativeCounts, id) ? -100 : 0;
+    return result;
+  }
+  KVORResult GetEdgeDomain(const Id& id, Range& domain) override {
+    const KVORResult result = BRepSource::GetEdgeDomain(id, domain);
+    if (hits(NanRange, id)) domain[1] = std::numeric_limits<double>::quiet_NaN();
+    return result;
+  }
+};
+
+TEST(Import, ABadSourceHarmsOnlyTheBodyConcerned) {
+  for (const bool healing : {false, true}) {
+    for (int fault = 0; fault < Faulty::kCount; ++fault) {
+      SCOPED_TRACE(testing::Message() << "fault " << fault << ", healing " << healing);
+      Faulty::fault = static_cast<Faulty::Fault>(fault);
+      SourceWith<Faulty> source(testModel("solids/three-bodies-inch"));
+      ImportRun run({{"Healing", healing}});
+      ASSERT_EQ(run.from(source), KVOR_RESULT_SUCCESS);
+
+      ASSERT_THAT(run.bodies(), SizeIs(fault >= Faulty::KernelError ? 2 : 3));
+      EXPECT_TRUE(checksClean(run.bodies().front()));
+      EXPECT_TRUE(checksClean(run.bodies().back()));
+      if (fault == Faulty::NoSurface) {
+        EXPECT_THAT(facesOf(run.bodies()[1]), IsEmpty());
+        EXPECT_THAT(run.fired(Kind::Warning),
+                    testing::Contains("FACE with NULL geometry found, removing it from body."));
+      }
+    }
+  }
+}
+
+/// Puts before each face's loops one that is degenerate and has no vertex.
+struct InvalidFirstLoop : model::BRepSource {
+  using BRepSource::BRepSource;
+  Node invalid{KVORBRepTypeLoop, nullptr, {}};
+  KVORResult GetNumberOfLoopsFromFace(const Id& face, int& count) override {
+    const KVORResult result = BRepSource::GetNumberOfLoopsFromFace(face, count);
+    ++count;
+    return result;
+  }
+  KVORResult GetLoopFromFaceAt(const Id& face, int index, Id& loop) override {
+    loop = invalid.id();
+    return index == 0 ? KVOR_RESULT_SUCCESS : BRepSource::GetLoopFromFaceAt(face, index - 1, loop);
+  }
+  KVORResult IsLoopDegenerate(const Id& loop, bool& degenerate) override {
+    degenerate = true;
+    return loop == invalid.id() ? KVOR_RESULT_SUCCESS
+                                : BRepSource::IsLoopDegenerate(loop, degenerate);
+  }
+  KVORResult GetVertexFromDegenerateLoop(const Id&, Id&) override { return KVOR_RESULT_FAILURE; }
+};
+
+TEST(Import, AnInvalidLoopIsLeftOutAndThePCurvesStayWithTheirCoedges) {
+  SourceWith<InvalidFirstLoop> source(testModel("sheets/wave"));
+  ImportRun run;
+  run.from(source);
+  EXPECT_TRUE(run.matches(source.model()));
+  EXPECT_THAT(run.fired(Kind::Warning), ElementsAre("Invalid loop found, removing it from face."));
+}
+
+TEST(Import, AnAbortOrAFailedAllocationAnywhereLeavesTheDocumentEmpty) {
+  const model::Model model = testModel("solids/three-bodies-inch");
+  for (const auto failAt : {KVORCallbackShared::AbortAtCheck, KVORMemoryManager::FailAllocation}) {
+    for (long n = 1;; n += 1 + n / 8) {
+      ImportRun run({{"Healing", true}});
+      model::SourceDocument source(model);
+      const KVORScopeExit disarm([] {
+        KVORCallbackShared::Reset();
+        KVORMemoryManager::FailAllocation(0);
+      });
+      failAt(n);
+      try {
+        run.from(source);
+        EXPECT_GT(n, 3);
+        EXPECT_TRUE(run.matches(model));
+        break;
+      } catch (const KVORAbortException&) {
+      } catch (const KVORAllocException&) {
+      }
+      ASSERT_THAT(run.bodies(), IsEmpty()) << n;
+    }
+  }
+}
+
+/// The pool threads on which entities of one kind are made.
+std::set<int> threadsMaking(const char* entityName, const model::Model& model) {
+  std::mutex mutex;
+  std::set<int> threads;
+  Gk_ImportMachine::setCallbackForEntity(
+      entityName, "XQelm", Gk_ObsWraper([&](void*, void*) {
+        const std::lock_guard lock(mutex);
+        threads.insert(KVORSingletonThreadPool::GetCurrentThreadID());
+      }));
+  ImportRun run;
+  run.from(model);
+  Gk_ImportMachine::setCallbackForEntity(entityName, "XQelm", {});
+  EXPECT_TRUE(run.matches(model));
+  return threads;
+}
+
+/// The switches are read when the connector is loaded, so `check` runs in a new process.
+void withSwitchSet(const char* variable, void (*check)()) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  setenv(variable, "1", 1);
+  const auto runAndExit = [check] {
+    KVORSingletonThreadPool::SetThreadCount(4);
+    check();
+    for (const char* name : {"solids/three-bodies-inch", "solids/drilled-loft", "solids/tee",
+                             "wires/wires-and-point"}) {
+      threadsMaking("Face", testModel(name));
+    }
+    std::exit(testing::Test::HasFailure());
+  };
+  EXPECT_EXIT(runAndExit(), testing::ExitedWithCode(0), "");
+  unsetenv(variable);
+}
+
+TEST(ParallelImport, Faces) {
+  withSwitchSet("NQV_ENABLE_PARALLEL_FACE_CREATION", [] {
+    EXPECT_FALSE(threadsMaking("Face", testModel("solids/box")).contains(0));
+    EXPECT_THAT(threadsMaking("Face", testModel("solids/cylinder")), ElementsAre(0));
+    EXPECT_THAT(threadsMaking("Edge", testModel("solids/box")), ElementsAre(0));
+  });
+}
+
+TEST(ParallelImport, Edges) {
+  withSwitchSet("NQV_ENABLE_PARALLEL_EDGE_CREATION",
+                [] { EXPECT_FALSE(threadsMaking("Edge", testModel("solids/box")).contains(0)); });
+}
+
+/// A box, and a sheet of `faceCount` of its faces.
+model::Model boxAndSheet(int faceCount) {
+  model::Model model = testModel("solids/three-bodies-inch");
+  std::ranges::sort(model.bodies, std::greater(),
+                    [](const model::Body& body) { return body.lumps[0].shells[0].faces.size(); });
+  model::Shell sheet = model.bodies[1].lumps[0].shells[0];
+  sheet.faces.resize(faceCount);
+  model.bodies = {model.bodies[0], {.lumps = {}, .sheets = {sheet}, .wires = {}, .acorns = {}}};
+  model.expected.clear();
+  return model;
+}
+
+TEST(ParallelImport, BodiesUnlessOneHasFourTimesTheFacesOfTheNext) {
+  withSwitchSet("NQV_ENABLE_PARALLEL_BODY_CREATION", [] {
+    EXPECT_FALSE(threadsMaking("TplgyBody", boxAndSheet(2)).contains(0));
+    EXPECT_THAT(threadsMaking("TplgyBody", boxAndSheet(1)), ElementsAre(0));
+  });
+}
+
+}  // namespace
