@@ -2,6 +2,7 @@
 
 #include "kernel/attributes/collection.h"
 #include "kernel/state/api_block.h"
+#include "kernel/topology/copy.h"
 #include "kernel/topology/walk.h"
 
 namespace {
@@ -81,7 +82,13 @@ outcome api_del_entity_with_members(ENTITY* entity, const ENTITY_LIST& kept) {
     for (ENTITY* next : doomed) {
       const auto* collection = as<ZEQCOLLECTION>(next);
       const ENTITY_LIST members = collection ? collection->members() : ENTITY_LIST();
+      ENTITY_LIST reached{next};
+      copy_scan(reached);
       check_outcome(api_del_entity(next));
+      for (ENTITY* held : reached) {
+        const auto* holder = held->is_lost() ? nullptr : as<ZEQCOLLECTION>(held);
+        if (holder && !kept.contains(holder) && holder->count() == 0) doomed.add(holder);
+      }
       for (ENTITY* member : members) {
         const bool standsAlone =
             is_ZEQCOLLECTION(member) || (is_VERTEX(member) && !member->owner());

@@ -12,6 +12,6 @@ void lose_below(ENTITY& root);
 outcome api_del_entity(ENTITY* entity);
 inline outcome api_delent(ENTITY* entity) { return api_del_entity(entity); }
 outcome api_del_entity_list(const ENTITY_LIST& entities);
-/// As `api_del_entity`; a collection takes with it the members that nothing else holds: free
-/// vertices and nested collections, unless they are in `kept` or in another collection.
+/// As `api_del_entity`, and with it goes what nothing else holds, unless it is in `kept`: a
+/// collection's free vertices and nested collections, and a collection that is left empty.
 outcome api_del_entity_with_members(ENTITY* entity, const ENTITY_LIST& kept);

@@ -2,10 +2,12 @@
 
 #include <memory>
 
+#include "kernel/attributes/collection.h"
 #include "kernel/files/save_restore.h"
 #include "kernel/state/api_block.h"
 #include "kernel/topology/delete.h"
 #include "kernel/topology/edge.h"
+#include "toolkit/qelm/attrib_transfer.h"
 #include "toolkit/qelm/entity_utils.h"
 #include "toolkit/translation/connector_library.h"
 
@@ -70,9 +72,18 @@ KVORQelmDocument::KVORQelmDocument(const ENTITY_LIST& borrowed) : KVORQelmDocume
 
 KVORQelmDocument::~KVORQelmDocument() {
   if (!ownsEntities_) return;
+  ENTITY_LIST kept = entities_;
+  kept.add(borrowed_);
   for (ENTITY* entity : entities_) {
-    if (borrowed_.lookup(entity) < 0 && !entity->is_lost())
-      api_del_entity_with_members(entity, entities_);
+    if (borrowed_.contains(entity) || entity->is_lost()) continue;
+    // The tools of an assembly feature are held by its collection alone.
+    if (Qe_AttribTransfer::getGroupType(entity) == Qe_AttribTransfer::KVORQelmGroupType::Feature &&
+        is_ZEQCOLLECTION(entity)) {
+      for (ENTITY* member : static_cast<ZEQCOLLECTION*>(entity)->members()) {
+        if (!kept.contains(member) && !member->owner()) api_del_entity_with_members(member, kept);
+      }
+    }
+    api_del_entity_with_members(entity, kept);
   }
 }
 

@@ -44,8 +44,6 @@ class KVORRepresentation : public KVORReferenceCount {
   virtual KVORResult ProcessUserOptions() { return KVOR_RESULT_SUCCESS; }
   /// Whether several threads may query at once.
   virtual bool IsThreadSafe() const { return false; }
-
- protected:
   /// When the user gave the option `userName`, sets `internalName` to its value.
   void MapUserOption(std::string_view userName, const KVORString& internalName);
 

@@ -1,8 +1,8 @@
 #include "KVORQelmAliasAttributeImporter.h"
 
-#include "kernel/topology/body.h"
 #include "toolkit/base/option_names.h"
 #include "toolkit/base/options.h"
+#include "toolkit/qelm/attrib_transfer.h"
 #include "toolkit/qelm/source_object_attrib.h"
 #include "toolkit/translation/attribute_exporter.h"
 
@@ -34,13 +34,8 @@ KVORResult KVORQelmAliasAttributeImporter::AttachSourceObject(const KVORIdentifi
 }
 
 void KVORQelmAliasAttributeImporter::ImportAliases(ENTITY* made) {
-  void* const* object = named_value_of<KVOR_SOURCE_OBJECT_ATTRIB>(made, kEntitySourceName);
-  if (!object) return;
+  const KVORIdentifier object = Qe_AttribTransfer::GetSourceObject(made);
   std::vector<KVORString> aliases;
-  if (source_->GetAlias(KVORIdentifier(*object, is_BODY(made) ? "body" : ""), aliases).IsFailure())
-    return;
-  for (const KVORString& alias : aliases) {
-    if (!alias.empty())
-      api_add_generic_named_attribute(made, "ATTRIB_XQELM_ALIAS", KVORStringAsciiCharUtil(alias));
-  }
+  if (object.IsValid() && source_->GetAlias(object, aliases).IsSuccess())
+    Qe_AttribTransfer::AddAliases(made, aliases);
 }

@@ -20,14 +20,6 @@ struct PropertySetQueries {
   KVORResult (Source::*read)(const Id&, KVORProperty&);
 };
 
-ZEQCOLLECTION* makeProperty(const KVORProperty& property) {
-  auto* made = new ZEQCOLLECTION;
-  Attribs::setLabel(made, property.name);
-  Attribs::SetValue(made, property.value);
-  Attribs::SetValueType(made, property.type);
-  return made;
-}
-
 /// A collection that holds a collection for each property; null when there is none.
 ZEQCOLLECTION* makePropertySet(Source& source, const PropertySetQueries& queries, const Id& set) {
   const KVORIdentifiers properties =
@@ -38,7 +30,7 @@ ZEQCOLLECTION* makePropertySet(Source& source, const PropertySetQueries& queries
   for (const Id& id : properties) {
     KVORProperty property;
     (source.*queries.read)(id, property);
-    made->add_ent(makeProperty(property));
+    made->add_ent(Attribs::MakePropertyCollection(property));
   }
   KVORString name;
   (source.*queries.nameOf)(set, name);

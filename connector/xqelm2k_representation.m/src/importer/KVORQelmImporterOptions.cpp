@@ -1,4 +1,5 @@
 #include "KVORQelmBRepImporter.h"
+#include "KVORQelmImportOptions.h"
 #include "qe_doctag.h"
 #include "toolkit/qelm/option_doc.h"
 #include "toolkit/translation/document.h"
@@ -7,17 +8,17 @@ namespace {
 
 using Name = KVOROptionName;
 
-/// The user options whose value passes to an internal option as it is.
-constexpr struct {
+/// A user option whose value passes to an internal option as it is.
+struct OptionRow {
   const char* user;
   const char* internal;
-} kUserOptions[] = {
+};
+
+constexpr OptionRow kCommonOptions[] = {
     {Name::ChangeVertexGeom, Name::ChangeVertexGeom},
     {"ExtendSurfIfPCrvOutsideSrf", Name::Import_ExtendIfPCrvOutsideSrf},
     {Name::TranslateAttributes, "TransferAttribute"},
     {Name::EnableWideCharacter, "EnableWideCharacter"},
-    {Name::TranslateAttributePID, Name::TranslateAttributePID},
-    {Name::TranslateAttributePName, "PName"},
     {"TranslateOldQelmGenericAttributes", "TranslateOldQelmGenericAttributes"},
     {Name::AcceptBadData, Name::AcceptBadData},
     {"SplitAtG1Disc", "SplitAtG1Disc"},
@@ -35,6 +36,11 @@ constexpr struct {
     {"SplitAllNonG1ContinuousFaces", "SplitAllNonG1ContinuousFaces"},
     {"DoCheckQelmModel", Name::CheckBody},
     {Name::ElementNameOption, Name::ElementNameOption},
+};
+
+constexpr OptionRow kBRepOptions[] = {
+    {Name::TranslateAttributePID, Name::TranslateAttributePID},
+    {Name::TranslateAttributePName, "PName"},
     {"ExportUseSurfaceLimits", Name::UseSurfaceLimits},
     {Name::MergeC1Edges, "MergeC1Edges"},
     {"PsetToPolyline", "PsetToPolyline"},
@@ -45,29 +51,39 @@ constexpr struct {
 
 }  // namespace
 
+void mapCommonImportOptions(KVORImportRepresentation& importer) {
+  for (const auto& [user, internal] : kCommonOptions) importer.MapUserOption(user, internal);
+  const KVOROption* option = importer.GetUserOption("TranslateSolidAsSheets");
+  if (const auto asSheets = option ? option->GetValue().AsBool() : std::nullopt) {
+    importer.SetOption(Name::Import_Mode_Solid_Tplgy, !*asSheets);
+    importer.SetOption(Name::Import_Mode_Solid_Tplgy_false_Trim, *asSheets);
+  }
+}
+
+KVORResult setRequiredImportOptions(KVORImportRepresentation& importer,
+                                    const KVOROptions& required) {
+  const KVORResult result = importer.KVORImportRepresentation::SetRequiredOptions(required);
+  if (result.IsFailure()) return result;
+  return result & Qe_DocumentTag::SetRequiredOptionsOfKernel(required);
+}
+
 KVORResult KVORQelmBRepImporter::InitializeOptions() {
   Qe_OptionDoc::InitializeBRepOptions();
   return KVOR_RESULT_SUCCESS;
 }
 
 KVORResult KVORQelmBRepImporter::ProcessUserOptions() {
-  for (const auto& [user, internal] : kUserOptions) MapUserOption(user, internal);
+  mapCommonImportOptions(*this);
+  for (const auto& [user, internal] : kBRepOptions) MapUserOption(user, internal);
 
   if (const KVOROption* workPlanes = GetUserOption("TranslateWorkPlanes")) {
     Qe_OptionDoc::_transferWorkPlanes.SetValue(KVOROptionUtils::GetBoolValue(workPlanes, true));
-  }
-  const KVOROption* option = GetUserOption("TranslateSolidAsSheets");
-  if (const auto asSheets = option ? option->GetValue().AsBool() : std::nullopt) {
-    SetOption(Name::Import_Mode_Solid_Tplgy, !*asSheets);
-    SetOption(Name::Import_Mode_Solid_Tplgy_false_Trim, *asSheets);
   }
   return KVOR_RESULT_SUCCESS;
 }
 
 KVORResult KVORQelmBRepImporter::SetRequiredOptions(const KVOROptions& required) {
-  const KVORResult result = KVORImportRepresentation::SetRequiredOptions(required);
-  if (result.IsFailure()) return result;
-  return result & Qe_DocumentTag::SetRequiredOptionsOfKernel(required);
+  return setRequiredImportOptions(*this, required);
 }
 
 KVORResult KVORQelmBRepImporter::SetExporterOptions(KVORExportRepresentation* source) {

@@ -50,10 +50,7 @@ bool readColorAndState(KVORAttributeExporter& source, const Key& key, Record& re
 void describe(ZEQGROUP* group, const Record& record) {
   if (record.layer >= 0) Attribs::setID(group, record.layer);
   if (!record.name.empty()) Attribs::setLabel(group, record.name);
-  if (record.color) {
-    const auto part = [&](int i) { return std::clamp((*record.color)[i], 0.0, 1.0); };
-    Attribs::setColor(group, {part(0), part(1), part(2)});
-  }
+  if (record.color) Attribs::setColor(group, Attribs::ToClampedRgb(*record.color));
   if (record.current) Attribs::setCurrent(group, true);
 }
 
