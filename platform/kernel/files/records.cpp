@@ -15,6 +15,14 @@
 
 namespace {
 
+void writeColor(const rgb_color& color, geometry_writer& out) {
+  for (const double part : {color.red, color.green, color.blue}) out.write_real(part);
+}
+
+rgb_color readColor(geometry_reader& in) {
+  return {in.read_real(), in.read_real(), in.read_real()};
+}
+
 // Values: each kind has a `put`, and a `get` that takes its type.
 
 void put(entity_writer& out, int value) { out.write_int(value); }
@@ -52,7 +60,8 @@ std::wstring get(entity_reader& in, Type<std::wstring>) {
 }
 
 ZEQtransf get(entity_reader& in, Type<ZEQtransf>) {
-  return {ZEQmatrix{in.read_vector(), in.read_vector(), in.read_vector()}, in.read_vector(), in.read_finite()};
+  return {ZEQmatrix{in.read_vector(), in.read_vector(), in.read_vector()}, in.read_vector(),
+          in.read_finite()};
 }
 
 // Topology: each class with fields has a `save` and a `restore`.
@@ -70,7 +79,9 @@ void restore(FACE& face, entity_reader& in) {
 }
 
 void save(const LOOP& loop, entity_writer& out) { out.write_int(loop.get_classification()); }
-void restore(LOOP& loop, entity_reader& in) { loop.set_classification(in.read_enum(loop_separation)); }
+void restore(LOOP& loop, entity_reader& in) {
+  loop.set_classification(in.read_enum(loop_separation));
+}
 
 void save(const COEDGE& coedge, entity_writer& out) { out.write_int(coedge.sense()); }
 void restore(COEDGE& coedge, entity_reader& in) { coedge.set_sense(in.read_enum(REVERSED)); }
@@ -101,19 +112,24 @@ void restore(TVERTEX& vertex, entity_reader& in) { vertex.set_tolerance(in.read_
 
 template <class T>
 restore_def topology() {
-  return {T::kClass, [](const ENTITY& entity, geometry_writer& out) { save(static_cast<const T&>(entity), out); },
-          [](geometry_reader& in) -> ENTITY* {
-            T* entity = new T;
-            restore(*entity, in);
-            return entity;
-          }};
+  return {
+      T::kClass,
+      [](const ENTITY& entity, geometry_writer& out) { save(static_cast<const T&>(entity), out); },
+      [](geometry_reader& in) -> ENTITY* {
+        T* entity = new T;
+        restore(*entity, in);
+        return entity;
+      }};
 }
 
 /// A class that is made from the one value that `Accessor` gives.
 template <class T, auto Accessor>
 restore_def holder() {
   using Value = std::remove_cvref_t<std::invoke_result_t<decltype(Accessor), const T&>>;
-  return {T::kClass, [](const ENTITY& entity, geometry_writer& out) { put(out, (static_cast<const T&>(entity).*Accessor)()); },
+  return {T::kClass,
+          [](const ENTITY& entity, geometry_writer& out) {
+            put(out, (static_cast<const T&>(entity).*Accessor)());
+          },
           [](geometry_reader& in) -> ENTITY* { return new T(get(in, Type<Value>())); }};
 }
 
@@ -126,13 +142,19 @@ ENTITY* ofKind(ENTITY* entity) {
 
 template <class T>
 restore_def curveEntity() {
-  return {T::kClass, [](const ENTITY& entity, geometry_writer& out) { out.write_curve(static_cast<const T&>(entity).equation()); },
+  return {T::kClass,
+          [](const ENTITY& entity, geometry_writer& out) {
+            out.write_curve(static_cast<const T&>(entity).equation());
+          },
           [](geometry_reader& in) { return ofKind<T>(make_curve(*in.read_curve())); }};
 }
 
 template <class T>
 restore_def surfaceEntity() {
-  return {T::kClass, [](const ENTITY& entity, geometry_writer& out) { out.write_surface(static_cast<const T&>(entity).equation()); },
+  return {T::kClass,
+          [](const ENTITY& entity, geometry_writer& out) {
+            out.write_surface(static_cast<const T&>(entity).equation());
+          },
           [](geometry_reader& in) { return ofKind<T>(make_surface(*in.read_surface())); }};
 }
 
@@ -151,7 +173,8 @@ restore_def namedValue() {
 
 template <class T>
 restore_def bareAttribute() {
-  return {T::kClass, [](const ENTITY&, geometry_writer&) {}, [](geometry_reader&) -> ENTITY* { return new T(nullptr); }};
+  return {T::kClass, [](const ENTITY&, geometry_writer&) {},
+          [](geometry_reader&) -> ENTITY* { return new T(nullptr); }};
 }
 
 const restore_def kRecords[] = {
@@ -190,17 +213,37 @@ const restore_def kRecords[] = {
     bareAttribute<ATTRIB_ST>(),
     bareAttribute<NO_MERGE_ATTRIB>(),
     {ATTRIB_GEN_NAME::kClass,
-     [](const ENTITY& entity, geometry_writer& out) { out.write_literal(static_cast<const ATTRIB_GEN_NAME&>(entity).name()); },
+     [](const ENTITY& entity, geometry_writer& out) {
+       out.write_literal(static_cast<const ATTRIB_GEN_NAME&>(entity).name());
+     },
      [](geometry_reader& in) -> ENTITY* { return new ATTRIB_GEN_NAME(nullptr, in.read_string()); }},
     {ATTRIB_RGB::kClass,
      [](const ENTITY& entity, geometry_writer& out) {
-       const rgb_color& color = static_cast<const ATTRIB_RGB&>(entity).color();
-       for (const double part : {color.red, color.green, color.blue}) out.write_real(part);
+       writeColor(static_cast<const ATTRIB_RGB&>(entity).color(), out);
      },
-     [](geometry_reader& in) -> ENTITY* { return new ATTRIB_RGB(nullptr, {in.read_real(), in.read_real(), in.read_real()}); }},
+     [](geometry_reader& in) -> ENTITY* { return new ATTRIB_RGB(nullptr, readColor(in)); }},
+    {ATTRIB_RENDER::kClass,
+     [](const ENTITY& entity, geometry_writer& out) {
+       const auto color = rh_get_material_color(static_cast<const ATTRIB_RENDER*>(&entity));
+       out.write_int(color.has_value());
+       if (color) writeColor(*color, out);
+     },
+     [](geometry_reader& in) -> ENTITY* {
+       return new ATTRIB_RENDER(nullptr,
+                                in.read_int(0, 1) ? std::optional(readColor(in)) : std::nullopt);
+     }},
+    {ATTRIB_COL::kClass,
+     [](const ENTITY& entity, geometry_writer& out) {
+       out.write_int(static_cast<const ATTRIB_COL&>(entity).color());
+     },
+     [](geometry_reader& in) -> ENTITY* {
+       return new ATTRIB_COL(nullptr, in.read_int(INT_MIN, INT_MAX));
+     }},
     // The member's position is written by the file, which knows the whole collection.
     {ATTRIB_ZEQCOLLECTION::kClass, [](const ENTITY&, geometry_writer&) {},
-     [](geometry_reader& in) -> ENTITY* { return new ATTRIB_ZEQCOLLECTION(in.read_int(0, INT_MAX)); }},
+     [](geometry_reader& in) -> ENTITY* {
+       return new ATTRIB_ZEQCOLLECTION(in.read_int(0, INT_MAX));
+     }},
 };
 
 }  // namespace

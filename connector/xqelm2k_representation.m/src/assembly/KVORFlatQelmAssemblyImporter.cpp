@@ -150,7 +150,7 @@ KVORResult KVORFlatQelmAssemblyImporter::ImportPartDefinition(const Id& definiti
 
   KVORStartTranslationTaskEvent::Fire(task, "QELM");
   const KVORResult result = TranslatePart(definition, translated);
-  KVOREndTranslationTaskEvent::Fire(task, "QELM");
+  KVOREndTranslationTaskEvent::Fire(KVOR_RESULT_SUCCESS);
   return result;
 }
 

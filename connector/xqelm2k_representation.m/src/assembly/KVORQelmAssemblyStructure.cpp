@@ -2,6 +2,16 @@
 
 using Importer = KVORFlatQelmAssemblyImporter;
 
+namespace {
+
+/// Returns the new count.
+int countOneMore(KVORHashMap<KVORIdentifier, int>& counts, const KVORIdentifier& definition) {
+  counts.add(definition, 0);
+  return ++counts.valueAt(counts.find(definition));
+}
+
+}  // namespace
+
 std::optional<Importer::Component> Importer::ComponentOf(const Id& id) const {
   Component component{id, {}};
   const bool known =
@@ -37,14 +47,10 @@ void Importer::CountInstances(int rootCount) {
 
 /// An assembly is imported once however often it is used, so its components count once.
 void Importer::CountDefinitionInstances(const Component& component) {
-  const int earlier = instanceTotals_.get(component.definition);
-  instanceTotals_.set(component.definition, earlier + 1);
-  if (!component.isAssembly || earlier > 0) return;
+  if (countOneMore(instanceTotals_, component.definition) > 1 || !component.isAssembly) return;
   for (const Component& child : ComponentsOf(component.definition)) CountDefinitionInstances(child);
 }
 
 bool Importer::UpdateInstanceUse(const Id& definition) {
-  const int uses = instanceUses_.get(definition) + 1;
-  instanceUses_.set(definition, uses);
-  return uses != instanceTotals_.get(definition);
+  return countOneMore(instanceUses_, definition) != instanceTotals_.get(definition);
 }

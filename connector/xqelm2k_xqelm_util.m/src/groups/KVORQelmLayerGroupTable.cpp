@@ -63,7 +63,8 @@ ZEQGROUP* KVORQelmLayerGroupTable::FindLayerGroup(int layer, const KVORString& n
 
 void KVORQelmLayerGroupTable::InsertLayerGroup(int layer, const KVORString& name, ZEQGROUP* group) {
   if (FindLayerGroup(layer, name)) return;
-  groupsByKey_.set(GetKeyForLayerGroups(layer, name), group);
+  const KVORString key = GetKeyForLayerGroups(layer, name);
+  if (!groupsByKey_.add(key, group)) groupsByKey_.set(key, group);
   groups_.push_back(group);
 }
 
@@ -108,7 +109,7 @@ KVORResult KVORQelmLayerGroupTable::CreateLayerGroup(const Record& record) {
   if (!group) {
     group = newGroup(GroupType::Layer);
     InsertLayerGroup(record.layer, record.name, group);
-    described_.set(group, false);
+    described_.add(group, false);
   }
   if (!described_.get(group, true)) {
     describe(group, record);

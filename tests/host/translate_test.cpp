@@ -1,0 +1,182 @@
+#include "translate/translate.h"
+
+#include <gmock/gmock.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "model/model_file.h"
+#include "support/connector/featured_source.h"
+#include "translate/request.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing::HasSubstr;
+using Words = std::vector<std::string>;
+
+std::string pathOf(const std::string& name) { return QELM_TEST_MODELS "/" + name + ".model"; }
+
+Words modelsUnder(const std::string& folder, const std::string& prefix = {}) {
+  Words names;
+  for (const fs::directory_entry& file : fs::directory_iterator(QELM_TEST_MODELS "/" + folder)) {
+    const std::string name = file.path().stem();
+    if (name.starts_with(prefix)) names.push_back(folder + '/' + name);
+  }
+  std::ranges::sort(names);
+  return names;
+}
+
+Words operator+(Words a, const Words& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+Words soundModels() { return modelsUnder("solids") + modelsUnder("sheets") + modelsUnder("wires"); }
+Words gappedModels() { return modelsUnder("damaged", "gaps-"); }
+
+/// The kind of each face's surface, sorted.
+std::vector<size_t> faceKinds(const model::Model& model) {
+  std::vector<size_t> kinds;
+  const model::Topology topology(model);
+  for (const auto& face : topology.faces())
+    kinds.push_back(model.surfaces[face.record->surface].index());
+  std::ranges::sort(kinds);
+  return kinds;
+}
+
+class Translate : public testing::Test {
+ protected:
+  Translate() { fs::create_directories(folder); }
+  ~Translate() override { fs::remove_all(folder); }
+
+  host::ExitStatus run(const Words& words) {
+    std::ostringstream text;
+    const host::ExitStatus status = host::translate(words, text, text);
+    printed = text.str();
+    return status;
+  }
+
+  /// The model checks, and so does its export when translated again.
+  testing::AssertionResult comesThrough(const std::string& name, const Words& options) {
+    if (run(Words{pathOf(name), "--check", "--out", out} + options) == host::kSucceeded &&
+        run(Words{out, "--check"} + options) == host::kSucceeded) {
+      return testing::AssertionSuccess();
+    }
+    return testing::AssertionFailure() << name << ":\n" << printed;
+  }
+
+  const fs::path folder = testing::TempDir() + "translate-" + std::to_string(getpid());
+  const std::string out = folder / "out.model";
+  std::string printed;
+};
+
+TEST_F(Translate, SoundModelsKeepTheirFacesAndGeometryAndGainNoTolerance) {
+  for (const char* healing : {"none", "default"}) {
+    for (const std::string& name : soundModels()) {
+      SCOPED_TRACE(name + " healed by " + healing);
+      ASSERT_TRUE(comesThrough(name, {"--heal", healing}));
+      const model::Model source = testModel(name), result = model::readFile(out);
+      EXPECT_EQ(faceKinds(result), faceKinds(source));
+      const auto isTolerant = [](const model::Edge& edge) { return edge.tolerance > 0; };
+      EXPECT_LE(std::ranges::count_if(result.edges, isTolerant),
+                std::ranges::count_if(source.edges, isTolerant));
+    }
+  }
+}
+
+TEST_F(Translate, TheDefaultGeometryImporterTakesAllButSweptAndOffsetSurfaces) {
+  for (const std::string& name : soundModels()) {
+    if (name == "solids/cam" || name == "solids/vase" || name == "sheets/offset-wave") continue;
+    EXPECT_TRUE(comesThrough(name, {"--heal", "none", "--option", "UseDefaultGeomImporter=true"}));
+  }
+}
+
+TEST_F(Translate, GapsFailTheCheckUntilTheyAreHealed) {
+  for (const std::string& name : gappedModels()) {
+    EXPECT_EQ(run({pathOf(name), "--heal", "none", "--check"}), host::kFailed) << name;
+    EXPECT_TRUE(comesThrough(name, {}));
+  }
+}
+
+class Healing : public Translate, public testing::WithParamInterface<const char*> {};
+
+TEST_P(Healing, EveryFacedModelComesThrough) {
+  for (const std::string& name : modelsUnder("solids") + modelsUnder("sheets") + gappedModels()) {
+    EXPECT_TRUE(comesThrough(name, {"--heal", GetParam()}));
+  }
+}
+
+TEST_P(Healing, SeveralBodiesComeThroughOnThePool) {
+  for (const char* name :
+       {"solids/three-bodies-inch", "sheets/loose-drilled-block", "sheets/loose-drilled-loft"}) {
+    EXPECT_TRUE(comesThrough(name, {"--heal", GetParam(), "--threads", "4"}));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Systems, Healing,
+                         testing::ValuesIn(host::healingSystems().begin(),
+                                           host::healingSystems().end()),
+                         [](const auto& system) { return std::string(system.param); });
+
+TEST_F(Translate, ASavedDocumentLoadsAndExportsInMillimetres) {
+  const std::string saved = folder / "saved.qelm";
+  ASSERT_EQ(run({pathOf("solids/three-bodies-inch"), "--check", "--save", saved}),
+            host::kSucceeded);
+  EXPECT_THAT(printed, HasSubstr("Solid Bodies: 3\n"));
+  const size_t start = printed.find("measured");
+  const std::string figures = printed.substr(start, printed.find('\n', start) - start);
+
+  ASSERT_EQ(run({saved, "--check", "--out", out}), host::kSucceeded);
+  EXPECT_THAT(printed, HasSubstr(figures));
+  EXPECT_EQ(model::readFile(out).unit, KVORUnit::Millimeter);
+}
+
+TEST_F(Translate, AWrongFigureOrAnEmptySourceIsAFailure) {
+  model::Model box = testModel("solids/box");
+  box.expected["volume"] *= 1.001;
+  model::writeFile(box, out);
+  EXPECT_EQ(run({out, "--check"}), host::kFailed);
+  EXPECT_THAT(printed, HasSubstr("fault: volume is"));
+
+  model::writeFile({}, out);
+  EXPECT_EQ(run({out}), host::kFailed);
+}
+
+TEST_F(Translate, BadUsageIsOneLine) {
+  const std::string box = pathOf("solids/box");
+  for (const Words& words : std::vector<Words>{{},
+                                               {box, box},
+                                               {box, "--heal", "Nobody"},
+                                               {box, "--threads", "-1"},
+                                               {box, "--option", "x"},
+                                               {box, "--out"},
+                                               {box, "--what"},
+                                               {"missing.model"},
+                                               {folder}}) {
+    EXPECT_EQ(run(words), host::kBadInput) << printed;
+    EXPECT_EQ(std::ranges::count(printed, '\n'), 1) << printed;
+  }
+}
+
+TEST_F(Translate, ABadFileIsNamedWithItsLineAndFault) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"vertex 1 0 0 0 0", "ids do not count up from 0"},
+      {"vertex 0 0 nan 0 0", "a number is not finite"},
+      {"vertex 0 0 0 0", "the record ends too early"},
+      {"curve 0 line 0 0 0 0 0 0", "a direction is not a unit vector"},
+      {"curve 0 nurbs 1 0 2000000000 0 0 0 1", "a count does not fit the record"},
+      {"curve 0 nurbs 1 0 2 0 0 0 1 1 0 0 1 2 1 2 0 2", "the knots do not ascend"},
+      {"surface 0 offset 1 0", "there is no surface 0"},
+      {"loop", "the record belongs to no face"},
+      {"cube", "unknown record \"cube\""},
+      {"body", "the file stops before \"end\""},
+  };
+  for (const auto& [record, fault] : cases) {
+    std::ofstream(out) << "brep-model 1\n" << record << '\n';
+    EXPECT_EQ(run({out}), host::kBadInput);
+    EXPECT_EQ(printed, out + ":2: " + fault + '\n');
+  }
+}
+
+}  // namespace
