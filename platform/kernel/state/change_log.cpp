@@ -1,6 +1,7 @@
 #include "kernel/state/change_log.h"
 
 #include "kernel/state/api_block.h"
+#include "kernel/state/births.h"
 
 namespace {
 
@@ -20,6 +21,7 @@ std::uint64_t change_log::next_block() {
 }
 
 void change_log::made(ENTITY& entity) {
+  births::note(entity);
   change_log& log = current();
   entity.stamp_ = log.block;
   if (log.block) log.changes.push_back({&entity, nullptr, 0});
@@ -39,6 +41,7 @@ int change_log::used(ENTITY& entity, int by) {
 }
 
 void change_log::forget(const ENTITY& entity) {
+  births::forget(entity);
   for (change& c : current().changes) {
     if (c.entity == &entity) c.entity = nullptr;
   }
@@ -92,5 +95,5 @@ transaction::~transaction() {
 }
 
 void free_lost_entities() {
-  if (!change_log::current().block) change_log::free_buried();
+  if (!change_log::current().block && !births::recording()) change_log::free_buried();
 }

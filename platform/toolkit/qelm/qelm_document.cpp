@@ -9,6 +9,7 @@
 #include "kernel/topology/edge.h"
 #include "toolkit/qelm/attrib_transfer.h"
 #include "toolkit/qelm/entity_utils.h"
+#include "toolkit/qelm/orphan_watch.h"
 #include "toolkit/translation/connector_library.h"
 
 namespace {
@@ -64,6 +65,7 @@ struct CopiedEntity {
 
 KVORQelmDocument::KVORQelmDocument() : KVORDocument("QELM", "XQelm") {
   SetUnit(KVORUnit::Millimeter);
+  KVORQelmOrphanWatch::Include(this);
 }
 
 KVORQelmDocument::KVORQelmDocument(const ENTITY_LIST& borrowed) : KVORQelmDocument() {
@@ -71,6 +73,7 @@ KVORQelmDocument::KVORQelmDocument(const ENTITY_LIST& borrowed) : KVORQelmDocume
 }
 
 KVORQelmDocument::~KVORQelmDocument() {
+  KVORQelmOrphanWatch::Exclude(this);
   if (!ownsEntities_) return;
   ENTITY_LIST kept = entities_;
   kept.add(borrowed_);
@@ -180,6 +183,10 @@ void KVORQelmDocument::FinalizeLossCallback() {
   for (const ENTITY* entity : std::exchange(reportedLost_, {})) {
     if (entity->is_lost()) GetRepLinker()->RemoveLinksTo(entity);
   }
+}
+
+std::unique_ptr<KVORTranslationCleanup> KVORQelmDocument::TranslationStarting(KVORDocument& input) {
+  return KVORQelmOrphanWatch::Start(&input, this);
 }
 
 void KVORQelmDocument::TranslationEnded() {

@@ -6,6 +6,7 @@
 
 #include "kernel/state/entity_list.h"
 #include "kernel/state/outcome.h"
+#include "toolkit/translation/cleanup.h"
 #include "toolkit/translation/document.h"
 #include "toolkit/translation/old_to_new_mapping.h"
 
@@ -16,7 +17,8 @@ inline constexpr std::string_view kKVORNativeModelList = "asm_model_list";
 /// A kernel model as a document: format "QELM", connector "XQelm", in millimetres unless set. It
 /// owns its entities, and keeps its links on them when repairs copy or lose them.
 class KVORQelmDocument : public KVORDocument,
-                         public KVOROldToNewMapping::EntityReplacementCallback_t {
+                         public KVOROldToNewMapping::EntityReplacementCallback_t,
+                         public KVORCleansUp {
  public:
   KVORQelmDocument();
   /// Starts with entities that belong to someone else.
@@ -59,6 +61,7 @@ class KVORQelmDocument : public KVORDocument,
   void ReplaceItem(const KVOROldToNewMapping::ReplacementData_t& replacement) override;
 
  protected:
+  std::unique_ptr<KVORTranslationCleanup> TranslationStarting(KVORDocument& input) override;
   void TranslationEnded() override;
   void ReleaseLostEntities() override;
 

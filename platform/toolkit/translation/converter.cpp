@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include "toolkit/translation/cleanup.h"
+
 namespace {
 
 KVORConverter* currentConverter = nullptr;
@@ -60,11 +62,14 @@ void KVORConverter::AddOptions(const KVOROptions& options) {
 
 double KVORConverter::GetScaleFactor() const {
   if (!input_ || !output_ || !input_->GetUnit() || !output_->GetUnit()) return 1.0;
-  return GetGkUnitFromKVORUnit(*input_->GetUnit()).mapTo(GetGkUnitFromKVORUnit(*output_->GetUnit()));
+  return GetGkUnitFromKVORUnit(*input_->GetUnit())
+      .mapTo(GetGkUnitFromKVORUnit(*output_->GetUnit()));
 }
 
 KVORResult KVORConverter::Convert(KVORDocument& source, KVORDocument& target) {
   const Session session(*this, &source, &target);
+  auto* const tidy = dynamic_cast<KVORCleansUp*>(&target);
+  const auto cleanup = tidy ? tidy->TranslationStarting(source) : nullptr;
   summary_ = {};
   timing_ = {};
 
@@ -99,7 +104,8 @@ void KVORConverter::SetInternalOptions(KVORRepresentation& representation) const
     if (name.starts_with('/')) {
       KVORInternalOptionManager::SetOption(name, option.GetValue());
     } else if (const KVORDocument* document = representation.GetDocument();
-               document && KVORInternalOptionManager::IsDeclared(KVORDocumentUtils::GetOptionPath(*document, name))) {
+               document && KVORInternalOptionManager::IsDeclared(
+                               KVORDocumentUtils::GetOptionPath(*document, name))) {
       representation.SetOption(name, option.GetValue());
     }
   }
