@@ -41,7 +41,7 @@ demo: all
 bench: test-tools
 	@$(call need_header,benchmark/benchmark.h,libbenchmark-dev)
 	@$(call build,release,qelm_bench,-DQELM_BUILD_TESTS=ON -DQELM_BUILD_BENCHMARKS=ON)
-	QELM_BENCH_MODELS="$(MODELS)" build/bin/qelm_bench $(BENCH_OPTIONS)
+	NQV_ENABLE_PARALLEL_BODY_CREATION=1 QELM_BENCH_MODELS="$(MODELS)" build/bin/qelm_bench $(BENCH_OPTIONS)
 
 sanitize: test-tools
 	@$(call build,asan,all)

@@ -1,0 +1,335 @@
+#include <numbers>
+
+#include "kernel/attributes/named.h"
+#include "kernel/checks/geometry_check.h"
+#include "kernel/edits/make.h"
+#include "kernel/edits/split_edge.h"
+#include "kernel/edits/tolerant.h"
+#include "kernel/geometry/bs_surface.h"
+#include "kernel/geometry/entities.h"
+#include "kernel/queries/measure.h"
+#include "kernel/queries/pcurves.h"
+#include "kernel/topology/walk.h"
+#include "qe_edgeutl.h"
+#include "qe_postprocessutil.h"
+#include "qe_vertexutil.h"
+#include "support/kernel/builders.h"
+#include "support/kernel/checks.h"
+#include "toolkit/events/event_bus.h"
+#include "toolkit/qelm/entity_utils.h"
+#include "toolkit/qelm/option_doc.h"
+
+namespace {
+
+using build::firstFace;
+using build::rectangle;
+constexpr double kPi = std::numbers::pi;
+
+Qe_PostProcessUtil repairs(BODY* body) { return Qe_PostProcessUtil(tagOf(body)); }
+BODY* square() { return build::sheet({rectangle(0, 0, 10, 10)}); }
+
+intcurve cubic(const std::vector<ZEQposition>& points) {
+  std::vector<double> knots(3, 0);
+  for (size_t i = 0; i + 2 < points.size(); ++i) knots.push_back(double(i));
+  knots.insert(knots.end(), 3, knots.back());
+  return intcurve(bs3_curve_from_ctrlpts(3, points, {}, knots));
+}
+
+/// A planar sheet within these edges, which follow one another.
+BODY* sheetWithin(const std::vector<EDGE*>& edges) {
+  std::vector<COEDGE*> coedges;
+  for (EDGE* edge : edges) coedges.push_back(new COEDGE(edge, FORWARD));
+  auto* face = new FACE(new LOOP, nullptr, make_surface(plane({}, {0, 0, 1})));
+  face->set_sides(DOUBLE_SIDED);
+  set_coedges(*face->loop(), coedges);
+  return new BODY(new LUMP(new SHELL(face)));
+}
+
+EDGE* line(const ZEQposition& from, const ZEQposition& to) {
+  return build::edge(straight(from, normalise(to - from)), {0, distance(from, to)});
+}
+
+/// The same edge, against a curve that runs the other way.
+void reverseCurveUnder(EDGE& edge) {
+  const ZEQinterval range = edge.param_range();
+  edge.set_geometry(make_curve(edge.geometry()->equation().make_copy()->negate()));
+  edge.set_sense(opposite(edge.sense()));
+  edge.set_param_range(range);
+}
+
+/// Gives the coedge a start vertex of its own, `shift` away.
+VERTEX* unshareStart(COEDGE& coedge, const ZEQvector& shift = {}) {
+  VERTEX* shared = coedge.start();
+  auto* own = new VERTEX(new APOINT(shared->position() + shift));
+  coedge.sense() == FORWARD ? coedge.edge()->set_start(own) : coedge.edge()->set_end(own);
+  own->set_edge(coedge.edge());
+  shared->set_edge(coedge.previous()->edge());
+  return own;
+}
+
+const intcurve& splineOf(const EDGE* edge) { return as<INTCURVE>(edge->geometry())->equation(); }
+
+TEST(SmallFeatures, ATinyChamferGoesByEitherRoute) {
+  for (const bool ownCollapse : {true, false}) {
+    BODY* body =
+        build::sheet({{{0, 0, 0}, {10, 0, 0}, {10, 10 - 1e-6, 0}, {10 - 1e-6, 10, 0}, {0, 10, 0}}});
+    repairs(body).removeSmallEdges(1e-4, ownCollapse);
+    EXPECT_EQ(edgesOf(body).size(), 4u);
+    if (ownCollapse) {
+      // It leaves the gap for the standard repair to cover.
+      for (VERTEX* vertex : verticesOf(body)) cover_gaps(*vertex);
+    }
+    EXPECT_TRUE(checksClean(body));
+  }
+}
+
+TEST(SmallFeatures, AnEdgeInsideItsVerticesGoes) {
+  BODY* body = build::box({0, 0, 0}, {10, 10, 10});
+  EDGE* tiny = edgesOf(body).front();
+  split_edge_at(*tiny, {0.01});
+  TVERTEX* wide = nullptr;
+  api_replace_vertex_with_tvertex(tiny->start(), wide);
+  wide->set_tolerance(0.02);
+  repairs(body).removeSmallTolerantEdges();
+  EXPECT_TRUE(tiny->is_lost());
+  EXPECT_EQ(edgesOf(body).size(), 12u);
+  EXPECT_TRUE(checksClean(body));
+}
+
+TEST(SmallFeatures, TheLastEdgeOfAFaceTakesTheFaceAlong) {
+  BODY* body = build::cylinder(1e-5, 1, build::Seams::without);
+  Qe_EdgeProcessor::removeEdge(tagOf(edgesOf(body).front()), false);
+  EXPECT_EQ(facesOf(body).size(), 2u);
+  EXPECT_EQ(loopsOf(body).size(), 2u);
+}
+
+TEST(SmallFeatures, AThinStripCollapsesIntoItsNeighbour) {
+  // A prism on a square with a corner cut off.
+  constexpr double kCut = 1e-4;
+  std::vector<ZEQposition> points{
+      {0, 0, 0}, {10, 0, 0}, {10, 10 - kCut, 0}, {10 - kCut, 10, 0}, {0, 10, 0}};
+  std::vector<build::Facet> facets{{{4, 3, 2, 1, 0}}, {{5, 6, 7, 8, 9}}};
+  for (int i = 0; i < 5; ++i) {
+    points.push_back(points[i] + ZEQvector(0, 0, 10));
+    facets.push_back({{i + 5, i, (i + 1) % 5, (i + 1) % 5 + 5}});
+  }
+  BODY* body = build::polyhedron(points, facets);
+  FACE* strip = facesOf(body)[4];
+  EXPECT_FALSE(IsThinStripFace(strip, 1e-4));
+  EXPECT_FALSE(IsThinStripFace(facesOf(body)[3], 1e-3));
+  ASSERT_TRUE(IsThinStripFace(strip, 1e-3));
+  ASSERT_TRUE(CollapseThinStripFace(strip, 1e-3));
+  EXPECT_EQ(facesOf(body).size(), 6u);
+  EXPECT_EQ(edgesOf(body).size(), 14u);
+  EXPECT_TRUE(checksClean(body));
+  EXPECT_NEAR(ent_volume(body), 1000, 0.01);
+
+  body = build::polyhedron(points, facets);
+  repairs(body).removeSliverFaces(1e-3, false);
+  EXPECT_EQ(facesOf(body).size(), 6u);
+  EXPECT_TRUE(checksClean(body));
+}
+
+TEST(RedundantVertices, ASplitSideIsJoinedUnlessALayerNeedsIt) {
+  const build::Polygon corners{{0, 0, 0}, {4, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}};
+  BODY* body = build::sheet({corners});
+  const std::vector<EDGE*> edges = edgesOf(body);
+  reverseCurveUnder(*edges[0]);
+  const std::vector<ENTITY*> expected{edges[0]->end(), edges[1]};
+  std::vector<ENTITY*> replaced;
+  const ZEQCEventBus::Subscription listener([&](const KVOREvent& event) {
+    replaced.push_back(KVORQelmEntityUtils::GetExporterEntity(event.source));
+  });
+  Qe_VertexUtil(body).removeRedundantVertices();
+  EXPECT_EQ(replaced, expected);
+  EXPECT_DOUBLE_EQ(edges[0]->length(), 10);
+  EXPECT_TRUE(checksClean(body));
+
+  body = build::sheet({corners});
+  api_add_generic_named_attribute(edgesOf(body)[1], "ATTRIB_XQELM_LAYER", 7);
+  Qe_VertexUtil(body).removeRedundantVertices();
+  EXPECT_EQ(edgesOf(body).size(), 5u);
+}
+
+TEST(RedundantVertices, ArcsJoinAcrossTheirSeam) {
+  const ellipse circle({}, {0, 0, 1}, {3, 0, 0});
+  for (const bool reversed : {false, true}) {
+    EDGE* first = build::edge(circle, {kPi * 5 / 6, kPi});
+    EDGE* second = build::edge(circle, {-kPi, -kPi * 5 / 6});
+    if (reversed) reverseCurveUnder(*first);
+    BODY* body = sheetWithin({first, second, line(second->end_pos(), first->start_pos())});
+    Qe_VertexUtil(body).remDuplVerticesByReplaceVert();
+    Qe_VertexUtil(body).removeRedundantVertices();
+    EXPECT_EQ(edgesOf(body).size(), 2u);
+    EXPECT_NEAR(first->length(), kPi, 1e-9);
+    EXPECT_TRUE(checksClean(body));
+  }
+}
+
+TEST(DuplicateVertices, ADoubledCornerIsMergedByEachRepair) {
+  const std::function<void(BODY*)> steps[] = {
+      [](BODY* body) { Qe_VertexUtil(body).remDuplVerticesByReplaceVert(); },
+      [](BODY* body) { Qe_VertexUtil(body).remDuplVerticesByChangeVertGeom(); },
+      [](BODY* body) { repairs(body).FixError_VTX_NOT_SHARED(); }};
+  for (const auto& step : steps) {
+    for (BODY* body : {square(), build::box({0, 0, 0}, {1, 1, 1})}) {
+      const size_t corners = verticesOf(body).size();
+      unshareStart(*firstFace(body)->loop()->start());
+      step(body);
+      EXPECT_EQ(verticesOf(body).size(), corners);
+      EXPECT_TRUE(checksClean(body));
+    }
+  }
+}
+
+TEST(DuplicateVertices, TolerantVerticesMergeOrMoveApart) {
+  for (const bool mayMove : {false, true}) {
+    const KVORScopedOption option(Qe_OptionDoc::ChangeVertexGeom, KVORValue(mayMove));
+    // Two triangles 0.008 apart, one with a corner that strays towards the other.
+    BODY* body = build::polyhedron(
+        {{0, 0, 0}, {-1, 0, 0}, {0, -1, 0}, {0.008, 0, 0}, {1, 0, 0}, {0.008, 1, 0}},
+        {{{0, 1, 2}}, {{3, 4, 5}}});
+    VERTEX* stray = verticesOf(body).front();
+    stray->geometry()->set_coords({0.005, 0, 0});
+    cover_gaps(*stray);
+    Qe_VertexUtil(body).remDuplVerticesByChangeVertGeom();
+    EXPECT_EQ(verticesOf(body).size(), mayMove ? 6u : 5u);
+    EXPECT_TRUE(checksClean(body));
+  }
+}
+
+TEST(DuplicateVertices, ASlitBecomesOneEdgeWithTwoPartners) {
+  BODY* body = build::sheet(
+      {{{0, 0, 0}, {5, 0, 0}, {5, 4, 0}, {5, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}}});
+  EDGE* back = edgesOf(body)[2];
+  Qe_VertexUtil(body).remDuplVerticesByChangeVertGeom();
+  EXPECT_EQ(edgesOf(body).size(), 6u);
+  EXPECT_EQ(verticesOf(body).size(), 6u);
+  ASSERT_EQ(coedgesOf(*back).count(), 2);
+  EXPECT_NE(back->coedge()->sense(), back->coedge()->partner()->sense());
+  EXPECT_TRUE(checksClean(body));
+}
+
+TEST(Forms, FollowTheShapeOfACurve) {
+  const auto loopSheet = [](const ZEQposition& beforeLast, const ZEQposition& last) {
+    const intcurve rim = cubic({{0, 0, 0}, {1, 0, 0}, {3, 3, 0}, {-3, 3, 0}, beforeLast, last});
+    bs3_curve_set_open(rim.cur());
+    auto* vertex = new VERTEX(new APOINT);
+    return sheetWithin({new EDGE(vertex, vertex, make_curve(rim), FORWARD, rim.param_range())});
+  };
+  BODY *smooth = loopSheet({-1, 0, 0}, {}), *corner = loopSheet({-1, 1, 0}, {}),
+       *ajar = loopSheet({-1, 1, 0}, {-5e-4, 0, 0});
+  for (BODY* body : {smooth, corner, ajar}) {
+    repairs(body).MakeCurvesClosed();
+    repairs(body).fixCurveForms();
+    EXPECT_TRUE(bs3_curve_closed(splineOf(edgesOf(body).front()).cur()));
+    EXPECT_EQ(splineOf(edgesOf(body).front()).periodic(), body == smooth);
+    EXPECT_TRUE(checksClean(body));
+  }
+}
+
+TEST(Forms, FollowTheShapeOfASurface) {
+  const std::vector<double> along{0, 0, 1, 1}, round{0, 0, 0, 0, 1, 2, 3, 3, 3, 3};
+  std::vector<ZEQposition> net;
+  for (const double z : {0, 1})
+    net.insert(net.end(), {{0, 0, z}, {1, 0, z}, {3, 3, z}, {-3, 3, z}, {-1, 0, z}, {0, 0, z}});
+  const bs3_surface tube = bs3_surface_from_ctrlpts({1, 2, along}, {3, 6, round}, net, {});
+  bs3_surface_set_open_v(tube);
+  bs3_surface_set_closed_u(tube);
+  auto* face = new FACE(nullptr, nullptr, make_surface(spline(tube)));
+  repairs(new BODY(new LUMP(new SHELL(face)))).fixSurfaceForms();
+  const bs3_surface fixed = as<SPLINE>(face->geometry())->equation().sur();
+  EXPECT_FALSE(bs3_surface_closed_u(fixed));
+  EXPECT_TRUE(bs3_surface_periodic_v(fixed));
+}
+
+TEST(Curves, ALoopOrACuspIsFittedAway) {
+  for (const bool cusp : {false, true}) {
+    for (const bool reversed : {false, true}) {
+      const double reach = cusp ? 4 : 4.5;
+      intcurve faulty = cubic({{0, 0, 0}, {reach, 4, 0}, {4 - reach, 4, 0}, {4, 0, 0}});
+      if (reversed) faulty.negate();
+      EDGE* edge = build::edge(faulty, faulty.param_range());
+      BODY* body = nullptr;
+      api_make_ewire({edge}, body);
+      ASSERT_FALSE(d3_cu_check(faulty).empty());
+      EXPECT_TRUE(cusp ? repairs(body).fixfreeCurveIrregularity()
+                       : repairs(body).fixLeftOverCurveSelfInt());
+      EXPECT_NE(splineOf(edge).cur(), faulty.cur());
+      if (!cusp) {
+        EXPECT_TRUE(d3_cu_check(splineOf(edge)).empty());
+      }
+      EXPECT_TRUE(checksClean(body));
+    }
+  }
+  EXPECT_FALSE(repairs(build::box({0, 0, 0}, {1, 1, 1})).fixLeftOverCurveSelfIntTrim());
+}
+
+TEST(Curves, ADoubledControlPointIsMended) {
+  const intcurve doubled =
+      cubic({{0, 0, 0}, {1, -1, 0}, {2, -2, 0}, {2, -2, 0}, {3, -1, 0}, {4, 0, 0}});
+  BODY* body =
+      sheetWithin({build::edge(doubled, doubled.param_range()), line({4, 0, 0}, {0, 0, 0})});
+  Qe_VertexUtil(body).remDuplVerticesByReplaceVert();
+  repairs(body).fixCurveCntrlPntCoincidence();
+  EXPECT_FALSE(bs3_curve_check(doubled.cur()).empty());
+  EXPECT_TRUE(bs3_curve_check(splineOf(edgesOf(body).front()).cur()).empty());
+  EXPECT_TRUE(checksClean(body));
+}
+
+TEST(Surfaces, AreExtendedUnderTheirEdges) {
+  const auto bilinear = [](double width) {
+    const std::vector<double> u{0, 0, width, width}, v{0, 0, 1, 1};
+    const std::vector<ZEQposition> net{{0, 0, 0}, {0, 1, 0}, {width, 0, 0}, {width, 1, width}};
+    return spline(bs3_surface_from_ctrlpts({1, 2, u}, {1, 2, v}, net, {}));
+  };
+  const std::function<void(BODY*)> steps[] = {
+      [](BODY* body) { repairs(body).extendSplineSurf(true); },
+      [](BODY* body) { repairs(body).extendSplineSurf(false); },
+      [](BODY* body) { repairs(body).extendSplineSurf(firstFace(body)); }};
+  for (const auto& step : steps) {
+    BODY* body = build::patch(bilinear(1.2), bilinear(1.2).param_range());
+    firstFace(body)->set_geometry(make_surface(bilinear(1)));
+    step(body);
+    const surface& extended = firstFace(body)->geometry()->equation();
+    EXPECT_GE(extended.param_range_u().end_pt(), 1.2);
+    EXPECT_TRUE(same_point(extended.eval_position({0.5, 0.4}), {0.5, 0.4, 0.2}, 1e-12));
+    EXPECT_TRUE(checksClean(body));
+  }
+
+  BODY* sound = build::patch(build::wave(), build::wave().param_range());
+  const SURFACE* before = firstFace(sound)->geometry();
+  repairs(sound).extendSplineSurf(true);
+  repairs(sound).removeBadUVFaces();
+  EXPECT_EQ(firstFace(sound)->geometry(), before);
+}
+
+TEST(Surfaces, ASplineFaceWithoutWidthGoes) {
+  EDGE* border = build::edge(*build::wave().v_param_line(0), {0, 1});
+  BODY* body = sheetWithin({border, border});
+  firstFace(body)->loop()->start()->set_sense(REVERSED);
+  firstFace(body)->set_geometry(make_surface(build::wave()));
+  repairs(body).removeBadUVFaces();
+  EXPECT_TRUE(facesOf(body).empty());
+}
+
+TEST(Wires, OnlyAFaultyOneIsExploded) {
+  BODY* crossing = build::wire({{0, 0, 0}, {2, 2, 0}, {2, 0, 0}, {0, 2, 0}});
+  crossing->set_transform(new TRANSFORM(build::generalPosition()));
+  ENTITY_LIST bodies;
+  EXPECT_TRUE(repairs(crossing).ExplodeFaultyWireBody(bodies));
+  EXPECT_TRUE(crossing->is_lost());
+  EXPECT_EQ(bodies.count(), 3);
+  for (const ENTITY* body : bodies) {
+    EXPECT_EQ(edgesOf(body).size(), 1u);
+    EXPECT_EQ(get_owner_transf(body), build::generalPosition());
+    EXPECT_TRUE(checksClean(body));
+  }
+
+  BODY* sound = build::wire(rectangle(0, 0, 1, 1));
+  bodies.clear();
+  repairs(sound).ExplodeFaultyWireBody(bodies);
+  EXPECT_EQ(bodies.to_vector<BODY>(), std::vector{sound});
+}
+
+}  // namespace
