@@ -5,6 +5,7 @@
 #include "kernel/checks/geometry_check.h"
 #include "kernel/geometry/bs_curve.h"
 #include "kernel/geometry/entities.h"
+#include "kernel/geometry/seam.h"
 #include "kernel/state/api_block.h"
 #include "qe_stitch_support.h"
 #include "qe_trimfacecntl.h"
@@ -103,6 +104,7 @@ void Qe_JordonCntl::readCurve(const KVORIdentifier& coedge, KVORBRepExporter& so
   curve* equation = importer.GetCurve();
   if (!equation) return;
   if (!runsWithCurve(source, coedge, edge)) equation->negate();
+  recut_over_seam(*equation, Qe_Domain(domain_));
   mendCurve(*equation);
   setCur(tagOf(make_curve(*equation)));
   if (control) control->noteSourceEdge(entityOf(cur()), edge);

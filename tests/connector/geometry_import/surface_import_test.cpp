@@ -109,6 +109,29 @@ TEST_F(SurfaceImport, AConeKeepsItsApexOnBothRoads) {
   }
 }
 
+TEST_F(SurfaceImport, OptionsBoundAPlaneTurnACylinderAndLengthenASpunLine) {
+  const KVORInternalOptionManager::Snapshot options;
+  Qe_OptionDoc::PlaneBound.SetValue(100.0);
+  EXPECT_EQ(imported(KVORPlaneData{kO, kX, kZ})->param_range(),
+            ZEQpar_box(ZEQinterval(0, 100), ZEQinterval(0, 100)));
+
+  for (const bool turn : {false, true}) {
+    Qe_OptionDoc::CheckConeAxisDirection.SetValue(turn);
+    const auto made = imported(KVORCylinderData{2, kO, kX, kZ});
+    EXPECT_EQ(static_cast<const cone&>(*made).base.normal.z, turn ? -1 : 1);
+    EXPECT_TRUE(same_point(made->eval_position({1, 0}), {2, 0, -2}));
+    EXPECT_TRUE(same_vector(made->eval_normal({1, 0}), {1, 0, 0}));
+  }
+
+  Qe_OptionDoc::UseInfiniteCurveDomain.SetValue(true);
+  KVORRevolvedData spun;
+  spun.axis = kZ;
+  spun.profile = source.add(KVORLineData{kX, kZ});
+  const auto endless = imported(spun);
+  EXPECT_EQ(endless->param_range_u(), ZEQinterval(-10000, 10000));
+  EXPECT_NEAR(endless->param({0, 1, 7}).u, 7, 1e-9);
+}
+
 TEST_F(SurfaceImport, MakesNothingOfBadDataOnBothRoads) {
   auto miscounted = wall(kArch), overflowing = wall(kArch);
   miscounted.uCount = -4;

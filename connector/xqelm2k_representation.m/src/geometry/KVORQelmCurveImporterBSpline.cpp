@@ -5,6 +5,7 @@
 #include "kernel/checks/geometry_check.h"
 #include "kernel/geometry/bs_curve.h"
 #include "kernel/geometry/entities.h"
+#include "kernel/geometry/seam.h"
 #include "kernel/state/api_block.h"
 #include "kernel/topology/walk.h"
 #include "qe_crvapproxutil.h"
@@ -132,6 +133,7 @@ bool KVORQelmCurveImporter::MakeAndAttachBSpline(KVORBSplineDef3D& definition) {
   if (!curve_) return false;
   FixCoincidentControlPoints(definition);
   if (owner_) {
+    if (curve_) recut_over_seam(*curve_, CurveRange());
     SetEdgeGeometry();
     SnapVerticesOfClosedEdge();
   }

@@ -5,6 +5,7 @@
 #include "kernel/checks/geometry_check.h"
 #include "kernel/geometry/bs_surface.h"
 #include "kernel/geometry/extension.h"
+#include "kernel/geometry/seam.h"
 #include "kernel/geometry/spline.h"
 #include "kernel/state/api_block.h"
 #include "toolkit/events/events.h"
@@ -99,6 +100,7 @@ KVORResult KVORQelmSurfaceImporter::ImportNurbs() {
       (hasDefect(*surface_, check_bad_closure) || failedToClose(*surface_, definition))) {
     MakeSplineFromNet(Gk_SplineUtil::correctSrfClosure(definition));
   }
+  if (span_) recut_over_seam(*surface_, Qe_Span(Gk_Span(*span_).apply(map_)).box());
   return KVOR_RESULT_SUCCESS;
 }
 

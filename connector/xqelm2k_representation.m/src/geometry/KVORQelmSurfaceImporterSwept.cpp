@@ -6,6 +6,7 @@
 #include "kernel/geometry/analytic_surfaces.h"
 #include "kernel/geometry/bs_curve.h"
 #include "kernel/geometry/intcurve.h"
+#include "kernel/geometry/seam.h"
 #include "kernel/geometry/spl_sur.h"
 #include "qe_surfapproxutil.h"
 #include "toolkit/qelm/option_doc.h"
@@ -34,7 +35,9 @@ Profile importProfile(const KVORGeometryExporter* exporter, const KVORIdentifier
   const curve* made = importer.GetCurve();
   if (!made || !isInvertible(importer.GetParamMap())) return {};
   // A line has taken the source's parameters already.
-  return {made->make_copy(), is_straight(*made) ? Gk_LinMap() : importer.GetParamMap()};
+  Profile profile{made->make_copy(), is_straight(*made) ? Gk_LinMap() : importer.GetParamMap()};
+  recut_over_seam(*profile.equation, profile.rangeOf(domain));
+  return profile;
 }
 
 ZEQinterval atMostOnePeriod(const curve& profile, const ZEQinterval& range) {
