@@ -1,7 +1,11 @@
 #include "KVORQeRepairUtils.h"
 
+#include <algorithm>
+
 #include "KVORQelmHealingJobs.h"
+#include "kernel/topology/walk.h"
 #include "toolkit/base/environment.h"
+#include "toolkit/base/scope_exit.h"
 #include "toolkit/events/events.h"
 
 namespace {
@@ -14,10 +18,39 @@ void warnOfRetiredSwitch() {
       "'DoSplineResurface'  option or API to set spline resurface option instead\x94\n");
 }
 
+/// Whether the body has the links that every repair follows without asking. A source that fails a
+/// query can leave them out.
+bool isLinkedUp(const BODY* body) {
+  const auto placed = [](const VERTEX* vertex) { return vertex && vertex->geometry(); };
+  return std::ranges::all_of(coedgesOf(body), [&](const COEDGE* coedge) {
+    const EDGE* edge = coedge->edge();
+    return edge && edge->coedge() && placed(edge->start()) && placed(edge->end()) &&
+           (!coedge->loop() || (coedge->next() && coedge->previous()));
+  });
+}
+
 }  // namespace
 
 void KVORQeRepairUtils::postProcessHeal(
     Qe_CocoonTag* cocoon, KVOROldToNewMapping::EntityReplacementCallback_t* callback) {
   warnOfRetiredSwitch();
+
+  // Bodies that cannot be walked are passed on as they are, in their places.
+  Qe_BodyTags healable;
+  std::vector<std::pair<int, Qe_BodyTag*>> setAside;
+  for (int place = 0; Qe_BodyTag * body : cocoon->bodies()) {
+    if (isLinkedUp(entityOf(body))) {
+      healable.append(body);
+    } else {
+      setAside.emplace_back(place, body);
+    }
+    ++place;
+  }
+  cocoon->setBodyVector(healable);
+  const KVORScopeExit putBack([&] {
+    Qe_BodyTags all = cocoon->bodies();
+    for (const auto& [place, body] : setAside) all.insertAt(std::min(place, all.count()), body);
+    cocoon->setBodyVector(all);
+  });
   makeHealingJob(cocoon, callback)->RunPostProcess();
 }
