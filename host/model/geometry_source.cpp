@@ -180,11 +180,11 @@ KVORResult GeometrySource::GetCylindricalSurfaceData(const Id& surface,
 }
 
 KVORResult GeometrySource::GetConicalSurfaceData(const Id& surface, KVORConeData& data) const {
-  const auto* s = surfaceAs<Cone>(surface);
-  if (s)
-    data = {s->radius,       s->halfAngle, -std::sin(s->halfAngle),
-            s->frame.origin, s->frame.x,   s->frame.normal};
-  return kvorResultOf(s);
+  const auto* whole = surfaceAs<Cone>(surface);
+  if (!whole) return KVOR_RESULT_FAILURE;
+  const auto [frame, radius, halfAngle] = nodeOf(surface)->patch.farNappe().value_or(*whole);
+  data = {radius, halfAngle, -std::sin(halfAngle), frame.origin, frame.x, frame.normal};
+  return KVOR_RESULT_SUCCESS;
 }
 
 KVORResult GeometrySource::GetSphericalSurfaceData(const Id& surface, KVORSphereData& data) const {

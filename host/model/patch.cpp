@@ -13,7 +13,7 @@ namespace {
 using bspline::Side;
 using std::numbers::pi;
 
-/// How closely a fitted net follows its surface, in the model's unit.
+/// How closely a fitted net follows its surface, in millimetres.
 constexpr double kFitTolerance = 1e-5;
 /// The step of a difference quotient, as a fraction of the patch.
 constexpr double kStep = 1e-7;
@@ -217,7 +217,7 @@ std::vector<double> seedsOf(const Patch& patch, int direction) {
   return seeds;
 }
 
-NurbsSurface dataOf(bspline::Surface net) {
+NurbsSurface dataOf(bspline::Surface net, double tolerance) {
   NurbsSurface data;
   const auto describe = [&](int direction, int& degree, int& count, auto& knots,
                             auto& multiplicities, auto& closure) {
@@ -227,7 +227,7 @@ NurbsSurface dataOf(bspline::Surface net) {
       knots.push_back(b.value);
       multiplicities.push_back(b.multiplicity);
     }
-    const bool open = net.determineForm(direction, kFitTolerance) == bspline::Form::Open;
+    const bool open = net.determineForm(direction, tolerance) == bspline::Form::Open;
     closure = open ? KVORClosureType::Open : KVORClosureType::Periodic;
   };
   describe(0, data.uDegree, data.uCount, data.uKnots, data.uMultiplicities, data.uClosure);
@@ -253,6 +253,16 @@ bool Patch::isLemon() const {
   return torus && torus->major + torus->minor * std::cos((v.low + v.high) / 2) < 0;
 }
 
+std::optional<Cone> Patch::farNappe() const {
+  const auto* cone = std::get_if<Cone>(surface);
+  if (!cone) return {};
+  const double middle = (v.low + v.high) / 2;
+  const double radius = cone->radius + middle * std::sin(cone->halfAngle);
+  if (radius >= 0) return {};
+  const auto& [origin, x, normal] = cone->frame;
+  return Cone{{origin + middle * std::cos(cone->halfAngle) * normal, -x, normal}, -radius, -cone->halfAngle};
+}
+
 Gk_BiLinMap Patch::dataMap() const {
   const Gk_LinMap same, negated(-1, 0);
   const double turns =
@@ -262,7 +272,8 @@ Gk_BiLinMap Patch::dataMap() const {
                    return Gk_BiLinMap::crossed(same, alongGenerator(s.radius, 0));
                  },
                  [&](const Cone& s) {
-                   return Gk_BiLinMap::crossed(same, alongGenerator(s.radius, s.halfAngle));
+const std::optional<Cone> far = farNappe();
+return Gk_BiLinMap::crossed(same, far ? Gk_LinMap(1, -(v.low + v.high) / 2).compose(alongGenerator(far->radius, far->halfAngle)) : alongGenerator(s.radius, s.halfAngle));
                  },
                  [&](const Sphere&) { return Gk_BiLinMap::crossed(negated, same); },
                  [&](const Torus&) {
@@ -293,10 +304,11 @@ std::optional<NurbsSurface> Patch::asNurbs() const {
     const Vec3 twist = (shape(a, b + h, uSide, vSide).du - p.du) / h;
     return bspline::Corner{toSpline(p.point), toSpline(p.du), toSpline(p.dv), toSpline(twist)};
   };
+  const double tolerance = kFitTolerance / GetUnitScaleFactor(model->unit);
   const auto fitted =
-      bspline::fitSurface(corner, seedsOf(*this, 0), seedsOf(*this, 1), kFitTolerance);
+      bspline::fitSurface(corner, seedsOf(*this, 0), seedsOf(*this, 1), tolerance);
   if (!fitted) return {};
-  KVORBSplineNetDef3D net(dataOf(*fitted));
+  KVORBSplineNetDef3D net(dataOf(*fitted, tolerance));
   net.apply(dataMap().inverse());
   return net.toData();
 }

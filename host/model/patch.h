@@ -15,6 +15,9 @@ struct Patch {
 
   /// Whether it lies on the inner portion of a torus that crosses its own axis.
   bool isLemon() const;
+  /// For a patch beyond the apex of its cone: the same surface, based in the middle of the patch.
+  /// The toolkit's cones end at the apex.
+  std::optional<Cone> farNappe() const;
   /// From the model's parameters to those of the toolkit's data for this kind of surface.
   Gk_BiLinMap dataMap() const;
 

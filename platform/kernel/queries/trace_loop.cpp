@@ -8,6 +8,8 @@ namespace {
 
 /// The fraction of an arc's range at which its direction out of a pole is read.
 constexpr double kPoleStandOff = 1e-3;
+/// The fraction at which it is clear which of two coincident poles an arc comes from.
+constexpr double kPoleSide = 0.1;
 /// How far a step may differ from the one its end velocities predict, relative to its length.
 constexpr double kStepError = 0.25;
 constexpr int kNodesPerStep = 48;
@@ -120,8 +122,12 @@ void makeMonotone(const face_chart& chart, boundary_arc& arc) {
   arc.nodes.erase(repeats.begin(), repeats.end());
 }
 
+/// How near to a pole an edge must come to count as reaching it. Tolerances are measured to the
+/// nearest point of the surface, which beside a pole need not be the pole.
 double reachOf(const EDGE& edge, const VERTEX* vertex = nullptr) {
-  return std::max({10 * ZEQresabs, edge.get_tolerance(), vertex ? vertex->get_tolerance() : 0});
+  constexpr double kTolerances = 3;
+  const double tolerance = std::max(edge.get_tolerance(), vertex ? vertex->get_tolerance() : 0);
+  return std::max(10 * ZEQresabs, kTolerances * tolerance);
 }
 
 /// The pcurve to follow: one on a spline, that is not left over from other geometry.
@@ -160,6 +166,21 @@ std::vector<double> cutsAtPoles(const face_chart& chart, const COEDGE& coedge,
   return cuts;
 }
 
+/// The pole at the end `t` of an arc, if any. Where two poles are one point, as on a torus that
+/// touches its axis, it is the one that the arc leaves by on its way to `otherEnd`.
+const surface_singularity* poleAtEnd(const face_chart& chart, const coedge_curve& along, double t,
+                                     double otherEnd, double reach) {
+  const ZEQposition end = along.position(t);
+  const surface_singularity* found = chart.pole_at(end, reach);
+  for (const surface_singularity& twin : chart.poles()) {
+    if (&twin == found || !same_point(end, twin.position, reach)) continue;
+    const ZEQpar_pos uv = chart.surf().param(along.position(std::lerp(t, otherEnd, kPoleSide)));
+    if (std::abs(uv[twin.direction] - twin.value) < std::abs(uv[found->direction] - found->value))
+      found = &twin;
+  }
+  return found;
+}
+
 bool sharesFaceWithPartner(const COEDGE& coedge) {
   const COEDGE* partner = coedge.partner();
   return partner && partner != &coedge && partner->loop() && partner->sense() != coedge.sense() &&
@@ -184,8 +205,8 @@ void traceCoedge(const face_chart& chart, const COEDGE& coedge, std::vector<boun
     arc.two_sided = sharesFaceWithPartner(coedge);
     if (!chart.poles().empty()) {
       const EDGE& edge = *coedge.edge();
-      arc.start_pole = chart.pole_at(along.position(cuts[i]), reachOf(edge, coedge.start()));
-      arc.end_pole = chart.pole_at(along.position(cuts[i + 1]), reachOf(edge, coedge.end()));
+      arc.start_pole = poleAtEnd(chart, along, cuts[i], cuts[i + 1], reachOf(edge, coedge.start()));
+      arc.end_pole = poleAtEnd(chart, along, cuts[i + 1], cuts[i], reachOf(edge, coedge.end()));
     }
     if (path) {
       sampleArc(chart, range, arc);
@@ -267,6 +288,12 @@ boundary_node boundary_arc::at(const face_chart& chart, size_t segment, double t
 }
 
 boundary_node boundary_arc::foot_at(const face_chart& chart, size_t segment, double t) const {
+  // Next to a pole the smallest gap swings the foot round it, so that stretch is taken as straight.
+  if (!path && ((start_pole && segment == 0) || (end_pole && segment + 2 == nodes.size()))) {
+    const boundary_node &from = nodes[segment], &to = nodes[segment + 1];
+    const ZEQpar_vec velocity = (to.uv - from.uv) / (to.t - from.t);
+    return {t, from.uv + velocity * (t - from.t), velocity};
+  }
   const boundary_node &from = nodes[segment], &to = nodes[segment + 1];
   const ZEQpar_pos start = path ? path->eval_position(t) + shift
                                 : from.uv + (to.uv - from.uv) * ((t - from.t) / (to.t - from.t));

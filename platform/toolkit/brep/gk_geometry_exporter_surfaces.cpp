@@ -19,7 +19,7 @@ struct SurfaceDescription {
   Gk_BiLinMap map;
   /// Whether the surface's normal is its data's.
   bool sense = true;
-  /// In the data's parameters; empty where the surface is unbounded.
+  /// In the data's parameters; no range in a direction that is unbounded.
   Gk_Span span;
 };
 
@@ -95,6 +95,7 @@ class SurfaceDescriber : public Gk_SurfaceCallback3 {
     if (!swept.isDefined()) return approximate();
     set(KVORSurfaceType::Extruded, rightHanded);
     result_.data = KVORExtrudedData{swept.direction, swept.profile->GetIdentifier(exporter_)};
+    result_.span = {swept.profile->getDomain(), {}};
   }
 
   void doCallback(const Gk_OffsetSurface3Def& offset, bool runsWithBase) override {
@@ -148,10 +149,11 @@ KVORResult readSurface(const KVORIdentifier& identifier, Data& data) {
   });
 }
 
-/// Gives `span` mapped by the inverse of `map`, unless it is unbounded.
+/// Gives `span` mapped by the inverse of `map`, unless it is unbounded in both directions.
 bool giveSpan(Gk_Span span, const Gk_BiLinMap& map, Gk_Span& result) {
-  if (span.isFinite()) result = span.apply(map.inverse());
-  return span.isFinite();
+  const bool bounded = span.uDomain().isFinite() || span.vDomain().isFinite();
+  if (bounded) result = span.apply(map.inverse());
+  return bounded;
 }
 
 }  // namespace
