@@ -1,6 +1,10 @@
 #include "qe_bodytag.h"
 
+#include "KVORQelmBRepAttribTransfer.h"
+#include "kernel/edits/clean.h"
+#include "kernel/edits/separate.h"
 #include "kernel/edits/transform.h"
+#include "kernel/edits/trim.h"
 #include "kernel/geometry/entities.h"
 #include "kernel/queries/solidity.h"
 #include "kernel/topology/copy.h"
@@ -13,10 +17,6 @@
 #include "qe_topology_kinds.h"
 #include "toolkit/base/error_manager.h"
 #include "toolkit/qelm/option_doc.h"
-#include "kernel/edits/clean.h"
-#include "kernel/edits/separate.h"
-#include "kernel/edits/trim.h"
-#include "KVORQelmBRepAttribTransfer.h"
 
 namespace {
 
@@ -24,9 +24,13 @@ void verifyOutcome(const outcome& result, int line) {
   Gk_ErrMgr::verify(result.ok(), "xqelm2k_xqelm_tplgy.m/src/qe_bodytag", line);
 }
 
-const KVORQEBodyCacheData* recordOf(const Qe_BodyTag* body) { return Qe_DocumentTag::bodyCacheMap.get(body); }
+const KVORQEBodyCacheData* recordOf(const Qe_BodyTag* body) {
+  return Qe_DocumentTag::bodyCacheMap.get(body);
+}
 
-FACE* firstFaceOf(const LUMP* lump) { return lump && lump->shell() ? lump->shell()->face() : nullptr; }
+FACE* firstFaceOf(const LUMP* lump) {
+  return lump && lump->shell() ? lump->shell()->face() : nullptr;
+}
 
 KVORDynamicArray<Qe_EdgeTag*> edgesWhere(const BODY* body, bool ofWires) {
   KVORDynamicArray<Qe_EdgeTag*> edges = tagsOf(edgesOf(body));
@@ -62,10 +66,18 @@ KVORDynamicArray<Qe_VertexTag*> endVerticesOf(const KVORDynamicArray<Qe_EdgeTag*
 void Qe_BodyTag::release() { verifyOutcome(api_del_entity(getDef()), 269); }
 void Qe_BodyTag::partialRelease() { verifyOutcome(api_delent(getDef()), 274); }
 Qe_BodyTag* Qe_BodyTag::Copy() const { return copyBody(getDef(), api_copy_body<BODY>, 285); }
-Qe_BodyTag* Qe_BodyTag::DeepCopy() const { return copyBody(getDef(), api_deep_copy_entity<BODY>, 297); }
+Qe_BodyTag* Qe_BodyTag::DeepCopy() const {
+  return copyBody(getDef(), api_deep_copy_entity<BODY>, 297);
+}
 
-int Qe_BodyTag::getNumberOfLumps() const { return facedLumpsOf(this).count(); }
-Qe_LumpTag* Qe_BodyTag::getLumpAt(int index) const { return tagAt(facedLumpsOf(this), index); }
+int Qe_BodyTag::getNumberOfLumps() const {
+  const auto* record = recordOf(this);
+  return record ? record->lumps.count() : facedLumpsOf(this).count();
+}
+Qe_LumpTag* Qe_BodyTag::getLumpAt(int index) const {
+  const auto* record = recordOf(this);
+  return record ? tagAt(record->lumps, index) : tagAt(facedLumpsOf(this), index);
+}
 
 int Qe_BodyTag::getNumberOfFaces() const {
   const auto* record = recordOf(this);
@@ -102,9 +114,15 @@ Qe_VertexTag* Qe_BodyTag::getDotVertexAt(int index) const {
 
 KVORDynamicArray<Qe_FaceTag*> Qe_BodyTag::getFaces() const { return tagsOf(facesOf(getDef())); }
 KVORDynamicArray<Qe_EdgeTag*> Qe_BodyTag::getEdges() const { return edgesWhere(getDef(), false); }
-KVORDynamicArray<Qe_EdgeTag*> Qe_BodyTag::getWireEdges() const { return edgesWhere(getDef(), true); }
-KVORDynamicArray<Qe_VertexTag*> Qe_BodyTag::getVertices() const { return endVerticesOf(getEdges()); }
-KVORDynamicArray<Qe_VertexTag*> Qe_BodyTag::getWireVertices() const { return endVerticesOf(getWireEdges()); }
+KVORDynamicArray<Qe_EdgeTag*> Qe_BodyTag::getWireEdges() const {
+  return edgesWhere(getDef(), true);
+}
+KVORDynamicArray<Qe_VertexTag*> Qe_BodyTag::getVertices() const {
+  return endVerticesOf(getEdges());
+}
+KVORDynamicArray<Qe_VertexTag*> Qe_BodyTag::getWireVertices() const {
+  return endVerticesOf(getWireEdges());
+}
 
 bool Qe_BodyTag::isTrimBody() const {
   const FACE* face = firstFaceOf(getDef()->lump());
@@ -113,14 +131,17 @@ bool Qe_BodyTag::isTrimBody() const {
 
 bool Qe_BodyTag::isWireBody() const { return !wiresOf(getDef()).empty(); }
 
-bool Qe_BodyTag::isVertexBody() const { return is_BODY(getDef()) && isWireBody() && Qe_BodyProcessor::IsAcornBody(getDef()); }
+bool Qe_BodyTag::isVertexBody() const {
+  return is_BODY(getDef()) && isWireBody() && Qe_BodyProcessor::IsAcornBody(getDef());
+}
 
 bool Qe_BodyTag::isSolidBody() const { return firstFaceOf(getDef()->lump()) != nullptr; }
 
 Qe_BodyTag::NonManifoldType Qe_BodyTag::isNonManifold() {
   ENTITY_LIST edges;
   ENTITY_LIST vertices;
-  if (!errorTrap([&] { return api_manifold_class(getDef(), edges, vertices); }).ok()) return NonManifoldType::Manifold;
+  if (!errorTrap([&] { return api_manifold_class(getDef(), edges, vertices); }).ok())
+    return NonManifoldType::Manifold;
   if (vertices.empty()) return edges.empty() ? NonManifoldType::Manifold : NonManifoldType::Edges;
   return edges.empty() ? NonManifoldType::Vertices : NonManifoldType::Both;
 }
@@ -130,7 +151,8 @@ namespace {
 /// Appends a body for each lump of `body`; the body itself when it does not come apart.
 void SeparateBodyIntoLumps(BODY* body, std::vector<BODY*>& bodies) {
   std::vector<BODY*> pieces;
-  if (!apiBlock([&] { return api_separate_body(body, pieces); }).ok() || pieces.empty()) pieces = {body};
+  if (!apiBlock([&] { return api_separate_body(body, pieces); }).ok() || pieces.empty())
+    pieces = {body};
   bodies.insert(bodies.end(), pieces.begin(), pieces.end());
 }
 
@@ -139,9 +161,9 @@ void SeparateBodyIntoLumps(BODY* body, std::vector<BODY*>& bodies) {
 KVORDynamicArray<Qe_EntityTag*> Qe_BodyTag::unstitchNonManifold() {
   unstitched_bodies pieces;
   const bool unstitched = apiBlock([&] {
-    check_outcome(api_flatten_body(getDef()));
-    return api_unstitch_nonmani(getDef(), pieces);
-  }).ok();
+                            check_outcome(api_flatten_body(getDef()));
+                            return api_unstitch_nonmani(getDef(), pieces);
+                          }).ok();
 
   std::vector<BODY*> bodies;
   if (unstitched) {
@@ -169,8 +191,8 @@ void Qe_BodyTag::attachAnalyticSurfaceAsAttribOnFaces() {
   for (FACE* face : facesOf(getDef())) {
     if (!face->geometry() || is_SPLINE(face->geometry())) continue;
     SURFACE* copy = nullptr;
-api_copy_entity(face->geometry(), copy);
-KVORQelmBRepAttribTransfer::setAnalyticSurface(face, copy);
+    if (api_copy_entity(face->geometry(), copy).ok())
+      KVORQelmBRepAttribTransfer::setAnalyticSurface(face, copy);
   }
 }
 

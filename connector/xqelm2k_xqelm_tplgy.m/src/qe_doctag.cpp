@@ -1,8 +1,11 @@
 #include "qe_doctag.h"
 
+#include "KVORQelmBRepAttribTransfer.h"
+#include "KVORQelmGroupUtil.h"
 #include "kernel/attributes/collection.h"
 #include "kernel/geometry/entities.h"
 #include "kernel/state/api_block.h"
+#include "kernel/topology/delete.h"
 #include "kernel/topology/walk.h"
 #include "qe_bodyprocessor.h"
 #include "qe_bodytag.h"
@@ -11,8 +14,6 @@
 #include "toolkit/qelm/attrib_transfer.h"
 #include "toolkit/qelm/option_doc.h"
 #include "toolkit/qelm/qelm_document.h"
-#include "kernel/topology/delete.h"
-#include "KVORQelmBRepAttribTransfer.h"
 
 namespace {
 
@@ -24,7 +25,8 @@ void moveEntitiesFromOneGroupToAnother(ZEQGROUP& from, ZEQGROUP& to) {
 }
 
 KVORString keyOf(const ZEQGROUP* layer) {
-  return GetKeyForLayerGroups(Qe_AttribTransfer::getID(layer), Qe_AttribTransfer::getLabel(layer).value_or(""));
+  return GetKeyForLayerGroups(Qe_AttribTransfer::getID(layer),
+                              Qe_AttribTransfer::getLabel(layer).value_or(""));
 }
 
 }  // namespace
@@ -54,8 +56,8 @@ void Qe_DocumentTag::Clear() {
 bool Qe_DocumentTag::appendSolid(Qe_BodyTag* body, bool inDocument) {
   if (!body) return true;
   if (Qe_OptionDoc::TransferOldIgesHuskAsAttribs.IsOn()) {
-KVORQelmBRepAttribTransfer::transferOldIgesHuskAttributesRecursively(entityOf(body));
-}
+    KVORQelmBRepAttribTransfer::transferOldIgesHuskAttributesRecursively(entityOf(body));
+  }
   solids_.push_back(body);
   if (inDocument && baseDocument_) baseDocument_->AppendNativeEntityList({entityOf(body)});
   return true;
@@ -101,7 +103,9 @@ void Qe_DocumentTag::AddLayerAndCheckForOldLayerGroup(ZEQGROUP* group) {
   }
 }
 
-bool Qe_DocumentTag::AddLayers(const ENTITY_LIST& groups) { return AddLayers(Groups(groups.to_vector<ZEQGROUP>())); }
+bool Qe_DocumentTag::AddLayers(const ENTITY_LIST& groups) {
+  return AddLayers(Groups(groups.to_vector<ZEQGROUP>()));
+}
 
 bool Qe_DocumentTag::AddLayers(const Groups& groups) {
   for (ZEQGROUP* group : groups) {
@@ -141,7 +145,9 @@ bool Qe_DocumentTag::AddLayerFilters(const Groups& groups) {
 }
 
 ZEQGROUP* Qe_DocumentTag::findGroupByName(const KVORString& name) const {
-  const auto found = std::ranges::find_if(layerFilters_, [&](const ZEQGROUP* filter) { return Qe_AttribTransfer::getLabel(filter) == name; });
+  const auto found = std::ranges::find_if(layerFilters_, [&](const ZEQGROUP* filter) {
+    return Qe_AttribTransfer::getLabel(filter) == name;
+  });
   return found != layerFilters_.end() ? *found : nullptr;
 }
 
@@ -172,12 +178,12 @@ KVORResult Qe_DocumentTag::GetBRepEntities() {
 void Qe_DocumentTag::SeparateBodiesAndNonBodies(const ENTITY_LIST& model, ENTITY_LIST& candidates,
                                                 Groups& layers, Groups& layerFilters) {
   const bool withFreePoints = Qe_OptionDoc::_exportFreePoints.IsOn();
-  for (ENTITY* entity : model) {
-    if (Qe_AttribTransfer::isLayer(entity)) {
-      layers.push_back(as<ZEQGROUP>(entity));
-    } else if (Qe_AttribTransfer::isLayerFilter(entity)) {
-      layerFilters.push_back(as<ZEQGROUP>(entity));
-    } else if (Qe_AttribTransfer::isZEQCollection(entity)) {
+  ENTITY_LIST others, layerGroups, filterGroups;
+  KVORQelmLayerUtil::SeperateLayersAndLayerFilters(model, others, layerGroups, filterGroups);
+  for (ENTITY* group : layerGroups) layers.push_back(as<ZEQGROUP>(group));
+  for (ENTITY* group : filterGroups) layerFilters.push_back(as<ZEQGROUP>(group));
+  for (ENTITY* entity : others) {
+    if (Qe_AttribTransfer::isZEQCollection(entity)) {
       AddCollection(as<ZEQCOLLECTION>(entity));
     } else if (entity->identity() == WCS_TYPE || Qe_AttribTransfer::isSelectionSet(entity)) {
       // The document-feature exporter has these.

@@ -28,14 +28,22 @@ void requestProceduralGeometry(KVORExportRepresentation& source) {
   } else if (product != "PARASOLID" && product != "GENERIC" && product != "TARNVELDEX") {
     return;
   }
-  write(source, {{"SplitPeriodic", false}, {"UseGenericPCurves", false}, {"CreateIntersectionCurve", true}});
+  write(
+      source,
+      {{"SplitPeriodic", false}, {"UseGenericPCurves", false}, {"CreateIntersectionCurve", true}});
   Qe_OptionDoc::CreateIntersectionCurve.SetValue(true);
   Qe_OptionDoc::GetCorrectSurfaceSpan.SetValue(true);
 }
 
 }  // namespace
 
-Qe_KernelSettings::~Qe_KernelSettings() {
+void Qe_KernelSettings::GetOriginalKernelOptionsValues() {
+  originalUnits_ = save_info().units();
+  originalNewPCurve_ = option_is_on("new_pcurve");
+  originalNewPCurveFit_ = option_is_on("new_pcurve_fit");
+}
+
+void Qe_KernelSettings::ResetOriginalKernelOptionsValues() const {
   constexpr double kNoUnits = 1e-6;
   setKernelOption("new_pcurve", originalNewPCurve_);
   setKernelOption("new_pcurve_fit", originalNewPCurveFit_);
@@ -45,33 +53,33 @@ Qe_KernelSettings::~Qe_KernelSettings() {
 KVORResult Qe_DocumentTag::SetExporterOptions(KVORExportRepresentation* source) {
   if (!source) return KVOR_RESULT_FAILURE;
   write(*source, {
-      {"ExportPcurveAsPcurve", false},
-      {"ExportBlendAsBlend", false},
-      {Name::Export_LumpSupported, false},
-      {Name::System_Read, true},
-      {Name::Export_SmoothenPCurve, false},
-      {"UsePCurvesOnSurfaceType", 2},
-      {"ShareGeometry", true},
-      {"ShareTopology", false},
-      {Name::Read_MergeWireDuplVertices, false},
-      {"OptionProductID", false},
-      {Name::VdaImport_Preprocess_Split, false},
-      {Name::SplitAnalytics_XQelm, false},
-      {Name::Import_Preprocess_Split_PropEdge, true},
-      {Name::ChkSeam, false},
-      {Name::SplitRingEdge, false},
-      {Name::Import_Preprocess_Split_SplineCnt, true},
-      {Name::ChkImprintCrvInterSection, false},
-      {Name::IgnoreInvalidfaces, true},
-      {"ReadProcessor", "QELM"},
-      {Name::ReadVisibleLayerOnly, true},
-      {Name::ReadNonBlankedParts, true},
-      {Name::PreProcessGenericData, true},
-      {Name::ExposeDegeneracies, true},
-      {"SplitinBothParams", false},
-      {"CheckOffsetBeforeTrimming", true},
-      {Name::PreprocessBodyPreProcess_XQelm, true},
-  });
+                     {"ExportPcurveAsPcurve", false},
+                     {"ExportBlendAsBlend", false},
+                     {Name::Export_LumpSupported, false},
+                     {Name::System_Read, true},
+                     {Name::Export_SmoothenPCurve, false},
+                     {"UsePCurvesOnSurfaceType", 2},
+                     {"ShareGeometry", true},
+                     {"ShareTopology", false},
+                     {Name::Read_MergeWireDuplVertices, false},
+                     {"OptionProductID", false},
+                     {Name::VdaImport_Preprocess_Split, false},
+                     {Name::SplitAnalytics_XQelm, false},
+                     {Name::Import_Preprocess_Split_PropEdge, true},
+                     {Name::ChkSeam, false},
+                     {Name::SplitRingEdge, false},
+                     {Name::Import_Preprocess_Split_SplineCnt, true},
+                     {Name::ChkImprintCrvInterSection, false},
+                     {Name::IgnoreInvalidfaces, true},
+                     {"ReadProcessor", "QELM"},
+                     {Name::ReadVisibleLayerOnly, true},
+                     {Name::ReadNonBlankedParts, true},
+                     {Name::PreProcessGenericData, true},
+                     {Name::ExposeDegeneracies, true},
+                     {"SplitinBothParams", false},
+                     {"CheckOffsetBeforeTrimming", true},
+                     {Name::PreprocessBodyPreProcess_XQelm, true},
+                 });
   requestProceduralGeometry(*source);
   return KVOR_RESULT_SUCCESS;
 }

@@ -63,7 +63,7 @@ VERTEX* makeFreeVertex(BODY& body) {
   VERTEX* dot = entityOf(tagOf(&body)->getDotVertexAt(0));
   VERTEX* vertex = nullptr;
   const outcome made = apiBlock([&] {
-    vertex = new VERTEX(new APOINT(required(required(dot).geometry()).coords()));
+    vertex = new VERTEX(new APOINT(required(dot).position() * get_owner_transf(&body)));
     takeOver(*dot, *vertex);
     dropAttributesThatVertexHas(body, *vertex);
     takeOver(body, *vertex);

@@ -1,15 +1,12 @@
 #include "qe_edgetag.h"
 
 #include "kernel/geometry/entities.h"
-#include "kernel/queries/boxes.h"
 #include "kernel/state/api_block.h"
 #include "kernel/topology/walk.h"
 #include "qe_chain.h"
 #include "qe_curve.h"
-#include "qe_fixpcurve.h"
 #include "qe_value_types.h"
 #include "toolkit/base/error_manager.h"
-#include "kernel/geometry/surface_intersection.h"
 
 namespace {
 
@@ -20,7 +17,9 @@ KVORBaseCurve3DHandle baseCurveOf(const Qe_EdgeTag& edge) {
   return new Qe_BaseCurve(edge.getCurve(), edge.isForward() ? edge.getDomain() : -edge.getDomain());
 }
 
-Gk_LinMap mapToCurveOf(const Qe_EdgeTag& edge) { return edge.isForward() ? Gk_LinMap() : Gk_LinMap(-1, 0); }
+Gk_LinMap mapToCurveOf(const Qe_EdgeTag& edge) {
+  return edge.isForward() ? Gk_LinMap() : Gk_LinMap(-1, 0);
+}
 
 }  // namespace
 
@@ -30,9 +29,13 @@ Qe_VertexTag* Qe_EdgeTag::getStartVertex() const { return tagOf(getDef()->start(
 Qe_VertexTag* Qe_EdgeTag::getEndVertex() const { return tagOf(getDef()->end()); }
 Qe_CurveTag* Qe_EdgeTag::getCurve() const { return tagOf(getDef()->geometry()); }
 
-Qe_CoedgeTag* Qe_EdgeTag::getCoedgeAt(int index) const { return tagAlong(coedgesOf(*getDef()), index); }
+Qe_CoedgeTag* Qe_EdgeTag::getCoedgeAt(int index) const {
+  return tagAlong(coedgesOf(*getDef()), index);
+}
 int Qe_EdgeTag::getNumberOfCoedges() const { return coedgesOf(*getDef()).count(); }
-KVORDynamicArray<Qe_CoedgeTag*> Qe_EdgeTag::getCoedges() const { return tagsOf(coedgesOf(*getDef())); }
+KVORDynamicArray<Qe_CoedgeTag*> Qe_EdgeTag::getCoedges() const {
+  return tagsOf(coedgesOf(*getDef()));
+}
 
 bool Qe_EdgeTag::isWire() const { return !getDef()->coedge() || getDef()->coedge()->wire(); }
 
@@ -50,43 +53,14 @@ double Qe_EdgeTag::getDistance(const KVORPoint3D& point) const {
 
 KVORCurve3DHandle Qe_EdgeTag::GetCurve() const { return KVORCurve3D::Create(baseCurveOf(*this)); }
 
-KVORCurve3DHandle Qe_EdgeTag::wrappedCurve() const { return KVORCurve3D::Create(baseCurveOf(*this), mapToCurveOf(*this)); }
+KVORCurve3DHandle Qe_EdgeTag::wrappedCurve() const {
+  return KVORCurve3D::Create(baseCurveOf(*this), mapToCurveOf(*this));
+}
 
 KVORCurve3DHandle Qe_EdgeTag::getLocalWrappedCurve() const {
   return KVORCurve3D::CreateNotShared(baseCurveOf(*this), mapToCurveOf(*this));
 }
 
-void Qe_EdgeTag::dump() const { Gk_ErrMgr::verify(false, "xqelm2k_xqelm_tplgy.m/src/qe_edgetag", 921); }
-
-namespace {
-
-using Branches = std::vector<std::unique_ptr<curve>>;
-
-/// The only branch, or else the first that passes through both of the edge's vertices.
-const curve* branchOf(const EDGE& edge, const Branches& branches) {
-  if (branches.size() == 1) return branches.front().get();
-  if (!edge.start() || !edge.end() || !edge.start()->geometry() || !edge.end()->geometry()) return nullptr;
-  for (const auto& branch : branches) {
-    if (branch->test_point(edge.start()->position()) && branch->test_point(edge.end()->position())) return branch.get();
-  }
-  return nullptr;
-}
-
-}  // namespace
-
-bool RecomputeEdgeCurveFromFaces(EDGE* edge) {
-  const std::vector<FACE*> faces = facesOf(edge);
-  if (faces.size() != 2 || !faces[0]->geometry() || !faces[1]->geometry()) return false;
-
-  Branches branches;
-  apiBlock([&] {
-    const ZEQbox region = get_face_box(faces[0]) | get_face_box(faces[1]);
-    branches = d3_sf_sf_int(faces[0]->geometry()->equation(), faces[1]->geometry()->equation(), region);
-  });
-  if (branches.empty()) return false;
-
-  if (const curve* branch = branchOf(*edge, branches)) edge->set_geometry(make_curve(*branch));
-  if (!edge->geometry()) return false;
-  for (COEDGE* coedge : coedgesOf(*edge)) Qe_FixPCurve::addPCurve(coedge);
-  return true;
+void Qe_EdgeTag::dump() const {
+  Gk_ErrMgr::verify(false, "xqelm2k_xqelm_tplgy.m/src/qe_edgetag", 921);
 }

@@ -2,9 +2,11 @@
 #include "KVORQelmSurfaceImporter.h"
 #include "kernel/checks/check_entity.h"
 #include "kernel/geometry/entities.h"
+#include "kernel/geometry/extension.h"
 #include "kernel/queries/pcurves.h"
 #include "kernel/state/api_block.h"
 #include "kernel/topology/walk.h"
+#include "qe_export_steps.h"
 #include "qe_facetag.h"
 #include "qe_surfacetag.h"
 #include "qe_value_types.h"
@@ -12,7 +14,6 @@
 #include "toolkit/brep/brep_exporter_utils.h"
 #include "toolkit/qelm/attrib_transfer.h"
 #include "toolkit/qelm/option_doc.h"
-#include "kernel/geometry/extension.h"
 
 namespace {
 
@@ -35,14 +36,19 @@ bool IsSplineSurfaceHasPoles(const spline& on) { return !on.singularities().empt
 /// A copy of the spline that covers `box` too; nothing when the kernel cannot take it that far.
 std::optional<spline> ExtendSurface(spline on, const ZEQpar_box& box) {
   ZEQpar_box reached;
-  const outcome extended = apiBlock([&] { reached = extend_surface(on, box | on.param_range()).reached; });
-  if (!extended.ok() || !(reached.u_range() >> box.u_range()) || !(reached.v_range() >> box.v_range())) return std::nullopt;
+  const outcome extended =
+      apiBlock([&] { reached = extend_surface(on, box | on.param_range()).reached; });
+  if (!extended.ok() || !(reached.u_range() >> box.u_range()) ||
+      !(reached.v_range() >> box.v_range()))
+    return std::nullopt;
   return on;
 }
 
 /// The imported surface, extended, when it is a spline that ends short of the face and can grow.
-std::optional<spline> extendedToCover(const KVORQelmSurfaceImporter& imported, std::optional<Gk_Span> span,
-                                      const KVORGeometryExporter& geometry, const KVORIdentifier& source) {
+std::optional<spline> extendedToCover(const KVORQelmSurfaceImporter& imported,
+                                      std::optional<Gk_Span> span,
+                                      const KVORGeometryExporter& geometry,
+                                      const KVORIdentifier& source) {
   if (!is_spline(*imported.GetSurface())) return std::nullopt;
   if (!span || imported.GetSurfaceType() == KVORSurfaceType::Offset) {
     if (geometry.GetSurfaceExtendedSpan(source, span.emplace()).IsFailure()) return std::nullopt;
@@ -51,7 +57,9 @@ std::optional<spline> extendedToCover(const KVORQelmSurfaceImporter& imported, s
 
   const auto& on = static_cast<const spline&>(*imported.GetSurface());
   const ZEQpar_box box = Qe_Span(span->apply(imported.GetParamMap())).box();
-  if (!IsSplineSurfaceParBoxShorterThanFace(on, box) || IsSplineSurfacePeriodic(on) || IsSplineSurfaceHasPoles(on)) return std::nullopt;
+  if (!IsSplineSurfaceParBoxShorterThanFace(on, box) || IsSplineSurfacePeriodic(on) ||
+      IsSplineSurfaceHasPoles(on))
+    return std::nullopt;
   return ExtendSurface(on, box);
 }
 
@@ -60,13 +68,11 @@ void settleExtension(FACE& face, const surface& unextended) {
   insanity_list problems;
   api_check_face(&face, problems);
   if (problems.exist(SURFACE_INSANITY)) face.set_geometry(make_surface(unextended));
-  apiBlock([&] {
-    sg_rm_pcurves_from_entity(&face);
-    sg_add_pcurves_to_entity(&face);
-  });
+  apiBlock([&] { RenewPCurves(face); });
 }
 
-void importPCurve(COEDGE& coedge, KVORBRepExporter& exporter, const KVORIdentifier& source, const Gk_BiLinMap& map) {
+void importPCurve(COEDGE& coedge, KVORBRepExporter& exporter, const KVORIdentifier& source,
+                  const Gk_BiLinMap& map) {
   KVORIdentifier sourcePCurve;
   exporter.GetCoedgePCurve(source, sourcePCurve);
   if (!sourcePCurve.IsValid()) return;
@@ -75,11 +81,13 @@ void importPCurve(COEDGE& coedge, KVORBRepExporter& exporter, const KVORIdentifi
   exporter.GetGeometryExporter(geometry);
   bool forward = true;
   exporter.GetCoedgePCurveOrientation(source, forward);
-  KVORQelmPCurveImporter(geometry, sourcePCurve, &coedge, map, forward).Import(&coedge.face()->geometry()->equation());
+  KVORQelmPCurveImporter(geometry, sourcePCurve, &coedge, map, forward)
+      .Import(&coedge.face()->geometry()->equation());
 }
 
 /// Pairs the coedges with the source's loop by loop, passing over source loops that were not built.
-void importPCurves(const FACE& face, KVORBRepExporter& exporter, const KVORIdentifier& source, const Gk_BiLinMap& map) {
+void importPCurves(const FACE& face, KVORBRepExporter& exporter, const KVORIdentifier& source,
+                   const Gk_BiLinMap& map) {
   const LOOP* loop = face.loop();
   for (const KVORIdentifier& sourceLoop : Source::GetLoopsFromFace(exporter, source)) {
     if (!loop) return;
@@ -88,7 +96,8 @@ void importPCurves(const FACE& face, KVORBRepExporter& exporter, const KVORIdent
     const KVORIdentifiers sourceCoedges = Source::GetCoedgesFromLoop(exporter, sourceLoop);
     int index = 0;
     for (COEDGE* coedge : coedgesOf(*loop)) {
-      if (index < sourceCoedges.count()) importPCurve(*coedge, exporter, sourceCoedges[index++], map);
+      if (index < sourceCoedges.count())
+        importPCurve(*coedge, exporter, sourceCoedges[index++], map);
     }
     loop = loop->next();
   }
@@ -101,7 +110,9 @@ KVORAtomicCounter Qe_FaceTag::_faceIndex;
 bool Qe_FaceTag::addSurface(const KVORIdentifier& source, KVORBRepExporter* exporter,
                             const KVORMorph3D& morph, Gk_BiLinMap* map, bool makeG1) {
   KVORGeometryExporter* geometry = nullptr;
-  if (!source.IsValid() || !exporter || exporter->GetGeometryExporter(geometry).IsFailure() || !geometry) return false;
+  if (!source.IsValid() || !exporter || exporter->GetGeometryExporter(geometry).IsFailure() ||
+      !geometry)
+    return false;
   FACE& face = *getDef();
   Qe_AttribTransfer::setID(&face, _faceIndex.AtomicIncrement());
 
@@ -111,7 +122,8 @@ bool Qe_FaceTag::addSurface(const KVORIdentifier& source, KVORBRepExporter* expo
   bool forward = true;
   exporter->GetFaceSurfaceOrientation(source, forward);
 
-  KVORQelmSurfaceImporter importer(geometry, sourceSurface, forward, span, morph, ZEQresfit, makeG1);
+  KVORQelmSurfaceImporter importer(geometry, sourceSurface, forward, span, morph, ZEQresfit,
+                                   makeG1);
   const surface* made = importer.Import().IsSuccess() ? importer.GetSurface() : nullptr;
   if (map) *map = importer.GetParamMap();
   face.set_sense(sense_of(importer.IsSameSense()));
@@ -127,9 +139,11 @@ bool Qe_FaceTag::addSurface(const KVORIdentifier& source, KVORBRepExporter* expo
   return true;
 }
 
-bool Qe_FaceTag::attachSurface(const KVORIdentifier& source, KVORBRepExporter* exporter, const KVORMorph3D& morph) {
+bool Qe_FaceTag::attachSurface(const KVORIdentifier& source, KVORBRepExporter* exporter,
+                               const KVORMorph3D& morph) {
   Gk_BiLinMap map;
   if (!addSurface(source, exporter, morph, &map, false) || !getSurface()) return false;
-  if (!getSurface()->isAnalytic() || Qe_OptionDoc::AcceptPCurvesForAnalytics.IsOn()) importPCurves(*getDef(), *exporter, source, map);
+  if (!getSurface()->isAnalytic() || Qe_OptionDoc::AcceptPCurvesForAnalytics.IsOn())
+    importPCurves(*getDef(), *exporter, source, map);
   return true;
 }

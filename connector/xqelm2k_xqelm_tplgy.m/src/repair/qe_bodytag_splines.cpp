@@ -2,6 +2,7 @@
 
 #include "kernel/edits/convert.h"
 #include "kernel/edits/split_face.h"
+#include "kernel/files/save_restore.h"
 #include "kernel/geometry/bs_surface.h"
 #include "kernel/geometry/entities.h"
 #include "kernel/queries/pcurves.h"
@@ -10,6 +11,7 @@
 #include "qe_bodytag.h"
 #include "qe_bodytagUtils.h"
 #include "qe_coedgetag.h"
+#include "qe_export_steps.h"
 #include "qe_surfapproxutil.h"
 #include "toolkit/base/gk_def.h"
 #include "toolkit/qelm/option_doc.h"
@@ -20,6 +22,8 @@ constexpr double kOnLine = 1e-6;
 /// A vertex nearer than this to a split, but not on it, would leave a tiny edge.
 constexpr double kTinyGap = 1e-4;
 constexpr double kLoosestFit = 0.1;
+/// The pcurves of an older file do not fit the B-spline forms of its procedural surfaces.
+constexpr int kFirstVersionWithSoundPCurves = 1600;
 
 double distanceTo(const curve& line, const ZEQposition& p) {
   return distance(p, line.point_perp(p).position);
@@ -70,12 +74,8 @@ void replaceSurfaceByBSpline(FACE* face, const spline& old) {
     face->set_geometry(make_surface(exact));
     if (old.kind() == VBL_SURF_id) api_spline_resurface(face);
   }
-  if (rational) {
-    apiBlock([&] {
-      sg_rm_pcurves_from_entity(face);
-      sg_add_pcurves_to_entity(face);
-    });
-  }
+  if (rational || get_restore_version_number() < kFirstVersionWithSoundPCurves)
+    apiBlock([&] { RenewPCurves(*face); });
 }
 
 }  // namespace

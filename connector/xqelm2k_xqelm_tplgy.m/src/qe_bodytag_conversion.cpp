@@ -26,8 +26,9 @@ constexpr double kQuinticTolerance = 0.001;
 bool convertToQuintics(Qe_BodyTag& body) {
   bool simplified = true;
   if (!body.isWireBody() && Qe_OptionDoc::EnableSurfaceSimplification.IsOn()) {
-    const simplify_options options{.simplification_tol = kSimplificationTolerance,
-                                   .do_curve_simplification = !Qe_OptionDoc::EnableCurveSimplification.IsOff()};
+    const simplify_options options{
+        .simplification_tol = kSimplificationTolerance,
+        .do_curve_simplification = !Qe_OptionDoc::EnableCurveSimplification.IsOff()};
     simplified = api_simplify_entity(entityOf(&body), options).ok();
   }
   ConvertSplineFacesToQuinticNub(entityOf(&body), true, kQuinticTolerance);
@@ -37,7 +38,8 @@ bool convertToQuintics(Qe_BodyTag& body) {
 /// The conversion that the options choose; false when it fails.
 bool convertGeometry(Qe_BodyTag& body) {
   std::optional<pushed_option> splinesStayWhole;
-  if (!KVOROptionUtils::GetBoolValue(KVORInternalOptionManager::GetOption(KVOROptionName::XQelm_SplitPeriodicPreProcess))) {
+  if (!KVOROptionUtils::GetBoolValue(
+          KVORInternalOptionManager::GetOption(KVOROptionName::XQelm_SplitPeriodicPreProcess))) {
     splinesStayWhole.emplace("split_periodic_splines", 0);
   }
   if (Qe_OptionDoc::ScaleBndBoxCnvrtToSpline.IsOn()) return true;
@@ -74,11 +76,13 @@ Qe_BodyTag* Qe_BodyTag::bspline(bool split, bool forceRational) {
   if (!convertGeometry(*this)) return this;
 
   if (split) splitPeriodics();
-  Qe_PostProcessUtil(this).removeSmallEdges(KVOROptionUtils::GetDoubleValue(Qe_OptionDoc::RemoveSmallEdgeTolerance), true);
+  Qe_PostProcessUtil(this).removeSmallEdges(
+      KVOROptionUtils::GetDoubleValue(Qe_OptionDoc::RemoveSmallEdgeTolerance), true);
   FixPCurveHullDistances(getDef());
   TrimBodyFaces();
   replaceInexactSurf();
-  if (forceRational || !Qe_OptionDoc::SplineAsRational.IsOn()) apiBlock([&] { replaceRationalSurf(); });
+  if (forceRational || !Qe_OptionDoc::SplineAsRational.IsOn())
+    apiBlock([&] { replaceRationalSurf(); });
   return this;
 }
 
@@ -108,7 +112,8 @@ void Qe_BodyTag::splitPeriodics() {
 void Qe_BodyTag::replaceRationalSurf() {
   for (FACE* face : facesOf(getDef())) {
     const SPLINE* on = as<SPLINE>(face->geometry());
-    if (on && on->equation().exact() && HasNonUnitWeights(on->equation().sur())) replaceByPolynomial(*face, on->equation());
+    if (on && on->equation().exact() && HasNonUnitWeights(on->equation().sur()))
+      replaceByPolynomial(*face, on->equation());
   }
 }
 
