@@ -52,7 +52,7 @@ class QE_EXPORT KVORQelmBRepCreator : public KVORMemoryManaged {
   Gk_ImportContext& GetImportContext() const { return context_; }
   KVORQelmBRepImporter& GetImporter() const { return importer_; }
   /// These two are null when the source has none.
-  KVORAttributeExporter* GetAttributeExporter() const { return attributes_; }
+  KVORAttributeExporter* GetAttributeExporter() const { return transfer_.GetAttributeExporter(); }
   KVORGeometryExporter* GetGeometryExporter() const { return geometry_; }
   const KVORQelmEntityTransfer& GetTransfer() const { return transfer_; }
 
@@ -70,7 +70,6 @@ class QE_EXPORT KVORQelmBRepCreator : public KVORMemoryManaged {
   void RunBuilder(const std::function<void()>& build);
   bool HasValidLoops(const KVORIdentifier& face) const;
   bool IsLoopValid(const KVORIdentifier& loop) const;
-  KVORIdentifiers FacesOf(const KVORIdentifiers& shells) const;
   void CreateTopology(const KVORIdentifiers& faces);
   void CreateGeometry(const KVORIdentifier& body);
   void CreatePCurves();
@@ -87,7 +86,6 @@ class QE_EXPORT KVORQelmBRepCreator : public KVORMemoryManaged {
   KVORBRepExporter& exporter_;
   Gk_ImportContext& context_;
   KVORQelmBRepImporter& importer_;
-  KVORAttributeExporter* attributes_;
   KVORGeometryExporter* geometry_ = nullptr;
   KVORQelmEntityTransfer transfer_;
   Qe_BodyCntl bodyControl_;

@@ -13,7 +13,11 @@ class KVORQelmEntityTransfer {
  public:
   /// Either may be null.
   KVORQelmEntityTransfer(KVORQelmBRepImporter* importer, KVORAttributeExporter* attributes);
+  /// With the source's attribute exporter.
+  KVORQelmEntityTransfer(KVORQelmBRepImporter* importer, KVORBRepExporter& source);
 
+  /// Null when the source has none.
+  KVORAttributeExporter* GetAttributeExporter() const { return attributes_; }
   bool TransfersAttributes() const { return attributesOn_; }
   bool TransfersLayers() const { return layersOn_; }
   /// `kNoLayer` when the source gives none.
@@ -30,6 +34,8 @@ class KVORQelmEntityTransfer {
   void ValidationProperties(ENTITY* entity, const KVORIdentifier& source) const;
   void Layer(ENTITY* entity, const KVORIdentifier& source, int parentLayer = kNoLayer,
              const KVORString& layerName = {}) const;
+  /// The VDA point-set and model identifiers, whatever the options.
+  void PointSetIdentifiers(ENTITY* entity, const KVORIdentifier& source) const;
   /// The translate-entity event; `type` is one of the B-rep types.
   void Announce(ENTITY* entity, const KVORIdentifier& source, std::string_view type) const;
 

@@ -52,7 +52,7 @@ class KVORQelmPairFactory {
   /// A new pair is entered first and then linked, which may make its neighbours in turn.
   Entity* findOrCreate(const KVORIdentifier& source) {
     if (Entity* known = find(source)) return known;
-    const Pair pair(owner_, exporter_, source, new Entity());
+    const Pair pair = CreatePair(source);
     entities_.add(source, pair.GetEntity());
     pairs_.push_back(pair);
     pair.Link();
@@ -65,6 +65,11 @@ class KVORQelmPairFactory {
   auto end() const { return pairs_.end(); }
 
  private:
+  /// With a new, empty kernel entity.
+  Pair CreatePair(const KVORIdentifier& source) const {
+    return {owner_, exporter_, source, new Entity()};
+  }
+
   KVORQelmBRepCreator& owner_;
   KVORBRepExporter& exporter_;
   KVORHashMap<KVORIdentifier, Entity*, KVORIdentifierKeyItem> entities_;

@@ -28,7 +28,6 @@ class QE_EXPORT KVORQelmWireCreator : public KVORQelmBRepCreator {
   void FinishWireBodies(const KVORIdentifier& source, BODY& assembled, Qe_CocoonTag& cocoon);
   void CreateAcornBody(const KVORIdentifier& sourceVertex, const KVORIdentifier& sourceBody,
                        Qe_CocoonTag& cocoon);
-  void TransferPointSetIdentifiers(const KVORIdentifier& sourceBody, BODY& body);
 
   static KVORMutex _vertexMutex;
   KVORQelmWEdgePairFactory wireEdges_;

@@ -121,6 +121,13 @@ KVORIdentifiers KVORBRepExporterUtils::Get3DShellsFromBody(Exporter& source, Id 
   return shells;
 }
 
+KVORIdentifiers KVORBRepExporterUtils::GetFacesFromShells(Exporter& source,
+                                                          const KVORIdentifiers& shells) {
+  KVORIdentifiers faces;
+  for (Id shell : shells) faces.appendAll(GetFacesFromShell(source, shell));
+  return faces;
+}
+
 int KVORBRepExporterUtils::GetNumberOfFacesInShells(Exporter& source,
                                                     const KVORIdentifiers& shells) {
   int total = 0;

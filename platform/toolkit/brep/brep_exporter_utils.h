@@ -29,6 +29,8 @@ struct KVORBRepExporterUtils {
   static bool IsLoopValid(KVORBRepExporter& source, Id loop);
   /// The shells of every volume of every lump.
   static KVORIdentifiers Get3DShellsFromBody(KVORBRepExporter& source, Id body);
+  static KVORIdentifiers GetFacesFromShells(KVORBRepExporter& source,
+                                            const KVORIdentifiers& shells);
   static int GetNumberOfFacesInShells(KVORBRepExporter& source, const KVORIdentifiers& shells);
   static int GetNumberOfFacesIn2DShellsFromBody(KVORBRepExporter& source, Id body);
   /// Releases the pcurves, curves and points of the face's loops.

@@ -9,6 +9,7 @@
 #include "kernel/geometry/bs_surface.h"
 #include "kernel/geometry/entities.h"
 #include "kernel/queries/boxes.h"
+#include "kernel/queries/containment.h"
 #include "kernel/queries/measure.h"
 #include "kernel/topology/walk.h"
 #include "model/capture.h"
@@ -159,6 +160,41 @@ TEST_F(Preprocess, AScribeGoesEvenWhenMarkedToStay) {
   EXPECT_THAT((std::array{facesOf(cube).size(), edgesOf(cube).size(), verticesOf(cube).size()}),
               ElementsAre(6, 12, 8));
   EXPECT_TRUE(checksClean(cube));
+}
+
+TEST_F(Preprocess, ForY5KnotsCrowdedIntoATinyRangeAreSpread) {
+  bs3_surface net = bs3_surface_copy(build::wave().sur());
+  std::vector<bspline::Break> extra;
+  for (int i = 1; i < 40; ++i) extra.push_back({i / 40.0 + 0.001, 1});
+  net->get_sur().insertKnots(0, extra);
+  spline crowded(net);
+  crowded.reparam_u(0, 0.0005);
+  BODY* sheet = keep(build::patch(crowded, crowded.param_range()));
+  const double area = ent_area_prop(sheet);
+
+  exported(document, {"PreprocessBodyPreProcessY5"});
+  const surface& on = build::firstFace(sheet)->geometry()->equation();
+  EXPECT_GE(on.param_range_u().length(), 40);
+  EXPECT_EQ(on.param_range_v().length(), 1);
+  EXPECT_NEAR(ent_area_prop(sheet), area, 1e-6 * area);
+  EXPECT_TRUE(checksClean(sheet));
+}
+
+TEST_F(Preprocess, ASurfaceOfNoKnownKindGoesAsABSplineWithItsNormal) {
+  for (const bool turned : {false, true}) {
+    cone elliptic(ellipse({0, 0, 0}, {0, 0, 1}, {2, 0, 0}, 0.5), 0, 1);
+    if (turned) elliptic.negate();
+    BODY* sheet = keep(build::patch(elliptic, {ZEQinterval(0, 1), ZEQinterval(-1, 1)}));
+    const FACE* face = build::firstFace(sheet);
+    const double area = ent_area_prop(sheet);
+    const ZEQposition at = elliptic.eval_position({0.5, 0});
+    const ZEQunit_vector normal = face_normal(face, at);
+
+    exported(document);
+    EXPECT_TRUE(is_SPLINE(face->geometry()));
+    EXPECT_GT(dot(face_normal(face, at), normal), 0.999);
+    EXPECT_NEAR(ent_area_prop(sheet), area, 1e-3 * area);
+  }
 }
 
 /// Adds an edge that runs from a corner of the face towards its middle, and ends there.

@@ -19,6 +19,7 @@
 #include "toolkit/base/thread_pool.h"
 #include "toolkit/brep/import_machine.h"
 #include "toolkit/qelm/attrib_transfer.h"
+#include "toolkit/qelm/option_doc.h"
 #include "toolkit/qelm/source_object_attrib.h"
 #include "toolkit/translation/attribute_exporter.h"
 #include "toolkit/translation/connector_library.h"
@@ -127,6 +128,66 @@ INSTANTIATE_TEST_SUITE_P(Import, SoundModel, testing::ValuesIn(soundModels()),
                                name, [](char c) { return !std::isalnum(c); }, '_');
                            return name;
                          });
+
+/// Gives no vertices for edges that close on themselves.
+template <class Source>
+struct RingEdges : Source {
+  using Source::Source;
+  bool isRing(const KVORIdentifier& edge) {
+    const auto* record = static_cast<const model::Topology::EdgeNode&>(nodeOf(edge)).record;
+    return record->start == record->end;
+  }
+  KVORResult GetEdgeStartVertex(const KVORIdentifier& edge, KVORIdentifier& vertex) override {
+    return isRing(edge) ? KVOR_RESULT_FAILURE : Source::GetEdgeStartVertex(edge, vertex);
+  }
+  KVORResult GetEdgeEndVertex(const KVORIdentifier& edge, KVORIdentifier& vertex) override {
+    return isRing(edge) ? KVOR_RESULT_FAILURE : Source::GetEdgeEndVertex(edge, vertex);
+  }
+};
+
+TEST(Import, AClosedEdgeWithoutVerticesGetsOneWhicheverWayItRuns) {
+  for (const char* name :
+       {"solids/cylinder-seamless", "solids/tee-seamless", "wires/wires-and-point"}) {
+    SCOPED_TRACE(name);
+    model::Model model = testModel(name);
+    for (model::Edge& edge : model.edges) {
+      const bool onCircle = edge.curve != model::kNone &&
+                            std::holds_alternative<model::Circle>(model.curves[edge.curve]);
+      if (onCircle && edge.start == edge.end)
+        edge.range = {edge.range.low + 1, edge.range.high + 1};
+    }
+    SourceWith<RingEdges<model::BRepSource>> forward(model);
+    SourceWith<RingEdges<TurnedEdges>> reversed(model);
+    for (KVORDocument* source : std::array<KVORDocument*, 2>{&forward, &reversed}) {
+      ImportRun run;
+      run.from(*source);
+      EXPECT_TRUE(run.matches(model));
+    }
+  }
+}
+
+TEST(Import, OnlySomeProductsAreAskedForProceduralGeometry) {
+  const struct {
+    const char* product;
+    bool wanted, intersectionCurves, genericData;
+  } cases[] = {{"GENERIC", false, false, true},
+               {"GENERIC", true, true, true},
+               {"UG", true, true, false},
+               {"OTHER", true, false, true}};
+  for (const auto& [product, wanted, intersectionCurves, genericData] : cases) {
+    model::SourceDocument source({});
+    source.SetProductName(product);
+    ImportRun run({{"EnableProceduralGeometry", wanted}});
+    const KVORConverter::Session session(run.converter, &source, &run.document);
+    const auto exporter = source.GetExportRep(kKVORRepTypeBRep);
+    KVORQelmBRepImporter(&run.document).SetExporterOptions(exporter);
+
+    const KVOROptions& written = exporter->GetOptions();
+    EXPECT_EQ(written.count(), intersectionCurves ? 29 : 26) << product;
+    EXPECT_EQ(Qe_OptionDoc::CreateIntersectionCurve.IsOn(), intersectionCurves) << product;
+    EXPECT_EQ(written.GetOption("PreProcessGenericData")->IsOn(), genericData) << product;
+  }
+}
 
 TEST(Import, ReportsItsStagesAndCountsWhatItMade) {
   ImportRun solid({{"DoCheckQelmModel", true}});
@@ -444,27 +505,35 @@ TEST(ParallelImport, Faces) {
   });
 }
 
+TEST(ParallelImport, TheGeneralSwitchSetsThemAll) {
+  withSwitchSet("NQV_ENABLE_PARALLEL_CREATION", [] {
+    for (const char* kind : {"Face", "Edge"})
+      EXPECT_FALSE(threadsMaking(kind, testModel("solids/box")).contains(0));
+    EXPECT_FALSE(threadsMaking("TplgyBody", testModel("solids/three-bodies-inch")).contains(0));
+  });
+}
+
 TEST(ParallelImport, Edges) {
   withSwitchSet("NQV_ENABLE_PARALLEL_EDGE_CREATION",
                 [] { EXPECT_FALSE(threadsMaking("Edge", testModel("solids/box")).contains(0)); });
 }
 
-/// A box, and a sheet of `faceCount` of its faces.
-model::Model boxAndSheet(int faceCount) {
-  model::Model model = testModel("solids/three-bodies-inch");
-  std::ranges::sort(model.bodies, std::greater(),
-                    [](const model::Body& body) { return body.lumps[0].shells[0].faces.size(); });
-  model::Shell sheet = model.bodies[1].lumps[0].shells[0];
-  sheet.faces.resize(faceCount);
-  model.bodies = {model.bodies[0], {.lumps = {}, .sheets = {sheet}, .wires = {}, .acorns = {}}};
+/// Two sheet bodies, of 100 faces and of `faceCount`.
+model::Model twoSheets(int faceCount) {
+  const model::Model one = testModel("sheets/wave");
+  model::Model model = repeated(one, 100 + faceCount);
+  std::vector<model::Body> bodies(2);
+  for (int i = 0; i < 100 + faceCount; ++i)
+    bodies[i >= 100].sheets.push_back(model.bodies[i].sheets[0]);
+  model.bodies = bodies;
   model.expected.clear();
   return model;
 }
 
 TEST(ParallelImport, BodiesUnlessOneHasFourTimesTheFacesOfTheNext) {
   withSwitchSet("NQV_ENABLE_PARALLEL_BODY_CREATION", [] {
-    EXPECT_FALSE(threadsMaking("TplgyBody", boxAndSheet(2)).contains(0));
-    EXPECT_THAT(threadsMaking("TplgyBody", boxAndSheet(1)), ElementsAre(0));
+    EXPECT_FALSE(threadsMaking("TplgyBody", twoSheets(26)).contains(0));
+    EXPECT_THAT(threadsMaking("TplgyBody", twoSheets(25)), ElementsAre(0));
   });
 }
 

@@ -1,7 +1,7 @@
 #include "KVORQelmBRepExporter.h"
 
-#include "KVORQelmAttributeExporter.h"
 #include "KVORPreprocessQelmUtils.h"
+#include "KVORQelmAttributeExporter.h"
 #include "KVORQelmExporterQuery.h"
 #include "kernel/attributes/collection.h"
 #include "qe_doctag.h"
@@ -80,7 +80,11 @@ KVORResult KVORQelmBRepExporter::GetGeometryExporter(KVORGeometryExporter*& geom
   return KVOR_RESULT_SUCCESS;
 }
 
-void KVORQelmBRepExporter::Clear() { documentTag_->Clear(); }
+void KVORQelmBRepExporter::Clear() {
+  documentTag_->Clear();
+  bodyParts_.clear();
+  wireEdges_.clear();
+}
 
 KVORResult KVORQelmBRepExporter::DoPreProcess() {
   if (!documentTag_->GetBaseDoc()) return KVOR_RESULT_NO_KERNEL_DOCUMENT;
@@ -142,12 +146,15 @@ KVORResult KVORQelmBRepExporter::PreProcessBody(const KVORIdentifier& body) {
   if (auto* tag = resolve<Qe_BodyTag>(body)) {
     KVORPreprocessQelmUtils::PreProcessBody(tag);
     Qe_DocumentTag::FillCache(tag);
+    ListParts(*tag);
   }
   return KVOR_RESULT_SUCCESS;
 }
 
 KVORResult KVORQelmBRepExporter::PostProcessBody(const KVORIdentifier& body) {
   auto* tag = resolve<Qe_BodyTag>(body);
-  if (tag) Qe_DocumentTag::DropCache(tag);
-  return kvorResultOf(tag != nullptr);
+  if (!tag) return KVOR_RESULT_FAILURE;
+  ForgetParts(*tag);
+  Qe_DocumentTag::DropCache(tag);
+  return KVOR_RESULT_SUCCESS;
 }

@@ -11,8 +11,11 @@ namespace {
 
 using Source = KVORBRepExporterUtils;
 
-const bool kIsParallelBodyCreationEnabled =
-    isParallelCreationSwitchedOn("NQV_ENABLE_PARALLEL_BODY_CREATION");
+bool IsParallelBodyCreationEnabled() {
+  return isParallelCreationSwitchedOn("NQV_ENABLE_PARALLEL_BODY_CREATION");
+}
+
+const bool parallelBodiesSwitchedOn = IsParallelBodyCreationEnabled();
 
 /// A body with this many times the faces of the next would keep the other threads waiting.
 constexpr long kDominanceRatio = 4;
@@ -30,7 +33,7 @@ class KVORQelmBodyCreationJob {
 
  private:
   bool ShouldRunInParallel() const {
-    return kIsParallelBodyCreationEnabled && mayStartPoolPass() && source_.IsThreadSafe() &&
+    return parallelBodiesSwitchedOn && mayStartPoolPass() && source_.IsThreadSafe() &&
            bodyCount_ >= 2 && !HasDominantBody();
   }
 
@@ -77,9 +80,9 @@ class KVORQelmBodyCreationJob {
       ReportDone(index);
       return result;
     };
-    const KVORQelmPoolPass pass{.itemCount = bodyCount_,
-                                .runItem = runItem,
-                                .afterWait = [this] { source_.FinalizeParallelReleaseGeometry(); }};
+    const KVORQelmPoolPass pass{.itemCount = bodyCount_, .runItem = runItem, .afterWait = [this] {
+                                  source_.FinalizeParallelReleaseGeometry();
+                                }};
     const KVORResult result = pass.Run();
     importer_.MergeWorkerCocoons();
     importer_.FlushLayerGroups();

@@ -70,16 +70,6 @@ BODY* wireBodyOn(EDGE* edge) {
   return body;
 }
 
-void transferPointSetIdentifiers(BODY& body, const KVORIdentifier& point,
-                                 KVORAttributeExporter& attributes) {
-  if (!attributes.IsMerovanExporter()) return;
-  const KVORIdentifier native(point.GetNativeEntity());
-  if (KVORString name; attributes.GetVdaPSETIdentifier(native, name).IsSuccess())
-    Marks::SetPSETIndentifier(&body, name);
-  if (KVORString name; attributes.GetVdaMDIIdentifier(native, name).IsSuccess())
-    Marks::SetMDIIndentifier(&body, name);
-}
-
 }  // namespace
 
 KVORResult KVORQelmBRepImporter::ImportFreeSurfaces(KVORBRepExporter& source,
@@ -179,7 +169,7 @@ KVORResult KVORQelmBRepImporter::ImportFreePoint(const KVORGeometryExporter& geo
   if (attributes) {
     transfer.Layer(vertex, point);
     if (!Qe_OptionDoc::OutputAcornBodyAsVERTEX.IsOn()) transfer.Layer(body, point);
-    transferPointSetIdentifiers(*body, point, *attributes);
+    transfer.PointSetIdentifiers(body, KVORIdentifier(point.GetNativeEntity()));
   }
   GetThreadCocoon().insertSolids(tagOf(body));
   return KVOR_RESULT_SUCCESS;

@@ -45,10 +45,8 @@ class TrimmedBody {
 
   Qe_BodyTags fromLumps() {
     makeSheets([&] {
-      KVORIdentifiers faces;
-      for (const KVORIdentifier& shell : Utils::Get3DShellsFromBody(source(), body_)) {
-        faces.appendAll(Utils::GetFacesFromShell(source(), shell));
-      }
+      const KVORIdentifiers faces =
+          Utils::GetFacesFromShells(source(), Utils::Get3DShellsFromBody(source(), body_));
       const KVORStageScope stage = trimFaceStage(faces.count());
       Qe_OptionDoc::RepairTrim.IsOn() ? repairFacesOfLumps(faces) : copyFacesOfLumps(faces);
       for (const KVORIdentifier& face : faces) Utils::ReleaseGeometryOfBoundary(source(), face);

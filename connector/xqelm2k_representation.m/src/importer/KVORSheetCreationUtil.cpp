@@ -22,12 +22,6 @@ Gk_ObsWraper MakeFaceProgressObserver(const Gk_ImportContext& context) {
   return context.FetchObserver("Face");
 }
 
-KVORAttributeExporter* attributeExporterOf(KVORBRepExporter& source) {
-  KVORAttributeExporter* attributes = nullptr;
-  source.GetAttributeExporter(attributes);
-  return attributes;
-}
-
 void finishSourceFace(const Faces& faces, const KVORIdentifier& source,
                       KVORQelmTrimFaceSteps& steps) {
   steps.Repaired(faces, source);
@@ -42,8 +36,7 @@ KVORQelmTrimFaceSteps::KVORQelmTrimFaceSteps(KVORQelmBRepImporter& importer,
                                              const Gk_ImportContext& context)
     : importer_(importer),
       source_(source),
-      attributes_(attributeExporterOf(source)),
-      transfer_(&importer, attributes_),
+      transfer_(&importer, source),
       observer_(MakeFaceProgressObserver(context)) {}
 
 void KVORQelmTrimFaceSteps::Copied(FACE& face, const KVORIdentifier& source) const {
@@ -76,8 +69,8 @@ int KVORQelmTrimFaceSteps::CountSourceFace() {
 
 void KVORQelmTrimFaceSteps::Decorate(FACE& face, const KVORIdentifier& source) const {
   observer_.setEntityCallback(source.GetNativeEntity(), &face);
-  KVORQelmBRepAttribTransfer::transferPlaneUnboundedness(&face, source, attributes_);
-  Qe_AttribTransfer::transferSurfUnboundedness(&face, source, attributes_);
+  KVORQelmBRepAttribTransfer::transferPlaneUnboundedness(&face, source, attributes());
+  Qe_AttribTransfer::transferSurfUnboundedness(&face, source, attributes());
   transfer_.Attributes(&face, source);
   transfer_.Identity(&face, source, KVORQelmIdentityBit::FacesAndWireEdges);
 }

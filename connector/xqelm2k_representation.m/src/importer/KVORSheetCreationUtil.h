@@ -10,7 +10,7 @@ class KVORQelmTrimFaceSteps {
                         const Gk_ImportContext& context);
 
   const KVORQelmEntityTransfer& transfer() const { return transfer_; }
-  KVORAttributeExporter* attributes() const { return attributes_; }
+  KVORAttributeExporter* attributes() const { return transfer_.GetAttributeExporter(); }
   /// The source of a face that came through `Repaired`; invalid for any other.
   KVORIdentifier SourceOf(const FACE* face) const { return sources_.get(face); }
 
@@ -28,7 +28,6 @@ class KVORQelmTrimFaceSteps {
 
   KVORQelmBRepImporter& importer_;
   KVORBRepExporter& source_;
-  KVORAttributeExporter* attributes_;
   KVORQelmEntityTransfer transfer_;
   Gk_ObsWraper observer_;
   KVORHashMap<const FACE*, KVORIdentifier> sources_;

@@ -5,8 +5,8 @@
 #include "KVORQelmPairFixer.h"
 #include "kernel/geometry/entities.h"
 #include "kernel/state/api_block.h"
-#include "qe_export_steps.h"
 #include "kernel/topology/walk.h"
+#include "qe_export_steps.h"
 #include "qe_value_types.h"
 #include "toolkit/base/scope_exit.h"
 #include "toolkit/brep/brep_exporter_utils.h"
@@ -21,12 +21,6 @@ using Source = KVORBRepExporterUtils;
 constexpr const char* kSheetFaceWithoutGeometry =
     "FACE with NULL geometry found. removing it from body it.";
 
-KVORAttributeExporter* attributeExporterOf(KVORBRepExporter& exporter) {
-  KVORAttributeExporter* attributes = nullptr;
-  exporter.GetAttributeExporter(attributes);
-  return attributes;
-}
-
 }  // namespace
 
 KVORQelmBRepCreator::KVORQelmBRepCreator(KVORBRepExporter& exporter, Gk_ImportContext& context,
@@ -34,8 +28,7 @@ KVORQelmBRepCreator::KVORQelmBRepCreator(KVORBRepExporter& exporter, Gk_ImportCo
     : exporter_(exporter),
       context_(context),
       importer_(importer),
-      attributes_(attributeExporterOf(exporter)),
-      transfer_(&importer, attributes_),
+      transfer_(&importer, exporter),
       faces_(*this, exporter),
       loops_(*this, exporter),
       coedges_(*this, exporter),
@@ -90,15 +83,16 @@ std::optional<ZEQposition> KVORQelmBRepCreator::PositionOf(const KVORIdentifier&
 }
 
 void KVORQelmBRepCreator::ImportAliasAttributes(const KVORIdentifier& source, ENTITY* entity) {
-  if (!attributes_) return;
+  if (!GetAttributeExporter()) return;
   const KVORMutex::LockGuard_t lock(aliasMutex_);
-  aliases_.SetSourceAttributeExporter(attributes_);
+  aliases_.SetSourceAttributeExporter(GetAttributeExporter());
   aliases_.Import(source, entity);
 }
 
 void KVORQelmBRepCreator::CreateFromLumps(const KVORIdentifier& source) {
   RunBuilder([&] {
-    const KVORIdentifiers faces = FacesOf(Source::Get3DShellsFromBody(exporter_, source));
+    const KVORIdentifiers faces =
+        Source::GetFacesFromShells(exporter_, Source::Get3DShellsFromBody(exporter_, source));
     if (faces.empty()) return;
     CreateTopology(faces);
     CreateGeometry(source);
@@ -115,7 +109,7 @@ void KVORQelmBRepCreator::CreateFromLumps(const KVORIdentifier& source) {
 void KVORQelmBRepCreator::CreateFromShells(const KVORIdentifier& source) {
   RunBuilder([&] {
     const KVORIdentifiers shells = Source::GetShellsFromBody(exporter_, source);
-    const KVORIdentifiers faces = FacesOf(shells);
+    const KVORIdentifiers faces = Source::GetFacesFromShells(exporter_, shells);
     if (faces.empty()) return;
     CreateTopology(faces);
     CreateGeometry(source);
@@ -162,13 +156,6 @@ void KVORQelmBRepCreator::BuildInto(Qe_CocoonTag& cocoon, const std::function<vo
     if (!built) cocoon.setBodyVector({});
   });
   built = apiBlock(build).ok();
-}
-
-KVORIdentifiers KVORQelmBRepCreator::FacesOf(const KVORIdentifiers& shells) const {
-  KVORIdentifiers faces;
-  for (const KVORIdentifier& shell : shells)
-    faces.appendAll(Source::GetFacesFromShell(exporter_, shell));
-  return faces;
 }
 
 void KVORQelmBRepCreator::CreateTopology(const KVORIdentifiers& faces) {
@@ -309,6 +296,6 @@ void KVORQelmBRepCreator::MinimizeVertexReferals() {
 
 void KVORQelmBRepCreator::RemoveFacesWithoutGeometry(const char* warning) {
   for (Qe_BodyTag* body : GetCocoon()->extractSolids()) {
-RemoveFacesWithNoGeometry(entityOf(body), warning);
+    RemoveFacesWithNoGeometry(entityOf(body), warning);
   }
 }

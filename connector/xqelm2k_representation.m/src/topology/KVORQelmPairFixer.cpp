@@ -2,45 +2,52 @@
 
 #include "KVORQelmPoolPass.h"
 #include "kernel/state/api_block.h"
+#include "kernel/state/options.h"
 #include "toolkit/events/events.h"
 #include "toolkit/qelm/entity_utils.h"
 #include "toolkit/qelm/option_doc.h"
-#include "kernel/state/options.h"
 
 namespace {
 
-const bool kIsParallelFaceCreationEnabled =
-    isParallelCreationSwitchedOn("NQV_ENABLE_PARALLEL_FACE_CREATION");
-const bool kIsParallelEdgeCreationEnabled =
-    isParallelCreationSwitchedOn("NQV_ENABLE_PARALLEL_EDGE_CREATION");
+bool IsParallelFaceCreationEnabled() {
+  return isParallelCreationSwitchedOn("NQV_ENABLE_PARALLEL_FACE_CREATION");
+}
+
+bool IsParallelEdgeCreationEnabled() {
+  return isParallelCreationSwitchedOn("NQV_ENABLE_PARALLEL_EDGE_CREATION");
+}
+
+const bool parallelFacesSwitchedOn = IsParallelFaceCreationEnabled();
+const bool parallelEdgesSwitchedOn = IsParallelEdgeCreationEnabled();
 
 constexpr int kMostItemsRunSerially = 3;
 
 }  // namespace
 
 KVORQelmFaceCreationJob::KVORQelmFaceCreationJob(KVORQelmBRepCreator& creator,
-    const KVORQelmFacePairFactory& faces, int layer, KVORString layerName)
+                                                 const KVORQelmFacePairFactory& faces, int layer,
+                                                 KVORString layerName)
     : KVORQelmFactoryCreationJob(creator, faces,
-          {.name = "Face",
-           .type = KVORBRepExporter::KVORBRepTypeFace,
-           .weight = 0.8,
-           .identityBit = KVORQelmIdentityBit::FacesAndWireEdges,
-           .releaseKind = KVORReleaseKind::FaceSurface,
-           .phase = Qe_OptionDoc::ImportSurfacePhase,
-           .parallelSwitch = kIsParallelFaceCreationEnabled},
-          layer, std::move(layerName)) {}
+                                 {.name = "Face",
+                                  .type = KVORBRepExporter::KVORBRepTypeFace,
+                                  .weight = 0.8,
+                                  .identityBit = KVORQelmIdentityBit::FacesAndWireEdges,
+                                  .releaseKind = KVORReleaseKind::FaceSurface,
+                                  .phase = Qe_OptionDoc::ImportSurfacePhase,
+                                  .parallelSwitch = parallelFacesSwitchedOn},
+                                 layer, std::move(layerName)) {}
 
 KVORQelmEdgeCreationJob::KVORQelmEdgeCreationJob(KVORQelmBRepCreator& creator,
-    const KVORQelmEdgePairFactory& edges, int layer)
+                                                 const KVORQelmEdgePairFactory& edges, int layer)
     : KVORQelmFactoryCreationJob(creator, edges,
-          {.name = "Edge",
-           .type = KVORBRepExporter::KVORBRepTypeEdge,
-           .weight = 0.2,
-           .identityBit = KVORQelmIdentityBit::Edges,
-           .releaseKind = KVORReleaseKind::EdgeCurve,
-           .phase = Qe_OptionDoc::ImportCurvePhase,
-           .parallelSwitch = kIsParallelEdgeCreationEnabled},
-          layer, {}) {}
+                                 {.name = "Edge",
+                                  .type = KVORBRepExporter::KVORBRepTypeEdge,
+                                  .weight = 0.2,
+                                  .identityBit = KVORQelmIdentityBit::Edges,
+                                  .releaseKind = KVORReleaseKind::EdgeCurve,
+                                  .phase = Qe_OptionDoc::ImportCurvePhase,
+                                  .parallelSwitch = parallelEdgesSwitchedOn},
+                                 layer, {}) {}
 
 KVORQelmPairCreationJob::KVORQelmPairCreationJob(KVORQelmBRepCreator& creator, Kind kind, int layer,
                                                  KVORString layerName)

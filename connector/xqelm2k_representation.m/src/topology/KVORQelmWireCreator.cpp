@@ -1,15 +1,13 @@
 #include "KVORQelmWireCreator.h"
 
+#include "kernel/edits/make.h"
 #include "kernel/geometry/entities.h"
 #include "kernel/state/api_block.h"
+#include "kernel/topology/delete.h"
 #include "kernel/topology/walk.h"
 #include "toolkit/brep/brep_exporter_utils.h"
 #include "toolkit/events/events.h"
 #include "toolkit/qelm/option_doc.h"
-#include "toolkit/translation/attribute_exporter.h"
-#include "kernel/edits/make.h"
-#include "kernel/topology/delete.h"
-#include "KVORQelmBRepAttribTransfer.h"
 
 namespace {
 
@@ -181,8 +179,12 @@ void KVORQelmWireCreator::CreateAcornBody(const KVORIdentifier& sourceVertex,
   check_outcome(api_make_ewire({dot}, body));
   cocoon.insertSolids(tagOf(body));
 
-  GetImportContext().FetchObserver("WireVertex").setEntityCallback(sourceVertex.GetNativeEntity(), vertex);
-  GetImportContext().FetchObserver("WireBody").setEntityCallback(sourceBody.GetNativeEntity(), body);
+  GetImportContext()
+      .FetchObserver("WireVertex")
+      .setEntityCallback(sourceVertex.GetNativeEntity(), vertex);
+  GetImportContext()
+      .FetchObserver("WireBody")
+      .setEntityCallback(sourceBody.GetNativeEntity(), body);
 
   const KVORQelmEntityTransfer& transfer = GetTransfer();
   if (transfer.TransfersAttributes()) {
@@ -197,22 +199,11 @@ void KVORQelmWireCreator::CreateAcornBody(const KVORIdentifier& sourceVertex,
   transfer.Identity(vertex, sourceVertex, KVORQelmIdentityBit::Vertices);
 
   // A body that will give way to its vertex leaves its layer to the vertex.
-  ENTITY* survivor = Qe_OptionDoc::OutputAcornBodyAsVERTEX.IsOn() ? static_cast<ENTITY*>(vertex) : body;
+  ENTITY* survivor =
+      Qe_OptionDoc::OutputAcornBodyAsVERTEX.IsOn() ? static_cast<ENTITY*>(vertex) : body;
   transfer.Layer(vertex, sourceVertex);
   transfer.Layer(survivor, sourceBody);
 
-  TransferPointSetIdentifiers(sourceBody, *body);
+  transfer.PointSetIdentifiers(body, sourceBody);
   GetExporter().ReleaseGeometryOfTopology(sourceVertex, KVORReleaseKind::VertexPoint);
-}
-
-void KVORQelmWireCreator::TransferPointSetIdentifiers(const KVORIdentifier& sourceBody,
-                                                      BODY& body) {
-  KVORAttributeExporter* attributes = GetAttributeExporter();
-  if (!attributes || !attributes->IsMerovanExporter()) return;
-  if (KVORString name; attributes->GetVdaPSETIdentifier(sourceBody, name).IsSuccess()) {
-    KVORQelmBRepAttribTransfer::SetPSETIndentifier(&body, name);
-  }
-  if (KVORString name; attributes->GetVdaMDIIdentifier(sourceBody, name).IsSuccess()) {
-    KVORQelmBRepAttribTransfer::SetMDIIndentifier(&body, name);
-  }
 }
