@@ -59,7 +59,7 @@ class QE_EXPORT Qe_PostProcessUtil {
   /// Works at the kernel's sliver tolerance, or at `tolerance` when that is smaller and allowed.
   void removeSliverFaces(double tolerance, bool useKernelTolerance);
   /// Works at no more than the kernel's sliver tolerance. With `ownCollapse`, every short edge is
-  /// collapsed before the kernel is asked.
+  /// collapsed here; without, the kernel finds and removes them.
   void removeSmallEdges(double tolerance, bool ownCollapse);
   /// Collapses the edges that lie within the tolerance of their vertices.
   void removeSmallTolerantEdges(bool = false);

@@ -43,9 +43,12 @@ std::optional<bool> opposesPCurve(const EDGE& edge) {
   return std::nullopt;
 }
 
-bool haveSoundLoops(const std::vector<FACE*>& faces) {
-  return std::ranges::all_of(faces,
-                             [](const FACE* face) { return api_check_face_loops(face).ok(); });
+/// A face with another edge that still waits for its curve cannot be judged.
+auto countWithSoundLoops(const std::vector<FACE*>& faces) {
+  return std::ranges::count_if(faces, [](const FACE* face) {
+    return std::ranges::all_of(edgesOf(face), [](const EDGE* e) { return e->geometry(); }) &&
+           api_check_face_loops(face).ok();
+  });
 }
 
 void flip(EDGE& edge) { edge.set_sense(opposite(edge.sense())); }
@@ -57,9 +60,9 @@ void orientOnCurve(EDGE& edge, const std::vector<FACE*>& faces) {
     if (*opposed) flip(edge);
   } else if (!edge.geometry()->equation().closed()) {
     if (edge.param_range().empty()) flip(edge);
-  } else if (!haveSoundLoops(faces)) {
+  } else if (const auto sound = countWithSoundLoops(faces); sound < std::ssize(faces)) {
     flip(edge);
-    if (!haveSoundLoops(faces)) flip(edge);
+    if (countWithSoundLoops(faces) <= sound) flip(edge);
   }
 }
 

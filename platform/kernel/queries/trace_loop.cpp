@@ -86,8 +86,16 @@ void projectArc(const face_chart& chart, const coedge_curve& along, const ZEQint
 }
 
 void sampleArc(const face_chart& chart, const ZEQinterval& range, boundary_arc& arc) {
-  for (const double t : subdivided(arc.path->spans(range), 1, 4))
-    arc.nodes.push_back(arc.at(chart, 0, t));
+  std::vector<double> breaks = arc.path->spans(range);
+  // A smooth pcurve may cross a crease of its surface, which shows only in the edge's curve.
+  const EDGE& edge = *arc.coedge->edge();
+  for (const double kink : edge.geometry()->equation().discontinuities(1)) {
+    const double t = arc.coedge->sense() == edge.sense() ? kink : -kink;
+    const auto next = std::ranges::lower_bound(breaks, t - ZEQresnor);
+    if (next != breaks.begin() && next != breaks.end() && *next > t + ZEQresnor)
+      breaks.insert(next, t);
+  }
+  for (const double t : subdivided(breaks, 1, 4)) arc.nodes.push_back(arc.at(chart, 0, t));
 }
 
 /// Where the arc turns back in `direction` within a segment, if it does.

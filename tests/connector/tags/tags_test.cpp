@@ -61,6 +61,18 @@ TEST_F(BodyTags, ARebuiltCurveRunsWithItsEdgeAtConcaveCornersAndOnCircles) {
   }
 }
 
+TEST_F(BodyTags, ARebuiltCircleRunsWithItsEdgeWhileTheOtherRimHasNoCurve) {
+  BODY* body = build::cylinder(1, 2, Seams::without);
+  const double volume = ent_volume(body);
+  for (EDGE* edge : edgesOf(body)) {
+    edge->set_geometry(nullptr);
+    for (COEDGE* coedge : coedgesOf(*edge)) coedge->set_geometry(nullptr);
+  }
+  for (EDGE* edge : edgesOf(body)) ASSERT_TRUE(RecomputeEdgeCurveFromFaces(edge));
+  EXPECT_TRUE(checksClean(body));
+  EXPECT_NEAR(ent_volume(body), volume, 1e-9);
+}
+
 TEST(ImportedTags, CurvesAreRebuiltRoundHolesAndOnSplines) {
   for (const char* name :
        {"solids/drilled-block", "solids/slanted-cut", "solids/tee", "solids/drilled-loft"}) {
