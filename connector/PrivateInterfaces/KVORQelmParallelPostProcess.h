@@ -66,6 +66,12 @@ class QE_EXPORT KVORQelmParallelPostProcess : public KVORThreadJob {
   /// Runs on a pool thread, in an API block: after a kernel error the item is as it was.
   virtual void RepairItem(KVORQelmHealItem& item) = 0;
 
+  /// Runs one body's repair in an API block. After a kernel error the body is as it was, and no new
+  /// bodies have come of it.
+  static void RepairOrKeep(Qe_BodyTag*& body, Qe_BodyTags& newBodies,
+                           const std::function<void()>& repair);
+  /// The same for a repair that neither deletes nor makes a body.
+  static void RepairOrKeep(const std::function<void()>& repair);
   /// Takes the bodies, and their count, from the cocoon again.
   void ReloadBodies();
   static void FireRepairEvent(int number);
@@ -95,6 +101,8 @@ class QE_EXPORT KVORQelmParallelPostProcess : public KVORThreadJob {
   void CopyItems(int first, int end);
   /// Gives each item of the range a history for as long as `enqueueAndWait` runs.
   void RunItems(int first, int end, const std::function<void()>& enqueueAndWait);
+  void CreateItemHistories(int first, int end);
+  void MergeItemHistories(int first, int end);
   void FollowSourcesAgain();
   void ReleaseSourceBodies();
 

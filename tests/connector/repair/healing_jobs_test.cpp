@@ -1,9 +1,11 @@
 #include <gmock/gmock.h>
 
+#include "KVORIGESHuskAttrib.h"
 #include "KVORQeRepairUtils.h"
 #include "KVORStepQelmHealer.h"
 #include "kernel/attributes/collection.h"
 #include "kernel/attributes/named.h"
+#include "kernel/edits/make.h"
 #include "kernel/edits/split_edge.h"
 #include "kernel/geometry/bs_surface.h"
 #include "kernel/geometry/entities.h"
@@ -117,6 +119,43 @@ TEST_P(HealingJobs, EachJobKeepsSoundBodiesInOrderAndAnnouncesThemItsOwnWay) {
     EXPECT_EQ(events_, parallel() && events.size() != 6 ? each : events);
     EXPECT_FALSE(Options::TrimSurfsWithoutErr.IsOn());
   }
+}
+
+TEST_P(HealingJobs, AKernelErrorInOneBodyCostsNoBody) {
+  for (KVOROption* system :
+       {&Options::HealBodyPostProcessProE, &Options::HealBodyPostProcessY4,
+        &Options::HealBodyPostProcessY5, &Options::HealBodyPostProcessUg,
+        &Options::HealBodyPostProcessUgDirect, &Options::HealBodyPostProcessPSDirect,
+        &Options::HealBodyPostProcessVda, &Options::HealBodyPostProcessStep,
+        &Options::HealBodyPostProcessIges, &Options::HealBodyPostProcessJT}) {
+    SCOPED_TRACE(system->GetName());
+    std::atomic<int> repairs = 0;
+    const ZEQCEventBus::Subscription saboteur([&](const KVOREvent& event) {
+      if (event.name == "StandardRepairStart" && ++repairs == 2) sys_error(API_FAILED);
+    });
+    EXPECT_THAT(lowXs(heal(*system, {cube(0), cube(20), cube(40)})), ElementsAre(0, 20, 40));
+    EXPECT_EQ(repairs, 3);
+  }
+}
+
+TEST_P(HealingJobs, ABodyWhoseAttributesCannotBeCopiedIsHealedInPlace) {
+  const Bodies bodies{cube(0), cube(20)};
+  new ATTRIB_DRUV_IGES_LABEL(build::firstFace(bodies[1]), 0, "TOP");
+  const Bodies healed = heal(Options::HealBodyPostProcessStep, bodies);
+  EXPECT_EQ(healed.at(0) != bodies[0], parallel());
+  EXPECT_EQ(healed.at(1), bodies[1]);
+}
+
+TEST(PointSets, ABodyThatIsMoreThanItsPointStays) {
+  const transaction scratch;
+  BODY* point = nullptr;
+  ASSERT_TRUE(api_make_ewire({make_point_edge({5, 5, 5})}, point).ok());
+  joined({point, build::wire({{0, 0, 0}, {1, 0, 0}})});
+  api_add_generic_named_attribute(point, "PSET", std::string("A"));
+
+  ENTITY_LIST entities{point};
+  KVORQeRepairUtils::groupPSET(entities);
+  EXPECT_THAT(entities.to_vector(), ElementsAre(point));
 }
 
 TEST_P(HealingJobs, InventorDropsWiresUnlessAnEarlierSystemIsChosenToo) {

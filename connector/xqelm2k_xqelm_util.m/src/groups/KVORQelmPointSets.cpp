@@ -15,15 +15,15 @@ const std::string* pointSetName(const BODY* body) {
   return name ? name : named_value_of<ATTRIB_GEN_STRING>(body, "MDI");
 }
 
-/// Null unless the body is a point.
+/// Null unless the body is nothing but one point.
 const VERTEX* pointOf(const BODY* body) {
   if (!body || !tagOf(body)->isVertexBody()) return nullptr;
   const std::vector<EDGE*> edges = edgesOf(body);
-  return !edges.empty() && edges.front()->closed() ? edges.front()->start() : nullptr;
+  return edges.size() == 1 && facesOf(body).empty() ? edges.front()->start() : nullptr;
 }
 
 VERTEX* freeCopyOf(const VERTEX& point) {
-  auto* copy = new VERTEX(new APOINT(point.position()));
+  auto* copy = new VERTEX(new APOINT(point.position() * get_owner_transf(&point)));
   if (const auto* direction = find_attrib<ATTRIB_GEN_VECTOR>(&point))
     new ATTRIB_GEN_VECTOR(copy, "MDI_VECTOR", direction->value());
   return copy;

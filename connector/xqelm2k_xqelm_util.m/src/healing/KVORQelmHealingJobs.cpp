@@ -61,7 +61,7 @@ class KVORQelmParallelPostProcessIges final : public MultiPassJob {
     for (int i = 0; i < bodies_.count(); ++i) {
       if (heal && !bodies_[i]) continue;
       Qe_BodyTags newBodies;
-      if (heal && !RepairIgesBody(bodies_[i], newBodies)) discard(bodies_[i]);
+      if (heal) RepairOrKeep(bodies_[i], newBodies, [&] { repair(bodies_[i], newBodies); });
       if (i < bodyCount_) FireRepairEvent(i + 1);
       bodies_.appendAll(newBodies);
     }
@@ -72,8 +72,10 @@ class KVORQelmParallelPostProcessIges final : public MultiPassJob {
     MultiPassJob::RepairRangeParallel(first, end, newBodies);
   }
 
-  void RepairItem(KVORQelmHealItem& item) override {
-    if (!RepairIgesBody(item.body, item.newBodies)) discard(item.body);
+  void RepairItem(KVORQelmHealItem& item) override { repair(item.body, item.newBodies); }
+
+  static void repair(Qe_BodyTag*& body, Qe_BodyTags& newBodies) {
+    if (!RepairIgesBody(body, newBodies)) discard(body);
   }
 };
 
@@ -90,7 +92,7 @@ class KVORQelmParallelPostProcessVda final : public MultiPassJob {
     repaired_.Set(1);
     for (int i = 0; i < bodies_.count(); ++i) {
       Qe_BodyTags newBodies;
-      if (bodies_[i]) repair(bodies_[i], newBodies);
+      if (bodies_[i]) RepairOrKeep(bodies_[i], newBodies, [&] { repair(bodies_[i], newBodies); });
       bodies_.appendAll(newBodies);
     }
   }
@@ -98,7 +100,8 @@ class KVORQelmParallelPostProcessVda final : public MultiPassJob {
   void RepairItem(KVORQelmHealItem& item) override { repair(item.body, item.newBodies); }
 
   void repair(Qe_BodyTag*& body, Qe_BodyTags& newBodies) {
-    RepairVdaBody(body, newBodies) ? FireRepairEvent(repaired_.AtomicIncrement()) : discard(body);
+    if (!RepairVdaBody(body, newBodies)) return discard(body);
+    FireRepairEvent(repaired_.AtomicIncrement());
   }
 
   KVORAtomicCounter repaired_;
@@ -112,7 +115,8 @@ class KVORQelmParallelPostProcessY4 final : public MultiPassJob {
   void RepairAllSerial() override {
     for (int i = 0; i < bodies_.count(); ++i) {
       Qe_BodyTags newBodies;
-      Utils::postProcessRepairY4(bodies_[i], newBodies);
+      RepairOrKeep(bodies_[i], newBodies,
+                   [&] { Utils::postProcessRepairY4(bodies_[i], newBodies); });
       bodies_.appendAll(newBodies);
       i += insertLumpsAfter(bodies_, i);
       FireRepairEvent(i + 1);
@@ -146,7 +150,7 @@ class KVORQelmParallelPostProcessProE final : public Frame {
 
   void RepairAllSerial() override {
     for (int i = 0; i < bodies_.count(); ++i) {
-      Utils::postProcessRepairProe(bodies_[i]);
+      RepairOrKeep([&] { Utils::postProcessRepairProe(bodies_[i]); });
       i += insertLumpsAfter(bodies_, i);
       FireRepairEvent(i + 1);
     }
@@ -185,7 +189,9 @@ class KVORQelmParallelPostProcessStep final : public Frame {
   void RepairAllSerial() override {
     Qe_BodyTags healed;
     for (int i = 0; i < bodyCount_; ++i) {
-      healed.appendAll(heal(bodies_[i]));
+      Qe_BodyTags results;
+      RepairOrKeep(bodies_[i], results, [&] { results = heal(bodies_[i]); });
+      healed.appendAll(results.empty() ? Qe_BodyTags{bodies_[i]} : results);
       FireRepairEvent(i + 1);
     }
     StoreResultBodies(healed);
@@ -210,7 +216,7 @@ class KVORQelmParallelPostProcessY5 final : public Default {
 
  private:
   static void repair(Qe_BodyTag* body) {
-    apiBlock([&] { Utils::postProcessRepairY5(body); });
+    RepairOrKeep([&] { Utils::postProcessRepairY5(body); });
   }
 
   void RepairAllSerial() override {
@@ -242,7 +248,7 @@ class KVORQelmParallelPostProcessPs : public Default {
   void RepairAllSerial() override {
     for (int i = 0; i < bodyCount_; ++i) {
       FireRepairEvent(i + 1);
-      Utils::postProcessRepairPs(bodies_[i]);
+      RepairOrKeep([&] { Utils::postProcessRepairPs(bodies_[i]); });
     }
   }
 
@@ -257,7 +263,13 @@ class KVORQelmParallelPostProcessUg final : public KVORQelmParallelPostProcessPs
   void AfterRepair() override {
     Qe_BodyTags bodies = cocoon_->extractSolids();
     for (int i = 0; i < bodies.count(); ++i) {
-      !bodies[i] || CleanUpUgBody(bodies[i]) ? FireRepairEvent(i + 1) : discard(bodies[i]);
+      bool stays = true;
+      if (bodies[i]) RepairOrKeep([&] { stays = CleanUpUgBody(bodies[i]); });
+      if (stays) {
+        FireRepairEvent(i + 1);
+      } else {
+        discard(bodies[i]);
+      }
     }
     StoreResultBodies(bodies);
   }
@@ -271,8 +283,10 @@ class KVORQelmParallelPostProcessPSDirect final : public Default {
   /// Unlike the parallel path, it also removes small tolerant edges.
   void RepairAllSerial() override {
     for (Qe_BodyTag* body : bodies_) {
-      Utils::postProcessRepairPSDirect(body);
-      if (body) Qe_PostProcessUtil(body).removeSmallTolerantEdges(true);
+      RepairOrKeep([&] {
+        Utils::postProcessRepairPSDirect(body);
+        if (body) Qe_PostProcessUtil(body).removeSmallTolerantEdges(true);
+      });
     }
   }
 
@@ -286,7 +300,7 @@ class KVORQelmParallelPostProcessUgDirect final : public Default {
  private:
   void RepairAllSerial() override {
     for (int i = 0; i < bodyCount_; ++i) {
-      RepairUgDirectBody(bodies_[i]);
+      RepairOrKeep([&] { RepairUgDirectBody(bodies_[i]); });
       FireRepairEvent(i + 1);
     }
     StoreResultBodies(bodies_);
@@ -323,7 +337,8 @@ class KVORQelmParallelPostProcessJT final : public Default {
   }
 
   void AfterRepair() override {
-    for (Qe_BodyTag* body : cocoon_->bodies()) Utils::postProcessRepairJT(body);
+    for (Qe_BodyTag* body : cocoon_->bodies())
+      RepairOrKeep([&] { Utils::postProcessRepairJT(body); });
   }
 };
 

@@ -27,6 +27,12 @@ bool isCollectionData(const ENTITY* entity) {
   return is_ZEQCOLLECTION(entity) || isa<ATTRIB_ZEQCOLLECTION>(entity);
 }
 
+void DeleteCopiedCollections(const KVORQelmDeepCopyWithLookup& copier) {
+  for (ENTITY* copy : copier.Copies()) {
+    if (is_ZEQCOLLECTION(copy)) copy->lose();
+  }
+}
+
 }  // namespace
 
 KVORQelmParallelPostProcess::KVORQelmParallelPostProcess(Qe_CocoonTag* cocoon, Callback* callback)
@@ -116,20 +122,26 @@ void KVORQelmParallelPostProcess::CopyItems(int first, int end) {
 
 void KVORQelmParallelPostProcess::RunItems(int first, int end,
                                            const std::function<void()>& enqueueAndWait) {
-  for (int i = first; i < end; ++i) items_[i].history = api_create_history();
+  CreateItemHistories(first, end);
   const KVORMTEventBus::ParallelScope parallel;
-  const KVORScopeExit mergeItemHistories([&] {
-    for (int i = first; i < end; ++i) {
-      merge_child_state(*items_[i].history);
-      api_delete_history(items_[i].history);
-    }
-  });
+  const KVORScopeExit merge([&] { MergeItemHistories(first, end); });
   try {
     enqueueAndWait();
   } catch (...) {
     // An abort on this thread must not leave items running on histories that are gone.
     KVORSingletonThreadPool::WaitForAllCurrentJobs();
     throw;
+  }
+}
+
+void KVORQelmParallelPostProcess::CreateItemHistories(int first, int end) {
+  for (int i = first; i < end; ++i) items_[i].history = api_create_history();
+}
+
+void KVORQelmParallelPostProcess::MergeItemHistories(int first, int end) {
+  for (int i = first; i < end; ++i) {
+    merge_child_state(*items_[i].history);
+    api_delete_history(items_[i].history);
   }
 }
 
@@ -145,11 +157,19 @@ void KVORQelmParallelPostProcess::ExecuteJob(KVORQelmHealItem& item) {
       item.collectionAdds.clear();
     return;
   }
-  Qe_BodyTag* const unrepaired = item.body;
-  if (unrepaired && !apiBlock([&] { RepairItem(item); }).ok()) {
-    item.body = unrepaired;
-    item.newBodies.clear();
-  }
+  if (item.body) RepairOrKeep(item.body, item.newBodies, [&] { RepairItem(item); });
+}
+
+void KVORQelmParallelPostProcess::RepairOrKeep(Qe_BodyTag*& body, Qe_BodyTags& newBodies,
+                                               const std::function<void()>& repair) {
+  Qe_BodyTag* const unrepaired = body;
+  if (apiBlock(repair).ok()) return;
+  body = unrepaired;
+  newBodies.clear();
+}
+
+void KVORQelmParallelPostProcess::RepairOrKeep(const std::function<void()>& repair) {
+  apiBlock(repair);
 }
 
 /// A body that cannot be copied stands in for its copy.
@@ -166,9 +186,7 @@ Qe_BodyTag* KVORQelmParallelPostProcess::DeepCopyItemBody(Qe_BodyTag* body,
     mapping.Add(copier.GetOriginal(copy), copy);
     if (callback_ && !isa<ATTRIB>(copy)) item.copied.push_back({copier.GetOriginal(copy), copy});
   }
-  for (ENTITY* copy : copier.Copies()) {
-    if (is_ZEQCOLLECTION(copy)) copy->lose();
-  }
+  DeleteCopiedCollections(copier);
   if (callback_) callback_->Find(mapping, item.replacements);
   return tagOf(as<BODY>(copier.GetCopy(entityOf(body))));
 }
@@ -255,7 +273,7 @@ void KVORQelmParallelPostProcess::StoreResultBodies(const Qe_BodyTags& healed) {
 
 void KVORQelmParallelPostProcessDefault::RepairAllSerial() {
   for (Qe_BodyTag* body : bodies_) {
-    if (body) body->doStandardRepair();
+    if (body) RepairOrKeep([&] { body->doStandardRepair(); });
   }
 }
 
