@@ -236,6 +236,12 @@ double ent_volume(const ENTITY* entity, double accuracy) {
 
 double determine_sliver_tolerance(const ENTITY* body) {
   constexpr double kShareOfSize = 2e-3, kLargest = 0.1;
-  const double size = get_entity_box(&required(body)).diagonal().len();
+  // The edges tell the size at a fraction of the cost, unless a ball or the like has none.
+  ZEQbox box;
+  for (const FACE* face : facesOf(&required(body))) {
+    if (!face->loop() || is_SPHERE(face->geometry())) box |= get_face_box(face);
+  }
+  for (const EDGE* edge : edgesOf(body)) box |= get_edge_box(edge);
+  const double size = box.diagonal().len();
   return std::clamp(kShareOfSize * size, ZEQresabs, kLargest);
 }

@@ -34,6 +34,12 @@ void change_log::changing(ENTITY& entity) {
   entity.stamp_ = log.block;
 }
 
+void change_log::losing(ENTITY& entity) {
+  change_log& log = current();
+  if (entity.stamp_ < log.block) log.changes.push_back({&entity, nullptr, 0, true});
+  bury(entity);
+}
+
 int change_log::used(ENTITY& entity, int by) {
   change_log& log = current();
   if (log.block) log.changes.push_back({&entity, nullptr, by});
@@ -68,7 +74,7 @@ void change_log::free_buried() {
 
 void change_log::roll_back(std::size_t start) {
   for (; changes.size() > start; changes.pop_back()) {
-    const auto& [entity, saved, uses] = changes.back();
+    const auto& [entity, saved, uses, loss] = changes.back();
     if (!entity) continue;
     if (uses != 0) {
       entity->uses_ -= uses;
@@ -76,6 +82,8 @@ void change_log::roll_back(std::size_t start) {
     }
     if (saved) {
       entity->restore_from(*saved);
+    } else if (loss) {
+      entity->lost_ = false;
     } else {
       bury(*entity);
     }

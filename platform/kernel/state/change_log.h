@@ -10,11 +10,12 @@
 /// state: everything else goes through `apiBlock` and the histories.
 class change_log {
  public:
-  /// An entity's state before a change, a change of its use count, or (with neither) its making.
+  /// An entity's state before a change, a change of its use count, its loss, or else its making.
   struct change {
     ENTITY* entity;
     std::unique_ptr<ENTITY> saved;
     int uses;
+    bool loss = false;
   };
 
   std::vector<change> changes;
@@ -26,6 +27,8 @@ class change_log {
 
   static void made(ENTITY& entity);
   static void changing(ENTITY& entity);
+  /// Losing changes nothing else, so no state is saved for it.
+  static void losing(ENTITY& entity);
   /// Returns the new use count.
   static int used(ENTITY& entity, int by);
   static void forget(const ENTITY& entity);

@@ -46,11 +46,10 @@ int ENTITY::identity(int level) const {
 
 void ENTITY::lose() {
   if (lost_) return;
-  backup();
   while (attrib_) attrib_->lose();
   UseReleaser releaser;
   visit_links(releaser);
-  change_log::bury(*this);
+  change_log::losing(*this);
 }
 
 void ENTITY::backup() {

@@ -1,5 +1,7 @@
 #include "kernel/topology/delete.h"
 
+#include <algorithm>
+
 #include "kernel/attributes/collection.h"
 #include "kernel/state/api_block.h"
 #include "kernel/topology/copy.h"
@@ -28,17 +30,12 @@ ENTITY_LIST abandonedEdges(const std::vector<EDGE*>& edges, const ENTITY_LIST& d
   return abandoned;
 }
 
-}  // namespace
-
-void lose_below(ENTITY& root) {
-  if (is_VERTEX(&root)) return;
+/// Loses the coedges below `root`, and the edges and vertices that only they use.
+void loseBoundary(ENTITY& root) {
   const std::vector<EDGE*> edges = edgesOf(&root);
   const ENTITY_LIST coedges(coedgesOf(&root));
   std::vector<std::pair<VERTEX*, std::vector<EDGE*>>> corners;
-  for (VERTEX* vertex : verticesOf(&root)) {
-    // A whole body shares no vertex with anything but what the vertex lists.
-    corners.emplace_back(vertex, is_BODY(&root) ? vertex->edges() : edgesOf(vertex));
-  }
+  for (VERTEX* vertex : verticesOf(&root)) corners.emplace_back(vertex, edgesOf(vertex));
 
   const ENTITY_LIST abandoned = abandonedEdges(edges, coedges);
   loseAll(abandoned, root);
@@ -51,7 +48,37 @@ void lose_below(ENTITY& root) {
       set_fans(*vertex, around);
     }
   }
+}
 
+/// The same for a whole body, which needs no sets: it shares no vertex with anything but what the
+/// vertex lists.
+void loseBoundaryOfBody(BODY& body) {
+  const std::vector<COEDGE*> coedges = coedgesOf(&body);
+  loseAll(coedges, body);
+  const auto isLost = [](const ENTITY* entity) { return entity->is_lost(); };
+  for (const COEDGE* coedge : coedges) {
+    EDGE* edge = coedge->edge();
+    if (!edge || edge->is_lost()) continue;
+    if (std::ranges::all_of(coedgesOf(*edge), isLost)) {
+      edge->lose();
+    } else {
+      abandonedEdges({edge}, {});
+    }
+  }
+  for (const COEDGE* coedge : coedges) {
+    for (VERTEX* vertex : {coedge->start(), coedge->end()}) {
+      if (!vertex || vertex->is_lost()) continue;
+      std::ranges::all_of(vertex->edges(), isLost) ? vertex->lose()
+                                                   : set_fans(*vertex, vertex->edges());
+    }
+  }
+}
+
+}  // namespace
+
+void lose_below(ENTITY& root) {
+  if (is_VERTEX(&root)) return;
+  is_BODY(&root) ? loseBoundaryOfBody(static_cast<BODY&>(root)) : loseBoundary(root);
   if (is_EDGE(&root) || is_COEDGE(&root) || is_LOOP(&root) || is_WIRE(&root)) return;
   loseAll(loopsOf(&root), root);
   if (is_FACE(&root)) return;

@@ -1,14 +1,146 @@
 #include "toolkit/translation/rep_linker.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <deque>
+#include <vector>
 
 namespace {
 
-auto findTarget(KVORIdentifiers& targets, const void* entity) {
-  return std::ranges::find(targets, entity, &KVORIdentifier::GetNativeEntity);
-}
+constexpr int kNone = -1;
+
+/// The first link of the chain that each pointer has. Open addressing: a translation links every
+/// entity that it makes, and an allocation for each would cost as much as making it.
+class ChainHeads {
+ public:
+  int find(const void* key) const { return slots_.empty() ? kNone : slots_[placeOf(key)].head; }
+
+  int& operator[](const void* key) {
+    reserve(1);
+    Slot& slot = slots_[placeOf(key)];
+    if (!std::exchange(slot.key, key)) ++used_;
+    return slot.head;
+  }
+
+  /// Makes room for so many more pointers.
+  void reserve(size_t more) {
+    if (4 * (used_ + more) < 3 * slots_.size()) return;
+    const std::vector<Slot> old =
+        std::exchange(slots_, std::vector<Slot>(std::bit_ceil(2 * (used_ + more) + 2)));
+    used_ = 0;
+    for (const Slot& slot : old) {
+      if (slot.head == kNone) continue;
+      slots_[placeOf(slot.key)] = slot;
+      ++used_;
+    }
+  }
+
+ private:
+  struct Slot {
+    const void* key = nullptr;
+    int head = kNone;
+  };
+
+  size_t placeOf(const void* key) const {
+    constexpr std::uint64_t kGoldenRatio = 0x9e3779b97f4a7c15;
+    const size_t mask = slots_.size() - 1;
+    size_t place = (reinterpret_cast<std::uintptr_t>(key) * kGoldenRatio >> 32) & mask;
+    while (slots_[place].key && slots_[place].key != key) place = (place + 1) & mask;
+    return place;
+  }
+
+  std::vector<Slot> slots_;
+  size_t used_ = 0;
+};
 
 }  // namespace
+
+/// The links in the order of their adding. They are chained by target and by source only when that
+/// is asked for, so that adding, which many threads do, holds the lock for a moment.
+class KVORRepLinker::Links {
+ public:
+  void add(const void* source, const KVORIdentifier& target) { links_.push_back({source, target}); }
+
+  size_t count() const { return links_.size(); }
+
+  KVORIdentifiers targetsOf(const void* source) {
+    chainByTarget();
+    chainBySource();
+    KVORIdentifiers targets;
+    for (int i = bySource_.find(source); i != kNone; i = links_[i].nextOfSource) {
+      if (links_[i].target.IsValid()) targets.push_back(links_[i].target);
+    }
+    std::ranges::reverse(targets);
+    return targets;
+  }
+
+  void forEachTarget(const auto& visit) {
+    chainByTarget();
+    for (const Link& link : links_) {
+      // Of the links to one target, only the first ends its chain.
+      if (link.target.IsValid() && link.nextOfTarget == kNone) visit(link.target);
+    }
+  }
+
+  bool leadTo(const void* target) {
+    chainByTarget();
+    return byTarget_.find(target) != kNone;
+  }
+
+  /// Puts what `replace` makes of it in each link to `target`; an invalid identifier ends the link.
+  void relink(const void* target, const auto& replace) {
+    if (!leadTo(target)) return;
+    for (int i = std::exchange(byTarget_[target], kNone), next; i != kNone; i = next) {
+      next = links_[i].nextOfTarget;
+      links_[i].target = replace(links_[i].target);
+      if (links_[i].target.IsValid()) chainToTarget(i);
+    }
+  }
+
+ private:
+  /// One that has ended keeps its place, with an invalid target.
+  struct Link {
+    const void* source;
+    KVORIdentifier target;
+    int nextOfTarget = kNone, nextOfSource = kNone;
+  };
+
+  /// Ends the link instead when its source leads to that target already.
+  void chainToTarget(int index) {
+    Link& link = links_[index];
+    int& head = byTarget_[link.target.GetNativeEntity()];
+    for (int i = head; i != kNone; i = links_[i].nextOfTarget) {
+      if (links_[i].source != link.source) continue;
+      link.target = {};
+      return;
+    }
+    link.nextOfTarget = std::exchange(head, index);
+  }
+
+  void chainByTarget() {
+    if (chainedByTarget_ == std::ssize(links_)) return;
+    byTarget_.reserve(links_.size() - chainedByTarget_);
+    while (chainedByTarget_ < std::ssize(links_)) {
+      chainToTarget(chainedByTarget_);
+      ++chainedByTarget_;
+    }
+  }
+
+  void chainBySource() {
+    for (; chainedBySource_ < std::ssize(links_); ++chainedBySource_) {
+      Link& link = links_[chainedBySource_];
+      link.nextOfSource = std::exchange(bySource_[link.source], chainedBySource_);
+    }
+  }
+
+  std::deque<Link> links_;
+  ChainHeads byTarget_, bySource_;
+  int chainedByTarget_ = 0, chainedBySource_ = 0;
+};
+
+KVORRepLinker::KVORRepLinker() : links_(std::make_unique<Links>()) {}
+KVORRepLinker::~KVORRepLinker() = default;
 
 void KVORRepLinker::AddLink(const KVORRepLink& link) {
   for (const KVORIdentifier& target : link.targets) AddLink(link.source, target);
@@ -17,66 +149,35 @@ void KVORRepLinker::AddLink(const KVORRepLink& link) {
 void KVORRepLinker::AddLink(const KVORIdentifier& source, const KVORIdentifier& target) {
   if (!source.IsValid() || !target.IsValid()) return;
   const std::lock_guard lock(mutex_);
-  link(source.GetNativeEntity(), target);
-}
-
-void KVORRepLinker::link(const void* source, const KVORIdentifier& target) {
-  const auto [first, last] = sourcesOf_.equal_range(target.GetNativeEntity());
-  if (std::any_of(first, last, [&](const auto& entry) { return entry.second == source; })) return;
-  targetsOf_[source].push_back(target);
-  sourcesOf_.emplace(target.GetNativeEntity(), source);
+  links_->add(source.GetNativeEntity(), target);
 }
 
 KVORIdentifiers KVORRepLinker::GetTargets(const KVORIdentifier& source) const {
   const std::lock_guard lock(mutex_);
-  const auto found = targetsOf_.find(source.GetNativeEntity());
-  return found != targetsOf_.end() ? found->second : KVORIdentifiers();
+  return links_->targetsOf(source.GetNativeEntity());
 }
 
 KVORIdentifiers KVORRepLinker::GetAllTargets() const {
   const std::lock_guard lock(mutex_);
   KVORIdentifiers all;
-  all.reserve(sourcesOf_.size());
-  for (const auto& [source, targets] : targetsOf_) {
-    for (const KVORIdentifier& target : targets) {
-      // A target of several sources is listed with one of them.
-      if (sourcesOf_.find(target.GetNativeEntity())->second == source) all.push_back(target);
-    }
-  }
+  all.reserve(links_->count());
+  links_->forEachTarget([&](const KVORIdentifier& target) { all.push_back(target); });
   return all;
 }
 
 bool KVORRepLinker::IsTarget(const void* entity) const {
   const std::lock_guard lock(mutex_);
-  return sourcesOf_.contains(entity);
-}
-
-void KVORRepLinker::relink(const void* target,
-                           const std::function<KVORIdentifier(const KVORIdentifier&)>& replace) {
-  const std::lock_guard lock(mutex_);
-  std::vector<const void*> sources;
-  while (auto entry = sourcesOf_.extract(target)) sources.push_back(entry.mapped());
-
-  for (const void* source : sources) {
-    KVORIdentifiers& targets = targetsOf_[source];
-    const auto place = findTarget(targets, target);
-    const KVORIdentifier replacement = replace(*place);
-    *place = {};
-    if (replacement.IsValid() && findTarget(targets, replacement.GetNativeEntity()) == targets.end()) {
-      *place = replacement;
-      sourcesOf_.emplace(replacement.GetNativeEntity(), source);
-    } else {
-      targets.erase(place);
-    }
-  }
+  return links_->leadTo(entity);
 }
 
 void KVORRepLinker::MoveLinks(const void* oldTarget, const KVORIdentifier& newTarget) {
-  relink(oldTarget, [&](const KVORIdentifier&) { return newTarget; });
+  const std::lock_guard lock(mutex_);
+  links_->relink(oldTarget, [&](const KVORIdentifier&) { return newTarget; });
 }
 
 void KVORRepLinker::MoveLinksToCopy(const void* oldTarget, const void* copy) {
-  relink(oldTarget, [&](const KVORIdentifier& old) {
+  const std::lock_guard lock(mutex_);
+  links_->relink(oldTarget, [&](const KVORIdentifier& old) {
     return KVORIdentifier(copy, old.GetType(), old.GetOwner(), old.GetClassName());
   });
 }
@@ -87,11 +188,9 @@ void KVORRepLinker::RemoveLinksIf(const std::function<bool(const KVORIdentifier&
   std::vector<const void*> gone;
   {
     const std::lock_guard lock(mutex_);
-    for (const auto& [source, targets] : targetsOf_) {
-      for (const KVORIdentifier& target : targets) {
-        if (isGone(target)) gone.push_back(target.GetNativeEntity());
-      }
-    }
+    links_->forEachTarget([&](const KVORIdentifier& target) {
+      if (isGone(target)) gone.push_back(target.GetNativeEntity());
+    });
   }
   for (const void* target : gone) RemoveLinksTo(target);
 }

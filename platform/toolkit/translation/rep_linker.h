@@ -1,9 +1,8 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <mutex>
-#include <unordered_map>
-#include <vector>
 
 #include "toolkit/base/identifier.h"
 
@@ -17,13 +16,16 @@ struct KVORRepLink {
 /// apart by their native pointer alone. Any thread may use it.
 class KVORRepLinker {
  public:
+  KVORRepLinker();
+  ~KVORRepLinker();
+
   /// Adds the targets after those that the source has already.
   void AddLink(const KVORRepLink& link);
   void AddLink(const KVORIdentifier& source, const KVORIdentifier& target);
 
   /// What was made from `source`, in the order linked.
   KVORIdentifiers GetTargets(const KVORIdentifier& source) const;
-  /// Every entity that something links to, in no stable order.
+  /// Every entity that something links to, once.
   KVORIdentifiers GetAllTargets() const;
   bool IsTarget(const void* entity) const;
 
@@ -35,12 +37,8 @@ class KVORRepLinker {
   void RemoveLinksIf(const std::function<bool(const KVORIdentifier& target)>& isGone);
 
  private:
-  void link(const void* source, const KVORIdentifier& target);
-  /// Puts what `replace` makes of it in each link to `target`; an invalid identifier ends the link.
-  void relink(const void* target,
-              const std::function<KVORIdentifier(const KVORIdentifier&)>& replace);
+  class Links;
 
   mutable std::mutex mutex_;
-  std::unordered_map<const void*, KVORIdentifiers> targetsOf_;
-  std::unordered_multimap<const void*, const void*> sourcesOf_;
+  std::unique_ptr<Links> links_;
 };
