@@ -24,6 +24,8 @@ namespace {
 constexpr double kChordFraction = 1e-3;
 constexpr double kAreaAccuracy = 1e-4;
 constexpr double kAreaAgreement = 1e-2;
+/// As a fraction of the period.
+constexpr double kSeamNearness = 1e-3;
 constexpr int kCreaseSamples = 16;
 
 int fixedBy(split_direction direction) { return direction == split_at_u ? 0 : 1; }
@@ -200,6 +202,20 @@ void cutAll(std::vector<FACE*>& faces, int fixed, double value) {
   }
 }
 
+/// Whether a seam edge lies at the low end of the face's box in direction `d`. With gaps it does so
+/// only nearly, and a cut beside it would leave a sliver.
+bool hasSeamEdge(const FACE& face, int d) {
+  const face_domain domain(face);
+  const double low = domain.box().low()[d], near = kSeamNearness * domain.chart().period(d);
+  const auto atLowEnd = [&](const boundary_node& node) { return node.uv[d] - low < near; };
+  for (const boundary_loop& loop : domain.loops()) {
+    for (const boundary_arc& arc : loop.arcs) {
+      if (arc.two_sided && std::ranges::all_of(arc.nodes, atLowEnd)) return true;
+    }
+  }
+  return false;
+}
+
 /// Where to cut first a face that runs right round in direction `d`: at its seam, or else at a
 /// vertex. Nothing when it does not run round.
 std::optional<double> seamOf(const FACE& face, int d) {
@@ -221,7 +237,7 @@ void halve(FACE& face) {
       const std::optional<double> seam = period > 0 ? seamOf(*whole, d) : std::nullopt;
       if (!seam) continue;
       std::vector<FACE*> halves{whole};
-      cutAll(halves, d, *seam);
+      if (!hasSeamEdge(*whole, d)) cutAll(halves, d, *seam);
       cutAll(halves, d, *seam + period / 2);
       pieces.insert(pieces.end(), halves.begin() + 1, halves.end());
     }

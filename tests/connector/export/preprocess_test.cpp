@@ -136,6 +136,14 @@ TEST_F(Preprocess, AConvertedCylinderIsSplitAndStaysRound) {
   EXPECT_GE(sideFaces, 2);
 }
 
+TEST_F(Preprocess, AFaceWithGapsAtItsSeamIsHalvedThere) {
+  ImportRun run({{"Healing", true}});
+  run.from(testModel("damaged/gaps-drilled-block"));
+  exported(run.document, {"PreprocessBodyPreProcessStep", "SplitPeriodic"});
+  EXPECT_THAT(facesOf(run.bodies().at(0)), SizeIs(10));
+  EXPECT_TRUE(checksClean(run.bodies()[0]));
+}
+
 TEST_F(Preprocess, TransformsAreBakedInAndLooseEntitiesKeepTheirOrder) {
   api_apply_transf(keep(build::box({0, 0, 0}, {1, 1, 1})), translate_transf({10, 0, 0}));
   keep(make_face_spline(build::wave()));
