@@ -10,6 +10,12 @@ constexpr int kCrossingIterations = 50;
 /// Parameters along the line that differ by less than this fraction of the box may be one station.
 constexpr double kNearFraction = 0.01;
 
+/// An edge's tolerance says how far it is off its faces, not how far it strays within them: for
+/// that, it may pass either vertex on either side.
+double sidewaysReach(const COEDGE& coedge) {
+  return std::max(reach_of(*coedge.edge()), reach_of(*coedge.start()) + reach_of(*coedge.end()));
+}
+
 /// Finds where the boundary meets the line x = value, and where it runs along it.
 class LineSurvey {
  public:
@@ -108,7 +114,7 @@ class LineSurvey {
     const ZEQinterval range = coedge.param_range();
     const bool nearStart = node.t < range.mid_pt();
     VERTEX* end = nearStart ? coedge.start() : coedge.end();
-    const double reach = std::max(reach_of(*end), reach_of(*coedge.edge()));
+    const double reach = sidewaysReach(coedge);
     if (same_point(station.position, nearStart ? coedge.start_pos() : coedge.end_pos(), reach)) {
       station.vertex = end;
       station.position = end->position();
@@ -151,8 +157,9 @@ class LineSurvey {
     const std::vector<boundary_node> nodes = exactNodes(arc);
     const size_t last = nodes.size() - 1;
     std::vector<bool> on;
+    const double reach = sidewaysReach(coedge);
     for (const boundary_node& node : nodes)
-      on.push_back(touches(node.uv, reach_of(*coedge.edge())));
+      on.push_back(touches(node.uv, reach));
     if (std::ranges::count(on, false) == 0 && !leavesLine(arc, nodes)) {
       ZEQinterval along;
       for (const boundary_node& node : nodes) along |= node.uv[y_];
@@ -161,9 +168,9 @@ class LineSurvey {
       return add(coedge, nodes.back());
     }
 
-    if (on.front() || touches(nodes.front().uv, reach_of(*coedge.start())))
+    if (on.front())
       add(coedge, nodes.front());
-    if (on.back() || touches(nodes.back().uv, reach_of(*coedge.end()))) add(coedge, nodes.back());
+    if (on.back()) add(coedge, nodes.back());
     for (size_t i = 0; i < last; ++i) {
       // Beside a pole every line is near.
       const bool besidePole = (i == 1 && arc.start_pole) || (i + 1 == last && arc.end_pole);
@@ -181,7 +188,7 @@ class LineSurvey {
   bool leavesLine(const boundary_arc& arc, const std::vector<boundary_node>& nodes) const {
     const size_t segment = (nodes.size() - 1) / 2;
     const double t = (nodes[segment].t + nodes[segment + 1].t) / 2;
-    return !touches(arc.foot_at(chart_, segment, t).uv, reach_of(*arc.coedge->edge()));
+    return !touches(arc.foot_at(chart_, segment, t).uv, sidewaysReach(*arc.coedge));
   }
 
   const face_domain& domain_;

@@ -69,12 +69,10 @@ bool hugsItsLoop(const COEDGE& coedge, double tol) {
   for (int i = 0; i < kWidthSamples; ++i) {
     const ZEQposition p =
         coedge.position_at(coedge.param_range().interpolate((i + 0.5) / kWidthSamples));
-    bool near = false;
-    for (const COEDGE* other = coedge.next(); other && other != &coedge && !near;
-         other = other->next()) {
-      near = other->edge() != coedge.edge() && has_curve(other->edge()) &&
+    const bool near = std::ranges::any_of(coedgesOf(*coedge.loop()), [&](const COEDGE* other) {
+      return other->edge() != coedge.edge() && has_curve(other->edge()) &&
              same_point(p, coedge_curve(*other).closest_point(p).position, tol);
-    }
+    });
     if (!near) return false;
   }
   return true;

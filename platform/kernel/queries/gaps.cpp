@@ -11,6 +11,7 @@ namespace {
 
 constexpr int kSamplesPerSpan = 3;
 constexpr int kLeastSamples = 12;
+constexpr int kWeaveSamples = 5;
 /// Gaps below this are not worth a closer look.
 constexpr double kNegligible = 0.1 * ZEQresabs;
 
@@ -124,7 +125,11 @@ double calculate_coedge_error(const COEDGE* coedge) {
   }
   const std::vector<double> params =
       subdivided(along.spans(along.range()), kSamplesPerSpan, kLeastSamples);
-  return surf.parametric() ? gapToSpline(*coedge, along, params) : largestGap(params, gapAt).gap;
+  if (surf.parametric()) return gapToSpline(*coedge, along, params);
+  const double gap = largestGap(params, gapAt).gap;
+  if (gap <= kNegligible || !is_INTCURVE(coedge->edge()->geometry())) return gap;
+  // A fitted curve weaves about its surface, several times a span when its degree is high.
+  return std::max(gap, largestGap(subdivided(params, kWeaveSamples, 0), gapAt).gap);
 }
 
 double calculate_edge_error(const EDGE* edge) {

@@ -147,6 +147,20 @@ TEST_F(Edits, PeriodicFacesAreHalvedWithOrWithoutSeams) {
   }
 }
 
+TEST_F(Edits, ASeamThatStraysWithinItsVerticesStillCountsAsTheCut) {
+  BODY* body = keep(build::cylinder(1, 2));
+  for (EDGE* edge : edgesOf(body)) {
+    auto* seam = as<STRAIGHT>(edge->geometry());
+    if (!seam) continue;
+    straight& line = seam->equation_for_update();
+    line.direction = normalise(line.direction + 1e-4 * cross(line.direction, line.root_point.vector()));
+    cover_gaps(*edge);
+  }
+  EXPECT_TRUE(api_split_periodic_faces(body).ok());
+  EXPECT_EQ(countsOf(body), (Counts{4, 6, 4}));
+  EXPECT_TRUE(checksClean(body));
+}
+
 TEST_F(Edits, ARingCutMakesTwoFacesAndCleaningUndoesIt) {
   for (const Seams seams : {Seams::with, Seams::without}) {
     for (BODY* body :
