@@ -65,11 +65,11 @@ bool canCollapse(const EDGE& edge, double tol) {
 }
 
 /// Whether all of the coedge lies within `tol` of the other edges of its loop.
-bool hugsItsLoop(const COEDGE& coedge, double tol) {
+bool hugsLoop(const COEDGE& coedge, const LOOP& loop, double tol) {
   for (int i = 0; i < kWidthSamples; ++i) {
     const ZEQposition p =
         coedge.position_at(coedge.param_range().interpolate((i + 0.5) / kWidthSamples));
-    const bool near = std::ranges::any_of(coedgesOf(*coedge.loop()), [&](const COEDGE* other) {
+    const bool near = std::ranges::any_of(coedgesOf(loop), [&](const COEDGE* other) {
       return other->edge() != coedge.edge() && has_curve(other->edge()) &&
              same_point(p, coedge_curve(*other).closest_point(p).position, tol);
     });
@@ -83,7 +83,7 @@ bool isSliver(const FACE& face, double tol) {
   double perimeter = 0;
   for (const COEDGE* coedge : coedgesOf(*face.loop())) {
     if (!coedge->edge() || !has_curve(coedge->edge())) continue;
-    if (!isShort(*coedge->edge(), kEndRatio * tol) && !hugsItsLoop(*coedge, tol)) return false;
+    if (!isShort(*coedge->edge(), kEndRatio * tol) && !hugsLoop(*coedge, *face.loop(), tol)) return false;
     perimeter += coedge->edge()->length();
   }
   // A thin loop may as well leave out the sliver, and bound all the rest of a closed surface.
