@@ -4,11 +4,14 @@
 #include <array>
 
 #include "kernel/geometry/ranges.h"
+#include "kernel/state/outcome.h"
 
 namespace {
 
 /// Curves that meet at a smaller angle than this only touch.
 constexpr double kTangentAngle = 1e-4;
+/// Sound curves need far fewer pairs of pieces looked into, even where they run together.
+constexpr int kMostNearPairs = 20000;
 
 /// A stretch of a curve, seen as its chord and how far it may stray from it.
 struct Piece {
@@ -109,6 +112,7 @@ class Intersector {
     constexpr int kDeepest = 60;
     const auto [f, g] = nearestFractions(a, b);
     if (distance(a.at(f), b.at(g)) > a.sag + b.sag + tol_) return;
+    if (++nearPairs_ > kMostNearPairs) sys_error(API_NO_CONVERGENCE, "the curves cannot be told apart");
 
     // Pieces without a direction in common meet once at most.
     const bool transverse =
@@ -206,6 +210,7 @@ class Intersector {
   const curve &first_, &second_;
   ZEQinterval firstRange_, secondRange_;
   double tol_;
+  int nearPairs_ = 0;
   /// Points and stretches of the first curve that lie on the second.
   std::vector<ZEQinterval> contacts_;
 };

@@ -16,6 +16,7 @@ struct GaussPoint {
   double at, weight;
 };
 constexpr int kHighestOrder = 10;
+constexpr double kMostTurns = 1000;
 
 std::vector<GaussPoint> makeGaussRule(int order) {
   std::vector<GaussPoint> rule;
@@ -111,6 +112,9 @@ class FaceIntegral {
     std::vector<double> breaks{range.start_pt()};
     if (range.length() > ZEQresabs && !is_plane(chart_.surf())) {
       const double period = chart_.period(direction);
+      if (period > 0 && !(range.length() <= kMostTurns * period)) {
+        sys_error(API_BAD_GEOMETRY, "the boundary winds round the surface without end");
+      }
       const ZEQinterval all = period > 0 ? chart_.range().range(direction) : range;
       const std::vector<double> spans = chart_.surf().spans(direction, all);
       double shift =

@@ -200,6 +200,10 @@ void traceCoedge(const face_chart& chart, const COEDGE& coedge, std::vector<boun
   if (along.range().empty() || !along.range().finite())
     sys_error(API_BAD_GEOMETRY, "an edge has no finite range");
   if (along.range().length() == 0) return;
+  const double period = coedge.edge()->geometry()->equation().natural_period();
+  if (period > 0 && along.range().length() > 2 * period) {
+    sys_error(API_BAD_GEOMETRY, "an edge runs round its curve again and again");
+  }
 
   const pcurve* path = trustedPcurve(chart, coedge, along);
   const std::vector<double> cuts =
