@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <unordered_map>
 
 #include "kernel/geometry/ranges.h"
 #include "kernel/state/outcome.h"
@@ -95,8 +96,9 @@ class Intersector {
   }
 
   double gapAt(double t) const {
+    if (const auto known = gaps_.find(t); known != gaps_.end()) return known->second;
     const ZEQposition p = first_.eval_position(t);
-    return distance(p, second_.closest_point(p, secondRange_).position);
+    return gaps_[t] = distance(p, second_.closest_point(p, secondRange_).position);
   }
 
   bool inContact(const ZEQinterval& range, double tol) const {
@@ -112,7 +114,8 @@ class Intersector {
     constexpr int kDeepest = 60;
     const auto [f, g] = nearestFractions(a, b);
     if (distance(a.at(f), b.at(g)) > a.sag + b.sag + tol_) return;
-    if (++nearPairs_ > kMostNearPairs) sys_error(API_NO_CONVERGENCE, "the curves cannot be told apart");
+    if (++nearPairs_ > kMostNearPairs)
+      sys_error(API_NO_CONVERGENCE, "the curves cannot be told apart");
 
     // Pieces without a direction in common meet once at most.
     const bool transverse =
@@ -211,6 +214,8 @@ class Intersector {
   ZEQinterval firstRange_, secondRange_;
   double tol_;
   int nearPairs_ = 0;
+  /// A piece of the first curve is asked about once for each piece of the second that is near.
+  mutable std::unordered_map<double, double> gaps_;
   /// Points and stretches of the first curve that lie on the second.
   std::vector<ZEQinterval> contacts_;
 };
