@@ -99,6 +99,13 @@ TEST_F(Translate, GapsFailTheCheckUntilTheyAreHealed) {
   }
 }
 
+TEST_F(Translate, ASeamBetweenTolerantVerticesIsNotDoubledWhenItsFaceIsSplit) {
+  for (const std::string& name : gappedModels()) {
+    EXPECT_TRUE(comesThrough(
+        name, {"--option", "PreprocessBodyPreProcessStep=true", "--option", "SplitPeriodic=true"}));
+  }
+}
+
 class Healing : public Translate, public testing::WithParamInterface<const char*> {};
 
 TEST_P(Healing, EveryFacedModelComesThrough) {

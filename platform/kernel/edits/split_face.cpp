@@ -1,6 +1,7 @@
 #include "kernel/edits/split_face.h"
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <numbers>
 
@@ -42,10 +43,14 @@ class FaceCutter {
 
   std::vector<FACE*> cut() {
     if (line_.stretches.empty()) return {};
+    const std::unique_ptr<curve> along = lineCurve();
+    std::erase_if(line_.stretches,
+                  [&](const line_stretch& s) { return isBoundaryAlready(*along, s); });
+    if (line_.stretches.empty()) return {};
+
     const double area = ent_area_prop(&face_, kAreaAccuracy);
     placeVertices();
     for (COEDGE* coedge : coedgesOf(&face_)) enter(*coedge);
-    const std::unique_ptr<curve> along = lineCurve();
     std::vector<EDGE*> edges;
     for (const line_stretch& stretch : line_.stretches) edges.push_back(addEdge(*along, stretch));
 
@@ -68,6 +73,28 @@ class FaceCutter {
     auto along = whole->param_line(1 - fixed_, wrap_period(value_, low, chart.period(fixed_)));
     required(along.get(), API_BAD_GEOMETRY);
     return along;
+  }
+
+  /// Whether an edge of the face joins the stretch's ends, and strays from it no farther than they
+  /// may: a seam between tolerant vertices need not lie on the very line.
+  bool isBoundaryAlready(const curve& along, const line_stretch& stretch) const {
+    const VERTEX *from = line_.stations[stretch.from].vertex,
+                 *to = line_.stations[stretch.to].vertex;
+    if (!from || !to) return false;
+    const double slack = from->get_tolerance() + to->get_tolerance();
+    const auto liesOnStretch = [&](const EDGE& edge, double fraction) {
+      const ZEQposition p = edge.position_at(edge.param_range().interpolate(fraction));
+      return same_point(p, along.closest_point(p, stretch.range).position,
+                        slack + edge.get_tolerance());
+    };
+    return std::ranges::any_of(coedgesOf(from), [&](const COEDGE* coedge) {
+      const EDGE& edge = *coedge->edge();
+      const bool joinsEnds =
+          std::minmax<const VERTEX*>({edge.start(), edge.end()}) == std::minmax({from, to});
+      return coedge->face() == &face_ && has_curve(&edge) && joinsEnds &&
+             std::ranges::all_of(std::array{0.25, 0.5, 0.75},
+                                 [&](double f) { return liesOnStretch(edge, f); });
+    });
   }
 
   std::vector<VERTEX*> usedVertices() const {
