@@ -1,7 +1,6 @@
 #include "kernel/edits/split_face.h"
 
 #include <algorithm>
-#include <array>
 #include <map>
 #include <numbers>
 
@@ -25,8 +24,6 @@ namespace {
 constexpr double kChordFraction = 1e-3;
 constexpr double kAreaAccuracy = 1e-4;
 constexpr double kAreaAgreement = 1e-2;
-/// As a fraction of the period.
-constexpr double kSeamNearness = 1e-3;
 constexpr int kCreaseSamples = 16;
 
 int fixedBy(split_direction direction) { return direction == split_at_u ? 0 : 1; }
@@ -43,14 +40,10 @@ class FaceCutter {
 
   std::vector<FACE*> cut() {
     if (line_.stretches.empty()) return {};
-    const std::unique_ptr<curve> along = lineCurve();
-    std::erase_if(line_.stretches,
-                  [&](const line_stretch& s) { return isBoundaryAlready(*along, s); });
-    if (line_.stretches.empty()) return {};
-
     const double area = ent_area_prop(&face_, kAreaAccuracy);
     placeVertices();
     for (COEDGE* coedge : coedgesOf(&face_)) enter(*coedge);
+    const std::unique_ptr<curve> along = lineCurve();
     std::vector<EDGE*> edges;
     for (const line_stretch& stretch : line_.stretches) edges.push_back(addEdge(*along, stretch));
 
@@ -73,28 +66,6 @@ class FaceCutter {
     auto along = whole->param_line(1 - fixed_, wrap_period(value_, low, chart.period(fixed_)));
     required(along.get(), API_BAD_GEOMETRY);
     return along;
-  }
-
-  /// Whether an edge of the face joins the stretch's ends, and strays from it no farther than they
-  /// may: a seam between tolerant vertices need not lie on the very line.
-  bool isBoundaryAlready(const curve& along, const line_stretch& stretch) const {
-    const VERTEX *from = line_.stations[stretch.from].vertex,
-                 *to = line_.stations[stretch.to].vertex;
-    if (!from || !to) return false;
-    const double slack = from->get_tolerance() + to->get_tolerance();
-    const auto liesOnStretch = [&](const EDGE& edge, double fraction) {
-      const ZEQposition p = edge.position_at(edge.param_range().interpolate(fraction));
-      return same_point(p, along.closest_point(p, stretch.range).position,
-                        slack + edge.get_tolerance());
-    };
-    return std::ranges::any_of(coedgesOf(from), [&](const COEDGE* coedge) {
-      const EDGE& edge = *coedge->edge();
-      const bool joinsEnds =
-          std::minmax<const VERTEX*>({edge.start(), edge.end()}) == std::minmax({from, to});
-      return coedge->face() == &face_ && has_curve(&edge) && joinsEnds &&
-             std::ranges::all_of(std::array{0.25, 0.5, 0.75},
-                                 [&](double f) { return liesOnStretch(edge, f); });
-    });
   }
 
   std::vector<VERTEX*> usedVertices() const {
@@ -229,20 +200,6 @@ void cutAll(std::vector<FACE*>& faces, int fixed, double value) {
   }
 }
 
-/// Whether a seam edge lies at the low end of the face's box in direction `d`. With gaps it does so
-/// only nearly, and a cut beside it would leave a sliver.
-bool hasSeamEdge(const FACE& face, int d) {
-  const face_domain domain(face);
-  const double low = domain.box().low()[d], near = kSeamNearness * domain.chart().period(d);
-  const auto atLowEnd = [&](const boundary_node& node) { return node.uv[d] - low < near; };
-  for (const boundary_loop& loop : domain.loops()) {
-    for (const boundary_arc& arc : loop.arcs) {
-      if (arc.two_sided && std::ranges::all_of(arc.nodes, atLowEnd)) return true;
-    }
-  }
-  return false;
-}
-
 /// Where to cut first a face that runs right round in direction `d`: at its seam, or else at a
 /// vertex. Nothing when it does not run round.
 std::optional<double> seamOf(const FACE& face, int d) {
@@ -264,7 +221,7 @@ void halve(FACE& face) {
       const std::optional<double> seam = period > 0 ? seamOf(*whole, d) : std::nullopt;
       if (!seam) continue;
       std::vector<FACE*> halves{whole};
-      if (!hasSeamEdge(*whole, d)) cutAll(halves, d, *seam);
+      cutAll(halves, d, *seam);
       cutAll(halves, d, *seam + period / 2);
       pieces.insert(pieces.end(), halves.begin() + 1, halves.end());
     }
