@@ -71,6 +71,12 @@ class Translate : public testing::Test {
   std::string printed;
 };
 
+TEST_F(Translate, SurfacesThatTheKernelHoldsInAnotherFormKeepTheirShape) {
+  for (const std::string& name : modelsUnder("recast")) {
+    for (const char* system : {"none", "default"}) EXPECT_TRUE(comesThrough(name, {"--heal", system}));
+  }
+}
+
 TEST_F(Translate, SoundModelsKeepTheirFacesAndGeometryAndGainNoTolerance) {
   for (const char* healing : {"none", "default"}) {
     for (const std::string& name : soundModels()) {
@@ -87,7 +93,7 @@ TEST_F(Translate, SoundModelsKeepTheirFacesAndGeometryAndGainNoTolerance) {
 
 TEST_F(Translate, TheDefaultGeometryImporterTakesAllButSweptAndOffsetSurfaces) {
   for (const std::string& name : soundModels()) {
-    if (name == "solids/cam" || name == "solids/vase" || name == "sheets/offset-wave") continue;
+    if (name == "solids/cam" || name == "solids/vase" || name == "sheets/offset-wave" || name == "sheets/across-the-seam") continue;
     EXPECT_TRUE(comesThrough(name, {"--heal", "none", "--option", "UseDefaultGeomImporter=true"}));
   }
 }

@@ -76,11 +76,11 @@ bool Qe_JordonCntl::seed(const KVORIdentifier& coedge, KVORBRepExporter* source,
 
 void Qe_JordonCntl::readPCurve(const KVORIdentifier& coedge, KVORBRepExporter& source,
                                const KVORGeometryExporter& geometry) {
-  KVORIdentifier sourcePCurve;
-  source.GetCoedgePCurve(coedge, sourcePCurve);
-  if (!sourcePCurve.IsValid() || !surface_) return;
-
+  if (!surface_) return;
   const surface& on = entityOf(surface_)->equation();
+  const KVORIdentifier sourcePCurve = usablePCurveOf(source, coedge, on);
+  if (!sourcePCurve.IsValid()) return;
+
   KVORQelmPCurveImporter importer(&geometry, sourcePCurve, context_->getMap());
   importer.Import(&on);
   bs2_curve_ptr trace(importer.TakeBs2Curve());

@@ -4,6 +4,28 @@
 #include "kernel/topology/edge.h"
 #include "kernel/topology/face.h"
 #include "toolkit/base/error_manager.h"
+#include "toolkit/brep/geometry_exporter.h"
+
+namespace {
+
+bool liesOnSweptSurface(KVORBRepExporter& source, const KVORIdentifier& coedge) {
+  KVORIdentifier loop, face, sourceSurface;
+  source.GetLoopFromCoedge(coedge, loop);
+  source.GetFaceFromLoop(loop, face);
+  source.GetFaceSurface(face, sourceSurface);
+  KVORSurfaceType type = KVORSurfaceType::Unknown;
+  if (const auto* geometry = geometryExporterOf(&source)) geometry->GetSurfaceType(sourceSurface, type);
+  return type == KVORSurfaceType::Revolved || type == KVORSurfaceType::Extruded;
+}
+
+bool hasCurve(KVORBRepExporter& source, const KVORIdentifier& coedge) {
+  KVORIdentifier edge, sourceCurve;
+  source.GetEdgeFromCoedge(coedge, edge);
+  source.GetEdgeCurve(edge, sourceCurve);
+  return sourceCurve.IsValid();
+}
+
+}  // namespace
 
 bool verifyTrim(bool condition, int line) {
   return Gk_ErrMgr::verify(condition, "xqelm2k_xqelm_stitch.m/src/qe_trimfacecntl", line);
@@ -43,6 +65,13 @@ bool runsWithCurve(KVORBRepExporter& source, const KVORIdentifier& coedge,
   bool edgeRunsWithCurve = true;
   source.GetEdgeCurveOrientation(edge, edgeRunsWithCurve);
   return runsWithEdge(source, coedge) == edgeRunsWithCurve;
+}
+
+KVORIdentifier usablePCurveOf(KVORBRepExporter& source, const KVORIdentifier& coedge, const surface& on) {
+  KVORIdentifier trace;
+  source.GetCoedgePCurve(coedge, trace);
+  const bool misleads = trace.IsValid() && !is_spline(on) && liesOnSweptSurface(source, coedge) && hasCurve(source, coedge);
+  return misleads ? KVORIdentifier() : trace;
 }
 
 void limitClosedCurve(EDGE& edge) {

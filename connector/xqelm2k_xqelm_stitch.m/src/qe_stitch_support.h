@@ -24,6 +24,11 @@ bool runsWithPCurve(KVORBRepExporter& source, const KVORIdentifier& coedge);
 bool runsWithCurve(KVORBRepExporter& source, const KVORIdentifier& coedge,
                    const KVORIdentifier& edge);
 
+/// The coedge's pcurve; invalid when it has none, or when it has a curve to go by and the pcurve
+/// does not hold on `on`. That is so where a swept surface has become a cone or a plane, which has
+/// other parameters.
+KVORIdentifier usablePCurveOf(KVORBRepExporter& source, const KVORIdentifier& coedge, const surface& on);
+
 /// Limits a closed or periodic curve to its edge, when that runs between two vertices.
 void limitClosedCurve(EDGE& edge);
 

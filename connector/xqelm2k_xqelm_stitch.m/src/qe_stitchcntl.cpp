@@ -40,7 +40,10 @@ class LoopCopier {
 
       const std::vector<COEDGE*> ring = makeRing(coedges);
       set_coedges(*loop, ring);
-      for (std::size_t i = 0; i < ring.size(); ++i) addGeometry(*ring[i], coedges[i]);
+      for (std::size_t i = 0; i < ring.size(); ++i) {
+addPCurve(*ring[i], coedges[i]);
+addCurve(*ring[i]->edge(), coedges[i]);
+}
     }
   }
 
@@ -71,29 +74,30 @@ class LoopCopier {
     return new VERTEX(new APOINT(position));
   }
 
-  void addGeometry(COEDGE& coedge, const KVORIdentifier& sourceCoedge) {
-    KVORIdentifier sourcePCurve, sourceEdge, sourceCurve, partner;
-    source_.GetCoedgePCurve(sourceCoedge, sourcePCurve);
-    if (sourcePCurve.IsValid() && face_.geometry()) {
-      KVORQelmPCurveImporter(&geometry_, sourcePCurve, &coedge, map_,
-                             runsWithPCurve(source_, sourceCoedge))
-          .Import(&face_.geometry()->equation());
+  void addPCurve(COEDGE& coedge, const KVORIdentifier& sourceCoedge) {
+    if (face_.geometry()) {
+      const surface& on = face_.geometry()->equation();
+      if (const KVORIdentifier trace = usablePCurveOf(source_, sourceCoedge, on); trace.IsValid()) {
+        KVORQelmPCurveImporter(&geometry_, trace, &coedge, map_, runsWithPCurve(source_, sourceCoedge)).Import(&on);
+      }
     }
     source_.ReleaseGeometryOfTopology(sourceCoedge, KVORReleaseKind::CoedgePCurve);
+  }
 
+  void addCurve(EDGE& edge, const KVORIdentifier& sourceCoedge) {
+    KVORIdentifier sourceEdge, sourceCurve, partner;
     source_.GetEdgeFromCoedge(sourceCoedge, sourceEdge);
     source_.GetEdgeCurve(sourceEdge, sourceCurve);
     if (sourceCurve.IsValid()) {
-      KVORQelmCurveImporter(&geometry_, sourceCurve, coedge.edge(),
-                            runsWithCurve(source_, sourceCoedge, sourceEdge),
-                            domainOfCoedge(source_, sourceCoedge), morph_, /*noG1Fix=*/true)
-          .Import();
+      const Gk_Domain domain = domainOfCoedge(source_, sourceCoedge);
+      KVORQelmCurveImporter(&geometry_, sourceCurve, &edge, runsWithCurve(source_, sourceCoedge, sourceEdge), domain, morph_, /*noG1Fix=*/true).Import();
+      // On an edge that is shorter than its gaps, the vertices may lie the wrong way round.
+      if (edge.param_range().empty()) edge.set_param_range(Qe_Domain(domain).interval());
     }
     // An edge that another face shares keeps its curve at the source, for that face.
     source_.GetCoedgePartner(sourceCoedge, partner);
-    if (!partner.IsValid())
-      source_.ReleaseGeometryOfTopology(sourceEdge, KVORReleaseKind::EdgeCurve);
-    limitClosedCurve(*coedge.edge());
+    if (!partner.IsValid()) source_.ReleaseGeometryOfTopology(sourceEdge, KVORReleaseKind::EdgeCurve);
+    limitClosedCurve(edge);
   }
 
   KVORBRepExporter& source_;

@@ -90,7 +90,7 @@ class FaceIntegral {
   void chooseBase() {
     ZEQinterval extent;
     for (const boundary_loop& loop : domain_.loops()) extent |= loop.box.range(y_);
-    base_ = extent.start_pt();
+    base_ = isPole(extent.end_pt()) ? extent.end_pt() : extent.start_pt();
     if (domain_.whole_surface()) {
       if (!domain_.box().finite()) sys_error(API_BAD_GEOMETRY, "the face is unbounded");
       extent |= domain_.box().range(y_);
@@ -105,6 +105,13 @@ class FaceIntegral {
       extent |= base_;
     }
     breaks_ = breaksIn(y_, extent);
+  }
+
+  /// A pole makes the best base: how an edge with a gap swings round it then counts for nothing.
+  bool isPole(double y) const {
+    return std::ranges::any_of(chart_.poles(), [&](const surface_singularity& pole) {
+      return pole.direction == y_ && std::abs(pole.value - y) <= ZEQresabs;
+    });
   }
 
   /// The ends of `range`, and where the surface is best cut between them.

@@ -150,7 +150,7 @@ void expectSameArea(const Model& model, bool repair, bool preferPCurves) {
 }
 
 TEST(TrimmedFaces, SheetsAndSolidsKeepTheAreaThatTheyHaveAsTopology) {
-  for (const char* folder : {"sheets", "solids"}) {
+  for (const char* folder : {"sheets", "solids", "recast"}) {
     for (const auto& file : std::filesystem::directory_iterator(std::string(QELM_TEST_MODELS) + "/" + folder)) {
       SCOPED_TRACE(file.path().filename());
       const Model model = model::readFile(file.path());
