@@ -55,11 +55,8 @@ KVORDocumentHandle makeDocument(KVORNativeData native) {
 [[maybe_unused]] const bool kRegistered =
     (KVORDocumentFactory::Register("QELM", makeDocument), true);
 
-/// The record of a replacement.
-struct CopiedEntity {
-  const void* original;
-  void* copy;
-};
+/// The record of a replacement: originals with their copies.
+using CopiedEntities = std::vector<std::pair<const void*, void*>>;
 
 }  // namespace
 
@@ -153,15 +150,16 @@ KVORImportRepresentationHandle KVORQelmDocument::GetImportRep(KVORRepType type) 
 
 void KVORQelmDocument::Find(const KVOROldToNewMapping& mapping,
                             KVOROldToNewMapping::Replacements& replacements) {
-  for (const auto& [original, copy] : mapping) {
-    if (GetRepLinker()->IsTarget(original))
-      replacements.push_back({this, new CopiedEntity{original, copy}});
-  }
+  // The linker is not asked here: the pool's threads would queue at its lock.
+  auto record = std::make_unique<CopiedEntities>(mapping.begin(), mapping.end());
+  replacements.push_back({this, record.get()});
+  static_cast<void>(record.release());
 }
 
 void KVORQelmDocument::ReplaceItem(const KVOROldToNewMapping::ReplacementData_t& replacement) {
-  const std::unique_ptr<CopiedEntity> record(static_cast<CopiedEntity*>(replacement.data));
-  if (record) GetRepLinker()->MoveLinksToCopy(record->original, record->copy);
+  const std::unique_ptr<CopiedEntities> record(static_cast<CopiedEntities*>(replacement.data));
+  if (!record) return;
+  for (const auto& [original, copy] : *record) GetRepLinker()->MoveLinksToCopy(original, copy);
 }
 
 void KVORQelmDocument::RetrieveLossCallbackEntities(KVOROldToNewMapping::LossRecords& records) {

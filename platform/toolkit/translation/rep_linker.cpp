@@ -1,10 +1,14 @@
 #include "toolkit/translation/rep_linker.h"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <bit>
 #include <cstdint>
 #include <deque>
 #include <vector>
+
+#include "toolkit/base/thread_pool.h"
 
 namespace {
 
@@ -57,10 +61,21 @@ class ChainHeads {
 }  // namespace
 
 /// The links in the order of their adding. They are chained by target and by source only when that
-/// is asked for, so that adding, which many threads do, holds the lock for a moment.
+/// is asked for, as most never are by source.
 class KVORRepLinker::Links {
  public:
-  void add(const void* source, const KVORIdentifier& target) { links_.push_back({source, target}); }
+  void add(const void* source, const KVORIdentifier& target) {
+    emptyTrays();
+    links_.push_back({source, target});
+  }
+
+  /// For a pool thread, without the linker's lock: the link waits in that thread's tray.
+  void addLater(int thread, const void* source, const KVORIdentifier& target) {
+    Tray& tray = trays_[thread % trays_.size()];
+    const std::lock_guard lock(tray.mutex);
+    if (tray.links.empty()) traysInUse_ = true;
+    tray.links.push_back({source, target});
+  }
 
   size_t count() const { return links_.size(); }
 
@@ -106,6 +121,20 @@ class KVORRepLinker::Links {
     int nextOfTarget = kNone, nextOfSource = kNone;
   };
 
+  struct alignas(64) Tray {
+    std::mutex mutex;
+    std::vector<Link> links;
+  };
+
+  void emptyTrays() {
+    if (!traysInUse_ || !traysInUse_.exchange(false)) return;
+    for (Tray& tray : trays_) {
+      const std::lock_guard lock(tray.mutex);
+      links_.insert(links_.end(), tray.links.begin(), tray.links.end());
+      tray.links.clear();
+    }
+  }
+
   /// Ends the link instead when its source leads to that target already.
   void chainToTarget(int index) {
     Link& link = links_[index];
@@ -119,6 +148,7 @@ class KVORRepLinker::Links {
   }
 
   void chainByTarget() {
+    emptyTrays();
     if (chainedByTarget_ == std::ssize(links_)) return;
     byTarget_.reserve(links_.size() - chainedByTarget_);
     while (chainedByTarget_ < std::ssize(links_)) {
@@ -135,6 +165,8 @@ class KVORRepLinker::Links {
   }
 
   std::deque<Link> links_;
+  std::array<Tray, 16> trays_;
+  std::atomic<bool> traysInUse_ = false;
   ChainHeads byTarget_, bySource_;
   int chainedByTarget_ = 0, chainedBySource_ = 0;
 };
@@ -148,6 +180,9 @@ void KVORRepLinker::AddLink(const KVORRepLink& link) {
 
 void KVORRepLinker::AddLink(const KVORIdentifier& source, const KVORIdentifier& target) {
   if (!source.IsValid() || !target.IsValid()) return;
+  if (const int thread = KVORSingletonThreadPool::GetCurrentThreadID(); thread != 0) {
+    return links_->addLater(thread, source.GetNativeEntity(), target);
+  }
   const std::lock_guard lock(mutex_);
   links_->add(source.GetNativeEntity(), target);
 }

@@ -3,6 +3,7 @@
 
 #include "toolkit/base/exceptions.h"
 #include "toolkit/brep/default_brep_exporter.h"
+#include "toolkit/base/thread_pool.h"
 #include "toolkit/translation/converter.h"
 
 namespace {
@@ -92,6 +93,24 @@ TEST(Converter, AFailedOrAbortedImportEndsItAndLeavesNothingBehind) {
   EXPECT_TRUE(heal.IsOn());
   EXPECT_EQ(KVORConverter::GetCurrent(), nullptr);
   EXPECT_EQ(target.GetTranslationContext(), nullptr);
+}
+
+TEST(RepLinker, LinksMadeOnThePoolComeBeforeLaterOnes) {
+  struct Job : KVORThreadJob {
+    KVORRepLinker linker;
+    void Run(void* item) override { linker.AddLink(KVORIdentifier(item), KVORIdentifier(item)); }
+  } job;
+  std::vector<int> entities(1000);
+  KVORSingletonThreadPool::SetThreadCount(4);
+  for (int& entity : entities) KVORSingletonThreadPool::Enqueue(&job, &entity);
+  KVORSingletonThreadPool::WaitForAllCurrentJobs();
+  KVORSingletonThreadPool::SetThreadCount(0);
+
+  const KVORIdentifier first(&entities.front()), last(&entities.back());
+  job.linker.AddLink(first, last);
+  EXPECT_THAT(job.linker.GetTargets(first), ElementsAre(first, last));
+  EXPECT_EQ(job.linker.GetAllTargets().count(), 1000);
+  EXPECT_TRUE(job.linker.IsTarget(&entities[500]));
 }
 
 TEST(RepLinker, LinksKeepTheirOrderThroughReplacementMergeAndLoss) {
