@@ -5,6 +5,7 @@
 #include "kernel/edits/make.h"
 #include "kernel/edits/split_edge.h"
 #include "kernel/edits/tolerant.h"
+#include "kernel/geometry/approximation.h"
 #include "kernel/geometry/bs_surface.h"
 #include "kernel/geometry/entities.h"
 #include "kernel/queries/measure.h"
@@ -311,6 +312,99 @@ TEST(Surfaces, ASplineFaceWithoutWidthGoes) {
   firstFace(body)->set_geometry(make_surface(build::wave()));
   repairs(body).removeBadUVFaces();
   EXPECT_TRUE(facesOf(body).empty());
+}
+
+TEST(SmallFeatures, AClosedStraightEdgeGoes) {
+  BODY* body = build::sheet({{{0, 0, 0}, {10, 0, 0}, {10, 5e-7, 0}, {10, 10, 0}, {0, 10, 0}}});
+  Qe_VertexUtil(body).remDuplVerticesByReplaceVert();
+  ASSERT_EQ(edgesOf(body).size(), 5u);
+  repairs(body).removeSingleVertexSmallLinearEdge(1e-5);
+  EXPECT_EQ(edgesOf(body).size(), 4u);
+  EXPECT_TRUE(checksClean(body));
+}
+
+TEST(DuplicateVertices, TheShortEdgeBetweenTwoIsCollapsed) {
+  const KVORScopedOption option(Qe_OptionDoc::ChangeVertexGeom, KVORValue(true));
+  BODY* body = build::box({0, 0, 0}, {10, 10, 10});
+  EDGE* tiny = edgesOf(body).front();
+  split_edge_at(*tiny, {0.005});
+  TVERTEX* wide = nullptr;
+  api_replace_vertex_with_tvertex(tiny->start(), wide);
+  wide->set_tolerance(0.02);
+  Qe_VertexUtil(body).remDuplVerticesByChangeVertGeom();
+  EXPECT_TRUE(tiny->is_lost());
+  EXPECT_EQ(verticesOf(body).size(), 8u);
+  EXPECT_TRUE(checksClean(body));
+}
+
+TEST(DuplicateVertices, CurvedSlitsCloseToo) {
+  const ellipse arc({7, 0, 0}, {0, 0, -1}, {-2, 0, 0});
+  const intcurve bend = cubic({{5, 0, 0}, {4, 1, 0}, {6, 2, 0}, {5, 3, 0}});
+  for (const curve* slit : std::initializer_list<const curve*>{&arc, &bend}) {
+    BODY* body =
+        sheetWithin({line({0, 0, 0}, {5, 0, 0}), build::edge(*slit, {0, 1}),
+                     build::edge(slit->make_copy()->negate(), {-1, 0}), line({5, 0, 0}, {10, 0, 0}),
+                     line({10, 0, 0}, {5, 20, 0}), line({5, 20, 0}, {0, 0, 0})});
+    Qe_VertexUtil(body).remDuplVerticesByReplaceVert();
+    Qe_VertexUtil(body).remDuplVerticesByChangeVertGeom();
+    EXPECT_EQ(edgesOf(body).size(), 5u);
+    EXPECT_EQ(verticesOf(body).size(), 5u);
+    EXPECT_TRUE(checksClean(body));
+  }
+}
+
+TEST(Curves, ALoopBeyondTheEdgeIsCutOff) {
+  const intcurve looping = cubic({{0, 0, 0}, {6, 4, 0}, {-2, 4, 0}, {4, 0, 0}});
+  EDGE* edge = build::edge(looping, {0, 0.4});
+  BODY* body = nullptr;
+  api_make_ewire({edge}, body);
+  repairs(body).fixfreeCurveSelfInterxn();
+  EXPECT_TRUE(bs3_curve_self_int(splineOf(edge).cur()).empty());
+  EXPECT_TRUE(checksClean(body));
+}
+
+TEST(Curves, ALoopInTheBorderOfASplineFaceGoesWithItsPcurve) {
+  const std::vector<double> knots{0, 0, 1, 1};
+  const std::vector<ZEQposition> net{{-9, -9, 0}, {-9, 9, 0}, {9, -9, 0}, {9, 9, 0}};
+  const intcurve looping = cubic({{0, 0, 0}, {4.5, -4, 0}, {-0.5, -4, 0}, {4, 0, 0}});
+  BODY* body = sheetWithin({build::edge(looping, {0, 1}), line({4, 0, 0}, {0, 0, 0})});
+  reverseCurveUnder(*edgesOf(body).front());
+  firstFace(body)->set_geometry(
+      make_surface(spline(bs3_surface_from_ctrlpts({1, 2, knots}, {1, 2, knots}, net, {}))));
+  Qe_VertexUtil(body).remDuplVerticesByReplaceVert();
+  sg_add_pcurves_to_entity(body);
+  EXPECT_TRUE(repairs(body).fixLeftOverCurveSelfIntTrim());
+  EXPECT_TRUE(d3_cu_check(splineOf(edgesOf(body).front())).empty());
+  EXPECT_TRUE(checksClean(body));
+}
+
+TEST(Curves, OfAConeThatMissesItsApexBecomeExact) {
+  for (const bool faulty : {false, true}) {
+    BODY* body = build::cone(3, 4, build::Seams::without);
+    FACE* side = firstFace(body);
+    EDGE* rim = side->loop()->start()->edge();
+    const ZEQinterval range = rim->param_range();
+    const bs3_curve round = bs3_curve_make_cur(rim->geometry()->equation(), range.start_pt(),
+                                               range.end_pt(), ZEQresfit);
+    rim->set_geometry(make_curve(intcurve(round, ZEQresfit, &side->geometry()->equation())));
+    rim->set_param_range(range);
+    if (faulty) side->loop()->next()->start()->start()->geometry()->set_coords({0, 0, 4.0001});
+    repairs(body).CheckAndFixNullEdgeAtApexProb();
+    EXPECT_EQ(splineOf(side->loop()->start()->edge()).exact(), faulty);
+  }
+}
+
+TEST(Surfaces, ADoubledControlPointIsMendedInThisFaceAlone) {
+  const spline wave = build::wave();
+  std::vector<ZEQposition> net = bs3_surface_control_points(wave.sur());
+  net[12] = net[11];
+  const bs3_direction both{3, 5, bs3_surface_knots_u(wave.sur())};
+  const spline doubled(bs3_surface_from_ctrlpts(both, both, net, {}));
+  BODY* body = build::patch(doubled, doubled.param_range());
+  repairs(body).fixSurfCntrlPntCoincidence();
+  EXPECT_FALSE(bs3_surface_check(doubled.sur()).empty());
+  EXPECT_TRUE(bs3_surface_check(as<SPLINE>(firstFace(body)->geometry())->equation().sur()).empty());
+  EXPECT_TRUE(checksClean(body));
 }
 
 TEST(Wires, OnlyAFaultyOneIsExploded) {
