@@ -73,8 +73,13 @@ class Translate : public testing::Test {
 
 TEST_F(Translate, SurfacesThatTheKernelHoldsInAnotherFormKeepTheirShape) {
   for (const std::string& name : modelsUnder("recast")) {
-    for (const char* system : {"none", "default"}) EXPECT_TRUE(comesThrough(name, {"--heal", system}));
+    for (const char* system : {"none", "default"})
+      EXPECT_TRUE(comesThrough(name, {"--heal", system}));
   }
+}
+
+TEST_F(Translate, AFaceBoundedOnlyByItsTwoApexesIsNotSplitByItsLoops) {
+  EXPECT_TRUE(comesThrough("recast/lemon-seamless", {"--heal", "Iges"}));
 }
 
 TEST_F(Translate, SoundModelsKeepTheirFacesAndGeometryAndGainNoTolerance) {
@@ -93,7 +98,9 @@ TEST_F(Translate, SoundModelsKeepTheirFacesAndGeometryAndGainNoTolerance) {
 
 TEST_F(Translate, TheDefaultGeometryImporterTakesAllButSweptAndOffsetSurfaces) {
   for (const std::string& name : soundModels()) {
-    if (name == "solids/cam" || name == "solids/vase" || name == "sheets/offset-wave" || name == "sheets/across-the-seam") continue;
+    if (name == "solids/cam" || name == "solids/vase" || name == "sheets/offset-wave" ||
+        name == "sheets/across-the-seam")
+      continue;
     EXPECT_TRUE(comesThrough(name, {"--heal", "none", "--option", "UseDefaultGeomImporter=true"}));
   }
 }

@@ -46,6 +46,8 @@ class KVORQelmFaceLoopInfo {
   }
 
   bool Repair() {
+    // Points bound nothing: a face for each would cover the whole surface again.
+    if (loops_.size() > 1 && HasOnlyPointLoops()) return true;
     if (std::ranges::any_of(loops_, isSeparation, &KVORQelmLoopRecord::kind))
       return ReverseExtraPeripheries();
     apiBlock([&] { periphery_ = FindEnclosingLoop(); });
@@ -56,6 +58,8 @@ class KVORQelmFaceLoopInfo {
   const std::vector<FACE*>& GetNewFaces() const { return newFaces_; }
 
  private:
+  bool HasOnlyPointLoops() const { return std::ranges::none_of(edgesOf(face_), &EDGE::geometry); }
+
   KVORQelmLoopRecord* FindEnclosingLoop() {
     for (auto first = loops_.begin(); first != loops_.end(); ++first) {
       for (auto second = first + 1; second != loops_.end(); ++second) {
