@@ -115,7 +115,11 @@ class SurfaceFitter {
         limit_(kMargin * tolerance) {}
 
   std::optional<Surface> fit() {
-    for (int round = 0; round < kMaxHalvings && pieces(0) * pieces(1) <= kMaxPatches; ++round) {
+    // The patches of all rounds count, or a fit that grows slowly would go on for long.
+    std::size_t patches = 0;
+    for (int round = 0; round < kMaxHalvings; ++round) {
+      patches += pieces(0) * pieces(1);
+      if (patches > kMaxPatches) break;
       fitAllPatches();
       if (achieved_ <= limit_) return surface();
       if (!std::isfinite(achieved_) || !halveMarked(0) || !halveMarked(1)) break;

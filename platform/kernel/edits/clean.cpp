@@ -97,11 +97,13 @@ void dissolve(EDGE& edge) {
   std::vector<std::pair<VERTEX*, std::vector<EDGE*>>> ends;
   for (VERTEX* vertex : verticesOf(&edge)) ends.emplace_back(vertex, edgesOf(vertex));
 
-  for (COEDGE* before : {a.previous(), b.previous()}) {
-    if (before->edge() == &edge) continue;
-    COEDGE* after = before->next();
-    while (after->edge() == &edge) after = after->partner()->next();
-    link_coedges(*before, *after);
+  for (COEDGE* side : {&a, &b}) {
+    COEDGE& before = required(side->previous(), API_BAD_TOPOLOGY);
+    if (before.edge() == &edge) continue;
+    // The loop goes on behind the other side, or behind this one if that is a loop by itself.
+    COEDGE* after = side->partner()->next();
+    if (after == &a || after == &b) after = after->partner()->next();
+    link_coedges(before, required(after, API_BAD_TOPOLOGY));
   }
   a.lose();
   b.lose();
