@@ -3,6 +3,7 @@
 
 #include "kernel/attributes/attrib.h"
 #include "kernel/files/geometry_io.h"
+#include "kernel/files/link_check.h"
 #include "kernel/files/restore_def.h"
 #include "kernel/files/save_restore.h"
 #include "kernel/state/api_block.h"
@@ -33,10 +34,12 @@ class Linker final : link_visitor {
   }
 
  private:
-  Linker(std::span<const int> links, const std::vector<Record>& records) : rest_(links), records_(records) {}
+  Linker(std::span<const int> links, const std::vector<Record>& records)
+      : rest_(links), records_(records) {}
 
   [[noreturn]] static void wrongKind(const ENTITY& target) {
-    entity_reader::fail(std::string("a link leads to the wrong kind of entity: ") + target.type_name());
+    entity_reader::fail(std::string("a link leads to the wrong kind of entity: ") +
+                        target.type_name());
   }
 
   std::size_t take() {
@@ -49,7 +52,9 @@ class Linker final : link_visitor {
   ENTITY* visit(ENTITY*, int type, bool counted) override {
     const std::size_t number = take();
     if (number == 0) return nullptr;
-    if (number > records_.size()) entity_reader::fail("a link leads to record " + std::to_string(number) + ", which is not there");
+    if (number > records_.size())
+      entity_reader::fail("a link leads to record " + std::to_string(number) +
+                          ", which is not there");
     ENTITY* target = records_[number - 1].entity;
     if (type != 0 && !target->kind().derives_from(type)) wrongKind(*target);
     if (counted) target->add();
@@ -77,7 +82,9 @@ class ModelReader {
     if (!in_.at_end()) in_.unexpected("the end of the file", in_.read_word());
 
     forEachRecord([&](const Record& record) { Linker::link(record, records_); });
+    forEachRecord([](const Record& record) { require_consistent_links(*record.entity); });
     forEachRecord([](const Record& record) { record.entity->fix_common(); });
+    requireAllReached();
   }
 
   /// The line that is being worked on.
@@ -93,7 +100,8 @@ class ModelReader {
   void readHeader() {
     in_.expect(kModelFileMagic);
     version_ = in_.read_int(1, INT_MAX);
-    if (version_ > kModelFileVersion) in_.fail("the file is of a newer version, " + std::to_string(version_));
+    if (version_ > kModelFileVersion)
+      in_.fail("the file is of a newer version, " + std::to_string(version_));
     in_.expect("units");
     units_ = in_.read_finite();
     if (units_ < 0) in_.fail("the unit is negative");
@@ -115,11 +123,23 @@ class ModelReader {
     records_.push_back({entity, line, readLinks()});
   }
 
+  /// A record that no root leads to is a part of the model that damage has cut off.
+  void requireAllReached() {
+    ENTITY_LIST roots;
+    for (const Record& root : std::span(records_).first(rootCount_)) roots.add(root.entity);
+    const ENTITY_LIST reached = all_held_with(roots);
+    forEachRecord([&](const Record& record) {
+      if (!reached.contains(record.entity)) entity_reader::fail("no root leads to this record");
+    });
+  }
+
   ATTRIB* readAttribute(const restore_def& def) {
     if (std::ssize(records_) < rootCount_) in_.fail("an attribute cannot be a root");
     ENTITY* owner = records_[in_.read_int(1, static_cast<int>(records_.size())) - 1].entity;
-    if (is_ATTRIB(owner) && is_ATTRIB(owner->owner())) in_.fail("the attributes are nested too deeply");
-    const attrib_actions actions{in_.read_enum(SplitCopy), in_.read_enum(MergeKeepOne), in_.read_enum(TransApply), in_.read_enum(CopyCopy)};
+    if (is_ATTRIB(owner) && is_ATTRIB(owner->owner()))
+      in_.fail("the attributes are nested too deeply");
+    const attrib_actions actions{in_.read_enum(SplitCopy), in_.read_enum(MergeKeepOne),
+                                 in_.read_enum(TransApply), in_.read_enum(CopyCopy)};
 
     auto* attrib = static_cast<ATTRIB*>(def.restore(in_));
     attrib->set_actions(actions);
@@ -153,7 +173,8 @@ class ModelReader {
 outcome api_restore_entity_list(std::string_view text, ENTITY_LIST& roots, FileInfo& info) {
   ModelReader reader(text);
   const outcome result = apiBlock([&] { reader.read(); });
-  if (!result.ok()) return {SAVRES_BAD_FILE, "line " + std::to_string(reader.line()) + ": " + result.text()};
+  if (!result.ok())
+    return {SAVRES_BAD_FILE, "line " + std::to_string(reader.line()) + ": " + result.text()};
   reader.handOver(roots, info);
   return {};
 }
