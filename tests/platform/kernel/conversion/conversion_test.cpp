@@ -8,8 +8,12 @@
 #include "kernel/topology/walk.h"
 #include "support/kernel/builders.h"
 #include "support/kernel/checks.h"
+#include "support/kernel/scratch.h"
 
 namespace {
+
+using Conversion = ScratchEntities;
+using Resurfacing = ScratchEntities;
 
 std::vector<BODY*> solids() {
   const build::Placed placed;
@@ -30,7 +34,7 @@ std::vector<int> geometryTypes(const BODY* body) {
   return types;
 }
 
-TEST(Conversion, ToSplinesAndBackKeepsTheSolid) {
+TEST_F(Conversion, ToSplinesAndBackKeepsTheSolid) {
   int index = 0;
   for (BODY* body : solids()) {
     SCOPED_TRACE(index++);
@@ -51,7 +55,7 @@ TEST(Conversion, ToSplinesAndBackKeepsTheSolid) {
   }
 }
 
-TEST(Conversion, QuinticsArePolynomialAndWithinTheTolerance) {
+TEST_F(Conversion, QuinticsArePolynomialAndWithinTheTolerance) {
   constexpr double kTolerance = 1e-3;
   int index = 0;
   for (BODY* body : solids()) {
@@ -67,7 +71,7 @@ TEST(Conversion, QuinticsArePolynomialAndWithinTheTolerance) {
   }
 }
 
-TEST(Resurfacing, CutsOffAFoldBesideTheFaceAndFailsOnOneInside) {
+TEST_F(Resurfacing, CutsOffAFoldBesideTheFaceAndFailsOnOneInside) {
   // The profile has a cusp at u = 0.5.
   const ZEQposition net[] = {{0, 0, 0},  {0, 0, 5},  {10, 10, 0}, {10, 10, 5},
                              {0, 10, 0}, {0, 10, 5}, {10, 0, 0},  {10, 0, 5}};

@@ -14,8 +14,15 @@
 #include "kernel/topology/walk.h"
 #include "support/kernel/builders.h"
 #include "support/kernel/checks.h"
+#include "support/kernel/scratch.h"
 
 namespace {
+
+using Solids = ScratchEntities;
+using Faces = ScratchEntities;
+using Pcurves = ScratchEntities;
+using Gaps = ScratchEntities;
+using Checker = ScratchEntities;
 
 using build::firstFace;
 using build::rectangle;
@@ -44,7 +51,7 @@ FACE* faceWithin(const surface& on, const ellipse& rim) {
   return new FACE(loop, nullptr, make_surface(on));
 }
 
-TEST(Solids, MeasureAsTheirClosedFormsAndCheckClean) {
+TEST_F(Solids, MeasureAsTheirClosedFormsAndCheckClean) {
   for (const ZEQtransf& place : {ZEQtransf(), build::generalPosition()}) {
     for (const Seams seams : {Seams::with, Seams::without}) {
       const build::Placed placed(place);
@@ -104,7 +111,7 @@ TEST(Solids, MeasureAsTheirClosedFormsAndCheckClean) {
   }
 }
 
-TEST(Solids, ShellsAndManifolds) {
+TEST_F(Solids, ShellsAndManifolds) {
   BODY* hollow = build::hollowBox({0, 0, 0}, {4, 4, 4}, 1);
   shell_external outer, inner;
   api_shell_external(shellsOf(hollow)[0], outer);
@@ -125,7 +132,7 @@ TEST(Solids, ShellsAndManifolds) {
   EXPECT_EQ(inBody({9, 9, 9}, book), point_outside);
 }
 
-TEST(Faces, PatchesAcrossTheJoinKnowTheirBoxAndTheirHole) {
+TEST_F(Faces, PatchesAcrossTheJoinKnowTheirBoxAndTheirHole) {
   const build::Placed placed;
   const spline wave = build::wave();
   const struct {
@@ -160,7 +167,7 @@ TEST(Faces, PatchesAcrossTheJoinKnowTheirBoxAndTheirHole) {
   }
 }
 
-TEST(Faces, CirclesOnASphereBoundTheCapOnTheirLeft) {
+TEST_F(Faces, CirclesOnASphereBoundTheCapOnTheirLeft) {
   // Round a pole, clear of both, next to one, through one, and through both.
   const struct {
     ZEQvector axis;
@@ -188,7 +195,7 @@ TEST(Faces, CirclesOnASphereBoundTheCapOnTheirLeft) {
   }
 }
 
-TEST(Faces, BandsAndApexes) {
+TEST_F(Faces, BandsAndApexes) {
   FACE* band = firstFace(build::band(kTube, 1, {0, 1}));
   loop_counts counts;
   EXPECT_TRUE(api_check_face_loops(band, &counts).ok());
@@ -213,7 +220,7 @@ TEST(Faces, BandsAndApexes) {
   EXPECT_TRUE(get_entity_box(tip).contains({0, 0, 4}, ZEQresabs));
 }
 
-TEST(Faces, LoopsThatReversingCannotMendAreNotNamed) {
+TEST_F(Faces, LoopsThatReversingCannotMendAreNotNamed) {
   for (BODY* body : {build::sheet({rectangle(0, 0, 1, 1), rectangle(2, 0, 3, 1)}),
                      build::sheet({rectangle(0, 0, 10, 10), rectangle(2, 2, 8, 8, true),
                                    rectangle(4, 4, 6, 6)})}) {
@@ -228,7 +235,7 @@ TEST(Faces, LoopsThatReversingCannotMendAreNotNamed) {
   EXPECT_TRUE(same_vector(into_face(hole->start(), {5, 8, 0}), {0, 1, 0}));
 }
 
-TEST(Pcurves, TheTwoSidesOfASeamLieAPeriodApart) {
+TEST_F(Pcurves, TheTwoSidesOfASeamLieAPeriodApart) {
   BODY* body = build::torus(5, 2);
   for (COEDGE* coedge : coedgesOf(body)) sg_add_pcurve_to_coedge(coedge);
   for (COEDGE* coedge : coedgesOf(body)) {
@@ -241,7 +248,7 @@ TEST(Pcurves, TheTwoSidesOfASeamLieAPeriodApart) {
   }
 }
 
-TEST(Gaps, AreTheLargestDistances) {
+TEST_F(Gaps, AreTheLargestDistances) {
   // A circle tilted out of its plane is furthest from it between any even samples.
   const ellipse tilted({}, {0.001, 0.0007, 1}, normalise({1, 0, -0.001}) * 10);
   FACE* face = faceWithin(plane({}, {0, 0, 1}), tilted);
@@ -253,7 +260,7 @@ TEST(Gaps, AreTheLargestDistances) {
   EXPECT_NEAR(calculate_curve_tolerance(line, {0, 1.5}, line, {0, 1}), 0.5, 1e-12);
 }
 
-TEST(Checker, NamesEachFault) {
+TEST_F(Checker, NamesEachFault) {
   const auto coedge = [](BODY* body) { return firstFace(body)->loop()->start(); };
   const std::pair<insanity_id, std::function<void(BODY*)>> faults[] = {
       {LOST_ENTITY, [&](BODY* b) { coedge(b)->start()->lose(); }},
