@@ -11,8 +11,13 @@
 #include "kernel/topology/walk.h"
 #include "support/kernel/builders.h"
 #include "support/kernel/checks.h"
+#include "support/kernel/scratch.h"
 
 namespace {
+
+using RepairLoops = ScratchEntities;
+using LoopRepair = ScratchEntities;
+using LoopRepairByFace = ScratchEntities;
 
 using build::firstFace;
 using build::rectangle;
@@ -86,7 +91,7 @@ std::vector<Curved> curvedSurfaces() {
       {std::make_shared<spline>(build::wave()), Kind::Plane, {}}};
 }
 
-TEST(RepairLoops, GivesAnIslandItsOwnFaceInAnyLoopOrder) {
+TEST_F(RepairLoops, GivesAnIslandItsOwnFaceInAnyLoopOrder) {
   const build::Polygon squares[] = {rectangle(-5, -5, 5, 5), rectangle(-3, -3, 3, 3, kClockwise),
                                     rectangle(-1, -1, 1, 1)};
   std::vector<int> order{0, 1, 2};
@@ -108,7 +113,7 @@ TEST(RepairLoops, GivesAnIslandItsOwnFaceInAnyLoopOrder) {
   } while (std::ranges::next_permutation(order).found);
 }
 
-TEST(RepairLoops, TurnsClockwiseFacesEvenWhenTheyWereJustSplitOff) {
+TEST_F(RepairLoops, TurnsClockwiseFacesEvenWhenTheyWereJustSplitOff) {
   BODY* lone = build::sheet({rectangle(0, 0, 3, 3, kClockwise)});
   repairLoops(lone);
   EXPECT_EQ(firstFace(lone)->sense(), REVERSED);
@@ -120,7 +125,7 @@ TEST(RepairLoops, TurnsClockwiseFacesEvenWhenTheyWereJustSplitOff) {
   EXPECT_EQ(areasOf(two), (Areas{8, 15}));
 }
 
-TEST(RepairLoops, ReversesAHoleTogetherWithItsPlug) {
+TEST_F(RepairLoops, ReversesAHoleTogetherWithItsPlug) {
   BODY* body = pluggedPlate();
   const std::vector<REVBIT> sound = sensesOf(body);
   loopsOf(body)[1]->reverse();
@@ -130,7 +135,7 @@ TEST(RepairLoops, ReversesAHoleTogetherWithItsPlug) {
   EXPECT_TRUE(checksClean(body));
 }
 
-TEST(RepairLoops, RefusesUnbalancedEdgesAndPassesOverFacesWithoutSurface) {
+TEST_F(RepairLoops, RefusesUnbalancedEdgesAndPassesOverFacesWithoutSurface) {
   BODY* body = pluggedPlate();
   loopsOf(body)[1]->reverse();
   EXPECT_FALSE(Qe_RepairLoops(tagOf(body)).canBeRepaired());
@@ -142,7 +147,7 @@ TEST(RepairLoops, RefusesUnbalancedEdgesAndPassesOverFacesWithoutSurface) {
   EXPECT_EQ(input.failedFaces.count(), 1);
 }
 
-TEST(RepairLoops, SeesEdgesThatLieOffTheFaceAndPutsTheirCurvesBack) {
+TEST_F(RepairLoops, SeesEdgesThatLieOffTheFaceAndPutsTheirCurvesBack) {
   BODY* body = build::sheet({rectangle(0, 0, 10, 10), rectangle(4, 4, 6, 6)});
   firstFace(body)->set_geometry(make_surface(plane({0, 0, 0.01}, kZ)));
   const CURVE* own = edgesOf(body)[0]->geometry();
@@ -152,7 +157,7 @@ TEST(RepairLoops, SeesEdgesThatLieOffTheFaceAndPutsTheirCurvesBack) {
   EXPECT_EQ(own->use_count(), 1);
 }
 
-TEST(LoopRepair, BothRepairsMendPatchesOfEverySurface) {
+TEST_F(LoopRepair, BothRepairsMendPatchesOfEverySurface) {
   for (const auto& [equation, kind, shift] : curvedSurfaces()) {
     SCOPED_TRACE(equation->type_name());
     const auto patch = [&](const ZEQpar_box& outer, std::vector<ZEQpar_box> holes = {}) {
@@ -190,7 +195,7 @@ TEST(LoopRepair, BothRepairsMendPatchesOfEverySurface) {
   }
 }
 
-TEST(RepairLoops, CutsASeamIntoBandsAndKeepsTheirShape) {
+TEST_F(RepairLoops, CutsASeamIntoBandsAndKeepsTheirShape) {
   for (BODY* body :
        {build::cylinder(5, 10, build::Seams::without), build::cone(5, 10, build::Seams::without)}) {
     const Areas areas = areasOf(body);
@@ -214,7 +219,7 @@ void plugLastLoop(BODY* body) {
   set_faces(*face->shell(), {face, plug});
 }
 
-TEST(RepairLoops, LeavesHolesInBandsAndInWholeSurfacesAlone) {
+TEST_F(RepairLoops, LeavesHolesInBandsAndInWholeSurfacesAlone) {
   const cone pipe({}, kZ, {5, 0, 0});
   BODY* band = build::band(pipe, 1, {0, 2});
   addLoops(band, build::patch(pipe, box(0.5, 0, 1, 1)), true);
@@ -235,7 +240,7 @@ TEST(RepairLoops, LeavesHolesInBandsAndInWholeSurfacesAlone) {
   }
 }
 
-TEST(LoopRepairByFace, PutsTheOuterLoopFirstAndTurnsBoth) {
+TEST_F(LoopRepairByFace, PutsTheOuterLoopFirstAndTurnsBoth) {
   BODY* body = build::sheet({rectangle(4, 4, 6, 6), rectangle(0, 0, 10, 10, kClockwise)});
   const LOOP* outer = loopsOf(body)[1];
   KVORQelmLoopRepair repair(body);
@@ -245,7 +250,7 @@ TEST(LoopRepairByFace, PutsTheOuterLoopFirstAndTurnsBoth) {
   EXPECT_TRUE(repair.GetNewBodies().empty());
 }
 
-TEST(LoopRepairByFace, CutsLoopsThatLieSideBySideApart) {
+TEST_F(LoopRepairByFace, CutsLoopsThatLieSideBySideApart) {
   for (const bool clockwise : {false, true}) {
     BODY* body = build::sheet({rectangle(0, 0, 1, 1, clockwise), rectangle(3, 0, 5, 1, clockwise)});
     KVORQelmLoopRepair repair(body);

@@ -16,11 +16,20 @@
 #include "qe_vertexutil.h"
 #include "support/kernel/builders.h"
 #include "support/kernel/checks.h"
+#include "support/kernel/scratch.h"
 #include "toolkit/events/event_bus.h"
 #include "toolkit/qelm/entity_utils.h"
 #include "toolkit/qelm/option_doc.h"
 
 namespace {
+
+using SmallFeatures = ScratchEntities;
+using RedundantVertices = ScratchEntities;
+using DuplicateVertices = ScratchEntities;
+using Forms = ScratchEntities;
+using Curves = ScratchEntities;
+using Surfaces = ScratchEntities;
+using Wires = ScratchEntities;
 
 using build::firstFace;
 using build::rectangle;
@@ -70,7 +79,7 @@ VERTEX* unshareStart(COEDGE& coedge, const ZEQvector& shift = {}) {
 
 const intcurve& splineOf(const EDGE* edge) { return as<INTCURVE>(edge->geometry())->equation(); }
 
-TEST(SmallFeatures, ATinyChamferGoesByEitherRoute) {
+TEST_F(SmallFeatures, ATinyChamferGoesByEitherRoute) {
   for (const bool ownCollapse : {true, false}) {
     BODY* body =
         build::sheet({{{0, 0, 0}, {10, 0, 0}, {10, 10 - 1e-6, 0}, {10 - 1e-6, 10, 0}, {0, 10, 0}}});
@@ -84,7 +93,7 @@ TEST(SmallFeatures, ATinyChamferGoesByEitherRoute) {
   }
 }
 
-TEST(SmallFeatures, AnEdgeInsideItsVerticesGoes) {
+TEST_F(SmallFeatures, AnEdgeInsideItsVerticesGoes) {
   BODY* body = build::box({0, 0, 0}, {10, 10, 10});
   EDGE* tiny = edgesOf(body).front();
   split_edge_at(*tiny, {0.01});
@@ -97,14 +106,14 @@ TEST(SmallFeatures, AnEdgeInsideItsVerticesGoes) {
   EXPECT_TRUE(checksClean(body));
 }
 
-TEST(SmallFeatures, TheLastEdgeOfAFaceTakesTheFaceAlong) {
+TEST_F(SmallFeatures, TheLastEdgeOfAFaceTakesTheFaceAlong) {
   BODY* body = build::cylinder(1e-5, 1, build::Seams::without);
   Qe_EdgeProcessor::removeEdge(tagOf(edgesOf(body).front()), false);
   EXPECT_EQ(facesOf(body).size(), 2u);
   EXPECT_EQ(loopsOf(body).size(), 2u);
 }
 
-TEST(SmallFeatures, AThinStripCollapsesIntoItsNeighbour) {
+TEST_F(SmallFeatures, AThinStripCollapsesIntoItsNeighbour) {
   // A prism on a square with a corner cut off.
   constexpr double kCut = 1e-4;
   std::vector<ZEQposition> points{
@@ -131,7 +140,7 @@ TEST(SmallFeatures, AThinStripCollapsesIntoItsNeighbour) {
   EXPECT_TRUE(checksClean(body));
 }
 
-TEST(RedundantVertices, ASplitSideIsJoinedUnlessALayerNeedsIt) {
+TEST_F(RedundantVertices, ASplitSideIsJoinedUnlessALayerNeedsIt) {
   const build::Polygon corners{{0, 0, 0}, {4, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}};
   BODY* body = build::sheet({corners});
   const std::vector<EDGE*> edges = edgesOf(body);
@@ -152,7 +161,7 @@ TEST(RedundantVertices, ASplitSideIsJoinedUnlessALayerNeedsIt) {
   EXPECT_EQ(edgesOf(body).size(), 5u);
 }
 
-TEST(RedundantVertices, ArcsJoinAcrossTheirSeam) {
+TEST_F(RedundantVertices, ArcsJoinAcrossTheirSeam) {
   const ellipse circle({}, {0, 0, 1}, {3, 0, 0});
   for (const bool reversed : {false, true}) {
     EDGE* first = build::edge(circle, {kPi * 5 / 6, kPi});
@@ -167,7 +176,7 @@ TEST(RedundantVertices, ArcsJoinAcrossTheirSeam) {
   }
 }
 
-TEST(DuplicateVertices, ADoubledCornerIsMergedByEachRepair) {
+TEST_F(DuplicateVertices, ADoubledCornerIsMergedByEachRepair) {
   const std::function<void(BODY*)> steps[] = {
       [](BODY* body) { Qe_VertexUtil(body).remDuplVerticesByReplaceVert(); },
       [](BODY* body) { Qe_VertexUtil(body).remDuplVerticesByChangeVertGeom(); },
@@ -183,7 +192,7 @@ TEST(DuplicateVertices, ADoubledCornerIsMergedByEachRepair) {
   }
 }
 
-TEST(DuplicateVertices, TolerantVerticesMergeOrMoveApart) {
+TEST_F(DuplicateVertices, TolerantVerticesMergeOrMoveApart) {
   for (const bool mayMove : {false, true}) {
     const KVORScopedOption option(Qe_OptionDoc::ChangeVertexGeom, KVORValue(mayMove));
     // Two triangles 0.008 apart, one with a corner that strays towards the other.
@@ -199,7 +208,7 @@ TEST(DuplicateVertices, TolerantVerticesMergeOrMoveApart) {
   }
 }
 
-TEST(DuplicateVertices, ASlitBecomesOneEdgeWithTwoPartners) {
+TEST_F(DuplicateVertices, ASlitBecomesOneEdgeWithTwoPartners) {
   BODY* body = build::sheet(
       {{{0, 0, 0}, {5, 0, 0}, {5, 4, 0}, {5, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}}});
   EDGE* back = edgesOf(body)[2];
@@ -211,7 +220,7 @@ TEST(DuplicateVertices, ASlitBecomesOneEdgeWithTwoPartners) {
   EXPECT_TRUE(checksClean(body));
 }
 
-TEST(Forms, FollowTheShapeOfACurve) {
+TEST_F(Forms, FollowTheShapeOfACurve) {
   const auto loopSheet = [](const ZEQposition& beforeLast, const ZEQposition& last) {
     const intcurve rim = cubic({{0, 0, 0}, {1, 0, 0}, {3, 3, 0}, {-3, 3, 0}, beforeLast, last});
     bs3_curve_set_open(rim.cur());
@@ -229,7 +238,7 @@ TEST(Forms, FollowTheShapeOfACurve) {
   }
 }
 
-TEST(Forms, FollowTheShapeOfASurface) {
+TEST_F(Forms, FollowTheShapeOfASurface) {
   const std::vector<double> along{0, 0, 1, 1}, round{0, 0, 0, 0, 1, 2, 3, 3, 3, 3};
   std::vector<ZEQposition> net;
   for (const double z : {0, 1})
@@ -244,7 +253,7 @@ TEST(Forms, FollowTheShapeOfASurface) {
   EXPECT_TRUE(bs3_surface_periodic_v(fixed));
 }
 
-TEST(Curves, ALoopOrACuspIsFittedAway) {
+TEST_F(Curves, ALoopOrACuspIsFittedAway) {
   for (const bool cusp : {false, true}) {
     for (const bool reversed : {false, true}) {
       const double reach = cusp ? 4 : 4.5;
@@ -266,7 +275,7 @@ TEST(Curves, ALoopOrACuspIsFittedAway) {
   EXPECT_FALSE(repairs(build::box({0, 0, 0}, {1, 1, 1})).fixLeftOverCurveSelfIntTrim());
 }
 
-TEST(Curves, ADoubledControlPointIsMended) {
+TEST_F(Curves, ADoubledControlPointIsMended) {
   const intcurve doubled =
       cubic({{0, 0, 0}, {1, -1, 0}, {2, -2, 0}, {2, -2, 0}, {3, -1, 0}, {4, 0, 0}});
   BODY* body =
@@ -278,7 +287,7 @@ TEST(Curves, ADoubledControlPointIsMended) {
   EXPECT_TRUE(checksClean(body));
 }
 
-TEST(Surfaces, AreExtendedUnderTheirEdges) {
+TEST_F(Surfaces, AreExtendedUnderTheirEdges) {
   const auto bilinear = [](double width) {
     const std::vector<double> u{0, 0, width, width}, v{0, 0, 1, 1};
     const std::vector<ZEQposition> net{{0, 0, 0}, {0, 1, 0}, {width, 0, 0}, {width, 1, width}};
@@ -305,7 +314,7 @@ TEST(Surfaces, AreExtendedUnderTheirEdges) {
   EXPECT_EQ(firstFace(sound)->geometry(), before);
 }
 
-TEST(Surfaces, ASplineFaceWithoutWidthGoes) {
+TEST_F(Surfaces, ASplineFaceWithoutWidthGoes) {
   EDGE* border = build::edge(*build::wave().v_param_line(0), {0, 1});
   BODY* body = sheetWithin({border, border});
   firstFace(body)->loop()->start()->set_sense(REVERSED);
@@ -314,7 +323,7 @@ TEST(Surfaces, ASplineFaceWithoutWidthGoes) {
   EXPECT_TRUE(facesOf(body).empty());
 }
 
-TEST(SmallFeatures, AClosedStraightEdgeGoes) {
+TEST_F(SmallFeatures, AClosedStraightEdgeGoes) {
   BODY* body = build::sheet({{{0, 0, 0}, {10, 0, 0}, {10, 5e-7, 0}, {10, 10, 0}, {0, 10, 0}}});
   Qe_VertexUtil(body).remDuplVerticesByReplaceVert();
   ASSERT_EQ(edgesOf(body).size(), 5u);
@@ -323,7 +332,7 @@ TEST(SmallFeatures, AClosedStraightEdgeGoes) {
   EXPECT_TRUE(checksClean(body));
 }
 
-TEST(DuplicateVertices, TheShortEdgeBetweenTwoIsCollapsed) {
+TEST_F(DuplicateVertices, TheShortEdgeBetweenTwoIsCollapsed) {
   const KVORScopedOption option(Qe_OptionDoc::ChangeVertexGeom, KVORValue(true));
   BODY* body = build::box({0, 0, 0}, {10, 10, 10});
   EDGE* tiny = edgesOf(body).front();
@@ -337,7 +346,7 @@ TEST(DuplicateVertices, TheShortEdgeBetweenTwoIsCollapsed) {
   EXPECT_TRUE(checksClean(body));
 }
 
-TEST(DuplicateVertices, CurvedSlitsCloseToo) {
+TEST_F(DuplicateVertices, CurvedSlitsCloseToo) {
   const ellipse arc({7, 0, 0}, {0, 0, -1}, {-2, 0, 0});
   const intcurve bend = cubic({{5, 0, 0}, {4, 1, 0}, {6, 2, 0}, {5, 3, 0}});
   for (const curve* slit : std::initializer_list<const curve*>{&arc, &bend}) {
@@ -353,7 +362,7 @@ TEST(DuplicateVertices, CurvedSlitsCloseToo) {
   }
 }
 
-TEST(Curves, ALoopBeyondTheEdgeIsCutOff) {
+TEST_F(Curves, ALoopBeyondTheEdgeIsCutOff) {
   const intcurve looping = cubic({{0, 0, 0}, {6, 4, 0}, {-2, 4, 0}, {4, 0, 0}});
   EDGE* edge = build::edge(looping, {0, 0.4});
   BODY* body = nullptr;
@@ -363,7 +372,7 @@ TEST(Curves, ALoopBeyondTheEdgeIsCutOff) {
   EXPECT_TRUE(checksClean(body));
 }
 
-TEST(Curves, ALoopInTheBorderOfASplineFaceGoesWithItsPcurve) {
+TEST_F(Curves, ALoopInTheBorderOfASplineFaceGoesWithItsPcurve) {
   const std::vector<double> knots{0, 0, 1, 1};
   const std::vector<ZEQposition> net{{-9, -9, 0}, {-9, 9, 0}, {9, -9, 0}, {9, 9, 0}};
   const intcurve looping = cubic({{0, 0, 0}, {4.5, -4, 0}, {-0.5, -4, 0}, {4, 0, 0}});
@@ -378,7 +387,7 @@ TEST(Curves, ALoopInTheBorderOfASplineFaceGoesWithItsPcurve) {
   EXPECT_TRUE(checksClean(body));
 }
 
-TEST(Curves, OfAConeThatMissesItsApexBecomeExact) {
+TEST_F(Curves, OfAConeThatMissesItsApexBecomeExact) {
   for (const bool faulty : {false, true}) {
     BODY* body = build::cone(3, 4, build::Seams::without);
     FACE* side = firstFace(body);
@@ -394,7 +403,7 @@ TEST(Curves, OfAConeThatMissesItsApexBecomeExact) {
   }
 }
 
-TEST(Surfaces, ADoubledControlPointIsMendedInThisFaceAlone) {
+TEST_F(Surfaces, ADoubledControlPointIsMendedInThisFaceAlone) {
   const spline wave = build::wave();
   std::vector<ZEQposition> net = bs3_surface_control_points(wave.sur());
   net[12] = net[11];
@@ -407,7 +416,7 @@ TEST(Surfaces, ADoubledControlPointIsMendedInThisFaceAlone) {
   EXPECT_TRUE(checksClean(body));
 }
 
-TEST(Wires, OnlyAFaultyOneIsExploded) {
+TEST_F(Wires, OnlyAFaultyOneIsExploded) {
   BODY* crossing = build::wire({{0, 0, 0}, {2, 2, 0}, {2, 0, 0}, {0, 2, 0}});
   crossing->set_transform(new TRANSFORM(build::generalPosition()));
   ENTITY_LIST bodies;
