@@ -7,6 +7,7 @@
 #include "qe_bspline_defs.h"
 #include "qe_curve.h"
 #include "qe_surface.h"
+#include "qe_tag_use.h"
 #include "qe_tags.h"
 #include "qe_value_types.h"
 #include "toolkit/base/error_manager.h"
@@ -170,8 +171,9 @@ Gk_OffsetSurface3Def Qe_SurfaceTag::getOffsetSurface(const Gk_Surface3Handle& ba
   if (typeId() != Gk_SurfaceType3::Offset) return {};
   const off_spl_sur& offset = *splineOf(getDef()).as<off_spl_sur>();
   if (base.IsValid()) return {base, offset.get_offset_distance()};
-  Qe_SurfaceTag* progenitor = tagOf(make_surface(offset.get_progenitor()));
-  return {Gk_Surface3::Create(new Qe_BaseSurface(progenitor, span)), offset.get_offset_distance()};
+  const Qe_TagUse progenitor(tagOf(make_surface(offset.get_progenitor())));
+  return {Gk_Surface3::Create(new Qe_BaseSurface(progenitor.get(), span)),
+          offset.get_offset_distance()};
 }
 
 KVORBSplineNetDef3D Qe_SurfaceTag::getSplineSurface() const {

@@ -24,10 +24,13 @@ struct Part {
 /// Sorts members, numbered from 0, into sets by the entities that they have in common.
 class Connections {
  public:
-  explicit Connections(size_t count) : parent_(count) { std::iota(parent_.begin(), parent_.end(), 0); }
+  explicit Connections(size_t count) : parent_(count) {
+    std::iota(parent_.begin(), parent_.end(), 0);
+  }
 
   void uses(size_t member, const COEDGE& coedge) {
-    for (const ENTITY* shared : std::initializer_list<const ENTITY*>{coedge.edge(), coedge.start(), coedge.end()}) {
+    for (const ENTITY* shared :
+         std::initializer_list<const ENTITY*>{coedge.edge(), coedge.start(), coedge.end()}) {
       if (!shared) continue;
       const size_t a = first(member), b = first(user_.try_emplace(shared, member).first->second);
       parent_[std::max(a, b)] = std::min(a, b);
@@ -74,12 +77,14 @@ shell_external sideOf(const SHELL& shell) {
 /// Whether the solid that `outer` alone bounds holds a point of `inner`.
 bool encloses(SHELL& outer, const SHELL& inner) {
   const std::vector<VERTEX*> corners = verticesOf(&inner);
-  const ZEQposition point = corners.empty() ? get_entity_box(&inner).mid() : corners.front()->position();
+  const ZEQposition point =
+      corners.empty() ? get_entity_box(&inner).mid() : corners.front()->position();
   // The shell is lent to a body of its own, and comes back when the transaction ends.
   const transaction loan;
   outer.set_next(nullptr);
   point_containment answer = point_unknown;
-  return api_point_in_body(point, new BODY(new LUMP(&outer)), answer).ok() && answer != point_outside;
+  return api_point_in_body(point, new BODY(new LUMP(&outer)), answer).ok() &&
+         answer != point_outside;
 }
 
 /// A shell that is no void, with the voids in it.
@@ -168,6 +173,9 @@ void unstitchVertex(VERTEX& vertex, const std::vector<EDGE*>& edges) {
     copy->set_edge(listed);
     split_attrib(&vertex, copy);
   }
+  // Where links run one way only, a later fan can take in the first.
+  const auto endsHere = [&](const EDGE* e) { return e->start() == &vertex || e->end() == &vertex; };
+  if (std::ranges::none_of(edges, endsHere)) vertex.lose();
 }
 
 void unstitch(BODY& body) {
@@ -235,7 +243,8 @@ outcome api_flatten_body(BODY* body) {
   return apiBlock([&] {
     for (SHELL* shell : shellsOf(&required(body))) drop_if_empty(*shell);
     std::vector<LUMP*> lumps;
-    for (LUMP* lump : lumpsOf(*body).to_vector()) lump->shell() ? lumps.push_back(lump) : lump->lose();
+    for (LUMP* lump : lumpsOf(*body).to_vector())
+      lump->shell() ? lumps.push_back(lump) : lump->lose();
     set_lumps(*body, lumps);
   });
 }

@@ -41,7 +41,9 @@ void loseBoundary(ENTITY& root) {
   loseAll(abandoned, root);
   loseAll(coedges, root);
   for (auto& [vertex, around] : corners) {
-    std::erase_if(around, [&](const EDGE* edge) { return edge == &root || edge->is_lost(); });
+    std::erase_if(around, [&](const EDGE* edge) {
+      return edge == &root || edge->is_lost() || (edge->start() != vertex && edge->end() != vertex);
+    });
     if (around.empty()) {
       vertex->lose();
     } else if (!vertex->is_lost()) {

@@ -22,9 +22,17 @@ void warnOfRetiredSwitch() {
 /// query can leave them out.
 bool isLinkedUp(const BODY* body) {
   const auto placed = [](const VERTEX* vertex) { return vertex && vertex->geometry(); };
+  const auto isInSoundRing = [](const COEDGE* coedge) {
+    bool listed = false;
+    for (const COEDGE* partner : coedgesOf(*coedge->edge())) {
+      if (!partner->owner()) return false;
+      listed |= partner == coedge;
+    }
+    return listed;
+  };
   return std::ranges::all_of(coedgesOf(body), [&](const COEDGE* coedge) {
     const EDGE* edge = coedge->edge();
-    return edge && edge->coedge() && placed(edge->start()) && placed(edge->end()) &&
+    return edge && isInSoundRing(coedge) && placed(edge->start()) && placed(edge->end()) &&
            (!coedge->loop() || (coedge->next() && coedge->previous()));
   });
 }
