@@ -76,9 +76,9 @@ class QE_EXPORT Qe_BodyTag {
   /// Gives each face on a procedural spline the B-spline form of that as its surface.
   void replaceInexactSurf();
 
-  /// Converts the geometry to B-splines, as the options ask, and tidies the result. With `split` the
-  /// periodic faces are split; `forceRational` replaces rational surfaces even under `SplineAsRational`.
-  /// Returns this body.
+  /// Converts the geometry to B-splines, as the options ask, and tidies the result. With `split`
+  /// the periodic faces are split; `forceRational` replaces rational surfaces even under
+  /// `SplineAsRational`. Returns this body.
   Qe_BodyTag* bspline(bool split, bool forceRational);
   /// The conversion alone, of analytic geometry.
   KVORResult ConvertAnalyticsToSpline(bool edges, bool faces);

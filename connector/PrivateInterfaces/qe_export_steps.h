@@ -7,23 +7,23 @@ class EDGE;
 class ENTITY_LIST;
 class FACE;
 
-// Steps that shape a body for export. A change that fails in the kernel is undone, and the walk goes
-// on with the next edge or face.
+// Steps that shape a body for export. A change that fails in the kernel is undone, and the walk
+// goes on with the next edge or face.
 
 /// Cuts the edges on splines of degree 1 at their corners.
 QE_EXPORT void SplitIntcurveEdgesAtDiscontinuities(BODY* body);
 /// Cuts the curves of wire edges down to their edges, and the edges where the curvature jumps.
 QE_EXPORT void TrimWireEdgeGeometry(BODY* body);
 QE_EXPORT bool SplitEdgeAtDiscontinuities(EDGE* edge, int order, ENTITY_LIST& newEdges);
-/// Halves the closed edges of loops, then cuts closed curves (or, under `TrimAllEdgesAfterSplit`, all
-/// curves) down to their edges.
+/// Halves the closed edges of loops, then cuts closed curves (or, under `TrimAllEdgesAfterSplit`,
+/// all curves) down to their edges.
 QE_EXPORT void TrimEdgeGeometryAfterSplit(BODY* body);
 QE_EXPORT void SplitEdgeAtMidVertex(EDGE* edge);
 /// Halves the faces on skinned surfaces that have three control points across.
 QE_EXPORT void SplitSkinnedSplineFaces(BODY* body);
 
-/// Cleans away the edges that divide nothing, even those marked to stay: throughout the body, or else
-/// only in the faces that have a dangling edge.
+/// Cleans away the edges that divide nothing, even those marked to stay: throughout the body, or
+/// else only in the faces that have a dangling edge.
 QE_EXPORT void RemoveScribeEdges(BODY* body, bool allEdges);
 
 /// Fits the pcurves to their edges, and gives those that are missing to the faces on splines.
@@ -34,6 +34,7 @@ QE_EXPORT void ConvertSplineFacesToQuinticNub(BODY* body, bool repairEdges, doub
 /// Projects the face's pcurves afresh. A kernel error when that fails.
 void RenewPCurves(FACE& face);
 
-inline constexpr const char* kFaceWithoutGeometryWarning = "FACE with NULL geometry found, removing it from body.";
+inline constexpr const char* kFaceWithoutGeometryWarning =
+    "FACE with NULL geometry found, removing it from body.";
 /// Deletes the faces that have no surface, firing `warning` for each.
 void RemoveFacesWithNoGeometry(BODY* body, const char* warning);

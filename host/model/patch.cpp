@@ -260,7 +260,9 @@ std::optional<Cone> Patch::farNappe() const {
   const double radius = cone->radius + middle * std::sin(cone->halfAngle);
   if (radius >= 0) return {};
   const auto& [origin, x, normal] = cone->frame;
-  return Cone{{origin + middle * std::cos(cone->halfAngle) * normal, -x, normal}, -radius, -cone->halfAngle};
+  return Cone{{origin + middle * std::cos(cone->halfAngle) * normal, -x, normal},
+              -radius,
+              -cone->halfAngle};
 }
 
 Gk_BiLinMap Patch::dataMap() const {
@@ -272,8 +274,11 @@ Gk_BiLinMap Patch::dataMap() const {
                    return Gk_BiLinMap::crossed(same, alongGenerator(s.radius, 0));
                  },
                  [&](const Cone& s) {
-const std::optional<Cone> far = farNappe();
-return Gk_BiLinMap::crossed(same, far ? Gk_LinMap(1, -(v.low + v.high) / 2).compose(alongGenerator(far->radius, far->halfAngle)) : alongGenerator(s.radius, s.halfAngle));
+                   const std::optional<Cone> far = farNappe();
+                   return Gk_BiLinMap::crossed(
+                       same, far ? Gk_LinMap(1, -(v.low + v.high) / 2)
+                                       .compose(alongGenerator(far->radius, far->halfAngle))
+                                 : alongGenerator(s.radius, s.halfAngle));
                  },
                  [&](const Sphere&) { return Gk_BiLinMap::crossed(negated, same); },
                  [&](const Torus&) {
@@ -305,8 +310,7 @@ std::optional<NurbsSurface> Patch::asNurbs() const {
     return bspline::Corner{toSpline(p.point), toSpline(p.du), toSpline(p.dv), toSpline(twist)};
   };
   const double tolerance = kFitTolerance / GetUnitScaleFactor(model->unit);
-  const auto fitted =
-      bspline::fitSurface(corner, seedsOf(*this, 0), seedsOf(*this, 1), tolerance);
+  const auto fitted = bspline::fitSurface(corner, seedsOf(*this, 0), seedsOf(*this, 1), tolerance);
   if (!fitted) return {};
   KVORBSplineNetDef3D net(dataOf(*fitted, tolerance));
   net.apply(dataMap().inverse());

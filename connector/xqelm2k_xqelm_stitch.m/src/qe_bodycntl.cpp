@@ -1,9 +1,9 @@
 #include "qe_bodycntl.h"
 
+#include "kernel/edits/separate.h"
 #include "kernel/state/api_block.h"
 #include "kernel/topology/walk.h"
 #include "qe_vertextag.h"
-#include "kernel/edits/separate.h"
 
 namespace {
 

@@ -14,7 +14,8 @@ bool liesOnSweptSurface(KVORBRepExporter& source, const KVORIdentifier& coedge) 
   source.GetFaceFromLoop(loop, face);
   source.GetFaceSurface(face, sourceSurface);
   KVORSurfaceType type = KVORSurfaceType::Unknown;
-  if (const auto* geometry = geometryExporterOf(&source)) geometry->GetSurfaceType(sourceSurface, type);
+  if (const auto* geometry = geometryExporterOf(&source))
+    geometry->GetSurfaceType(sourceSurface, type);
   return type == KVORSurfaceType::Revolved || type == KVORSurfaceType::Extruded;
 }
 
@@ -67,10 +68,12 @@ bool runsWithCurve(KVORBRepExporter& source, const KVORIdentifier& coedge,
   return runsWithEdge(source, coedge) == edgeRunsWithCurve;
 }
 
-KVORIdentifier usablePCurveOf(KVORBRepExporter& source, const KVORIdentifier& coedge, const surface& on) {
+KVORIdentifier usablePCurveOf(KVORBRepExporter& source, const KVORIdentifier& coedge,
+                              const surface& on) {
   KVORIdentifier trace;
   source.GetCoedgePCurve(coedge, trace);
-  const bool misleads = trace.IsValid() && !is_spline(on) && liesOnSweptSurface(source, coedge) && hasCurve(source, coedge);
+  const bool misleads = trace.IsValid() && !is_spline(on) && liesOnSweptSurface(source, coedge) &&
+                        hasCurve(source, coedge);
   return misleads ? KVORIdentifier() : trace;
 }
 

@@ -27,7 +27,8 @@ bool runsWithCurve(KVORBRepExporter& source, const KVORIdentifier& coedge,
 /// The coedge's pcurve; invalid when it has none, or when it has a curve to go by and the pcurve
 /// does not hold on `on`. That is so where a swept surface has become a cone or a plane, which has
 /// other parameters.
-KVORIdentifier usablePCurveOf(KVORBRepExporter& source, const KVORIdentifier& coedge, const surface& on);
+KVORIdentifier usablePCurveOf(KVORBRepExporter& source, const KVORIdentifier& coedge,
+                              const surface& on);
 
 /// Limits a closed or periodic curve to its edge, when that runs between two vertices.
 void limitClosedCurve(EDGE& edge);

@@ -41,9 +41,9 @@ class LoopCopier {
       const std::vector<COEDGE*> ring = makeRing(coedges);
       set_coedges(*loop, ring);
       for (std::size_t i = 0; i < ring.size(); ++i) {
-addPCurve(*ring[i], coedges[i]);
-addCurve(*ring[i]->edge(), coedges[i]);
-}
+        addPCurve(*ring[i], coedges[i]);
+        addCurve(*ring[i]->edge(), coedges[i]);
+      }
     }
   }
 
@@ -78,7 +78,9 @@ addCurve(*ring[i]->edge(), coedges[i]);
     if (face_.geometry()) {
       const surface& on = face_.geometry()->equation();
       if (const KVORIdentifier trace = usablePCurveOf(source_, sourceCoedge, on); trace.IsValid()) {
-        KVORQelmPCurveImporter(&geometry_, trace, &coedge, map_, runsWithPCurve(source_, sourceCoedge)).Import(&on);
+        KVORQelmPCurveImporter(&geometry_, trace, &coedge, map_,
+                               runsWithPCurve(source_, sourceCoedge))
+            .Import(&on);
       }
     }
     source_.ReleaseGeometryOfTopology(sourceCoedge, KVORReleaseKind::CoedgePCurve);
@@ -90,13 +92,17 @@ addCurve(*ring[i]->edge(), coedges[i]);
     source_.GetEdgeCurve(sourceEdge, sourceCurve);
     if (sourceCurve.IsValid()) {
       const Gk_Domain domain = domainOfCoedge(source_, sourceCoedge);
-      KVORQelmCurveImporter(&geometry_, sourceCurve, &edge, runsWithCurve(source_, sourceCoedge, sourceEdge), domain, morph_, /*noG1Fix=*/true).Import();
+      KVORQelmCurveImporter(&geometry_, sourceCurve, &edge,
+                            runsWithCurve(source_, sourceCoedge, sourceEdge), domain, morph_,
+                            /*noG1Fix=*/true)
+          .Import();
       // On an edge that is shorter than its gaps, the vertices may lie the wrong way round.
       if (edge.param_range().empty()) edge.set_param_range(Qe_Domain(domain).interval());
     }
     // An edge that another face shares keeps its curve at the source, for that face.
     source_.GetCoedgePartner(sourceCoedge, partner);
-    if (!partner.IsValid()) source_.ReleaseGeometryOfTopology(sourceEdge, KVORReleaseKind::EdgeCurve);
+    if (!partner.IsValid())
+      source_.ReleaseGeometryOfTopology(sourceEdge, KVORReleaseKind::EdgeCurve);
     limitClosedCurve(edge);
   }
 

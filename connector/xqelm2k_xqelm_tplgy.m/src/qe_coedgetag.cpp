@@ -1,16 +1,18 @@
 #include "qe_coedgetag.h"
 
+#include "kernel/edits/tolerant_geometry.h"
 #include "kernel/geometry/entities.h"
 #include "kernel/topology/walk.h"
 #include "qe_edgetag.h"
 #include "qe_pcurve.h"
 #include "qe_surfacetag.h"
 #include "toolkit/base/error_manager.h"
-#include "kernel/edits/tolerant_geometry.h"
 
 namespace {
 
-bool hasPCurve(const COEDGE& coedge) { return coedge.geometry() && !coedge.geometry()->equation().undefined(); }
+bool hasPCurve(const COEDGE& coedge) {
+  return coedge.geometry() && !coedge.geometry()->equation().undefined();
+}
 
 }  // namespace
 
@@ -51,4 +53,6 @@ void Qe_CoedgeTag::fixHullDistance() {
   check_hull_curve_enclosure(getDef());
 }
 
-void Qe_CoedgeTag::dump() const { Gk_ErrMgr::verify(false, "xqelm2k_xqelm_tplgy.m/src/qe_coedgetag", 93); }
+void Qe_CoedgeTag::dump() const {
+  Gk_ErrMgr::verify(false, "xqelm2k_xqelm_tplgy.m/src/qe_coedgetag", 93);
+}

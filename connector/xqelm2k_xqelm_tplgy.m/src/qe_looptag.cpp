@@ -20,7 +20,9 @@ bool startsAtConeApex(const COEDGE& coedge) {
 
 int Qe_LoopTag::getNumberOfCoedges() const { return getDef() ? coedgesOf(*getDef()).count() : 0; }
 
-Qe_CoedgeTag* Qe_LoopTag::getCoedgeAt(int index) const { return getDef() ? tagAlong(coedgesOf(*getDef()), index) : nullptr; }
+Qe_CoedgeTag* Qe_LoopTag::getCoedgeAt(int index) const {
+  return getDef() ? tagAlong(coedgesOf(*getDef()), index) : nullptr;
+}
 
 KVORDynamicArray<Qe_CoedgeTag*> Qe_LoopTag::getCoedges() const {
   return getDef() ? tagsOf(coedgesOf(*getDef())) : KVORDynamicArray<Qe_CoedgeTag*>();
@@ -35,7 +37,8 @@ bool Qe_LoopTag::isOuterLoop() const {
 
   loop_type type = loop_unknown;
   bool external = false;
-  return api_loop_type(loop, type).ok() && type == loop_periphery && api_loop_external(loop, external).ok() && external;
+  return api_loop_type(loop, type).ok() && type == loop_periphery &&
+         api_loop_external(loop, external).ok() && external;
 }
 
 bool Qe_LoopTag::isDegenerate() const {
@@ -45,6 +48,8 @@ bool Qe_LoopTag::isDegenerate() const {
   return coedge->edge() && !coedge->edge()->geometry();
 }
 
-Qe_VertexTag* Qe_LoopTag::getVertex() const { return isDegenerate() ? tagOf(getDef()->start()->start()) : nullptr; }
+Qe_VertexTag* Qe_LoopTag::getVertex() const {
+  return isDegenerate() ? tagOf(getDef()->start()->start()) : nullptr;
+}
 
 void Qe_LoopTag::reverse() { getDef()->reverse(); }

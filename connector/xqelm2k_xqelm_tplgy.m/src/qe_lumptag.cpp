@@ -8,7 +8,9 @@
 
 int Qe_LumpTag::getNumberOfShells() const { return getDef() ? shellsOf(*getDef()).count() : 0; }
 
-Qe_ShellTag* Qe_LumpTag::getShellAt(int index) const { return getDef() ? tagAlong(shellsOf(*getDef()), index) : nullptr; }
+Qe_ShellTag* Qe_LumpTag::getShellAt(int index) const {
+  return getDef() ? tagAlong(shellsOf(*getDef()), index) : nullptr;
+}
 
 KVORDynamicArray<Qe_ShellTag*> Qe_LumpTag::getShells() const { return tagsOf(shellsOf(getDef())); }
 

@@ -13,7 +13,8 @@ int Qe_ShellTag::getNumberOfFaces() const {
 }
 
 Qe_FaceTag* Qe_ShellTag::getFaceAt(int index) const {
-  if (const auto* record = Qe_DocumentTag::shellCacheMap.get(this)) return tagAt(record->faces, index);
+  if (const auto* record = Qe_DocumentTag::shellCacheMap.get(this))
+    return tagAt(record->faces, index);
   return getDef() ? tagAlong(facesOf(*getDef()), index) : nullptr;
 }
 
@@ -37,7 +38,8 @@ KVORResult Qe_ShellTag::IsOuter(bool& outer) const {
 
   shell_external kind = shell_outer;
   const bool hasSiblings = shell->lump() && shell->lump()->shell()->next();
-  if (hasSiblings && (!api_shell_external(shell, kind).ok() || kind == shell_unknown)) return KVOR_RESULT_FAILURE;
+  if (hasSiblings && (!api_shell_external(shell, kind).ok() || kind == shell_unknown))
+    return KVOR_RESULT_FAILURE;
   outer = kind == shell_outer;
   return KVOR_RESULT_SUCCESS;
 }

@@ -11,7 +11,8 @@ void addFan(const VERTEX& vertex, COEDGE* start, ENTITY_LIST& found) {
   for (int next = found.add(start); next >= 0 && next < found.count(); ++next) {
     const auto* coedge = static_cast<const COEDGE*>(found[next]);
     for (const COEDGE* neighbour : {coedge->next(), coedge->previous(), coedge->partner()}) {
-      if (neighbour && (neighbour->start() == &vertex || neighbour->end() == &vertex)) found.add(neighbour);
+      if (neighbour && (neighbour->start() == &vertex || neighbour->end() == &vertex))
+        found.add(neighbour);
     }
   }
 }
@@ -38,7 +39,8 @@ KVORPoint3D Qe_VertexTag::getPoint() const {
 }
 
 void Qe_VertexTag::apply(const KVORMorph3D& morph) {
-  if (APOINT* point = getDef()->geometry()) point->set_coords(Qe_Pt3(morph.mapPosition(getPoint())).position());
+  if (APOINT* point = getDef()->geometry())
+    point->set_coords(Qe_Pt3(morph.mapPosition(getPoint())).position());
 }
 
 void Qe_VertexTag::reachable(Qe_CoedgeTag* start, ENTITY_LIST& edges) const {
@@ -77,6 +79,10 @@ void Qe_VertexTag::fetchIncidentCoedgeList(KVORHashList<Qe_CoedgeTag*>& coedges)
   for (const COEDGE* coedge : incidentCoedges(getDef())) coedges.add(tagOf(coedge));
 }
 
-KVORDynamicArray<Qe_EdgeTag*> Qe_VertexTag::getEdges() const { return tagsOf(reachedFrom(getDef(), &COEDGE::edge)); }
+KVORDynamicArray<Qe_EdgeTag*> Qe_VertexTag::getEdges() const {
+  return tagsOf(reachedFrom(getDef(), &COEDGE::edge));
+}
 
-KVORDynamicArray<Qe_FaceTag*> Qe_VertexTag::getFaces() const { return tagsOf(reachedFrom(getDef(), &COEDGE::face)); }
+KVORDynamicArray<Qe_FaceTag*> Qe_VertexTag::getFaces() const {
+  return tagsOf(reachedFrom(getDef(), &COEDGE::face));
+}

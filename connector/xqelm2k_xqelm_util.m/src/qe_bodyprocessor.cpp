@@ -22,13 +22,21 @@ BODY* wrapVertex(VERTEX* vertex) { return wrapEdge(new EDGE(vertex, vertex, null
 BODY* wrap(ENTITY& entity) {
   BODY* body = nullptr;
   switch (entity.identity()) {
-    case BODY_TYPE: return as<BODY>(&entity);
-    case FACE_TYPE: check_outcome(api_mk_by_faces({as<FACE>(&entity)}, body)); return body;
-    case WIRE_TYPE: return new BODY(as<WIRE>(&entity));
-    case EDGE_TYPE: return wrapEdge(as<EDGE>(&entity));
-    case VERTEX_TYPE: return wrapVertex(as<VERTEX>(&entity));
-    case APOINT_TYPE: return wrapVertex(new VERTEX(as<APOINT>(&entity)));
-    default: return nullptr;
+    case BODY_TYPE:
+      return as<BODY>(&entity);
+    case FACE_TYPE:
+      check_outcome(api_mk_by_faces({as<FACE>(&entity)}, body));
+      return body;
+    case WIRE_TYPE:
+      return new BODY(as<WIRE>(&entity));
+    case EDGE_TYPE:
+      return wrapEdge(as<EDGE>(&entity));
+    case VERTEX_TYPE:
+      return wrapVertex(as<VERTEX>(&entity));
+    case APOINT_TYPE:
+      return wrapVertex(new VERTEX(as<APOINT>(&entity)));
+    default:
+      return nullptr;
   }
 }
 
@@ -40,7 +48,8 @@ bool Qe_BodyProcessor::IsEntityOfBodyType(const ENTITY* entity) {
 }
 
 bool Qe_BodyProcessor::IsAcornBody(const ENTITY* entity) {
-  return std::ranges::any_of(coedgesOf(entity), [](const COEDGE* coedge) { return IsDotCoedge(*coedge); });
+  return std::ranges::any_of(coedgesOf(entity),
+                             [](const COEDGE* coedge) { return IsDotCoedge(*coedge); });
 }
 
 Qe_BodyTags Qe_BodyProcessor::getBodiesFromEntity(const ENTITY_LIST& entities) {
@@ -58,7 +67,8 @@ Qe_BodyTags Qe_BodyProcessor::getManifoldBodies(const Qe_BodyTags& bodies) {
     if (!body) continue;
     const Qe_BodyTag::NonManifoldType kind = body->isNonManifold();
     if (mayUnstitch(kind)) {
-      for (Qe_EntityTag* piece : body->unstitchNonManifold()) manifold.push_back(tagOf(as<BODY>(entityOf(piece))));
+      for (Qe_EntityTag* piece : body->unstitchNonManifold())
+        manifold.push_back(tagOf(as<BODY>(entityOf(piece))));
       continue;
     }
     if (kind != Qe_BodyTag::NonManifoldType::Manifold) {

@@ -11,7 +11,9 @@
 
 namespace {
 
-const SURFACE* surfaceOf(const COEDGE* coedge) { return coedge && coedge->face() ? coedge->face()->geometry() : nullptr; }
+const SURFACE* surfaceOf(const COEDGE* coedge) {
+  return coedge && coedge->face() ? coedge->face()->geometry() : nullptr;
+}
 
 /// Projects the B-spline form of the edge's whole curve onto that of the surface.
 void projectOntoSpline(COEDGE& coedge, const spline& on) {
@@ -23,7 +25,8 @@ void projectOntoSpline(COEDGE& coedge, const spline& on) {
   if (!bs || !on.sur()) return;
 
   const ZEQinterval range = bs3_curve_range(bs.get());
-  bs2_curve projected = bs2_curve_for_curve_on_surf(bs.get(), range.start_pt(), range.end_pt(), on.sur(), ZEQresabs);
+  bs2_curve projected =
+      bs2_curve_for_curve_on_surf(bs.get(), range.start_pt(), range.end_pt(), on.sur(), ZEQresabs);
   if (!projected) return;
 
   pcurve made(projected, ZEQresfit, on);
@@ -37,7 +40,8 @@ void Qe_FixPCurve::addPCurve(COEDGE* coedge) {
   const SURFACE* on = surfaceOf(coedge);
   if (!on || !on->equation().parametric()) return;
   if (apiBlock([&] { sg_add_pcurve_to_coedge(coedge); }).ok()) return;
-  if (const SPLINE* net = as<SPLINE>(on)) apiBlock([&] { projectOntoSpline(*coedge, net->equation()); });
+  if (const SPLINE* net = as<SPLINE>(on))
+    apiBlock([&] { projectOntoSpline(*coedge, net->equation()); });
 }
 
 void Qe_FixPCurve::FixPCurveOnParametricSurface(COEDGE* coedge) {

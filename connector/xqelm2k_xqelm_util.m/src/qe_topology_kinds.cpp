@@ -5,13 +5,17 @@
 #include "kernel/topology/walk.h"
 
 bool IsDotCoedge(const COEDGE& coedge) {
-  const auto leadsNowhere = [&](const COEDGE* neighbour) { return !neighbour || neighbour == &coedge; };
+  const auto leadsNowhere = [&](const COEDGE* neighbour) {
+    return !neighbour || neighbour == &coedge;
+  };
   const EDGE* edge = coedge.edge();
-  return leadsNowhere(coedge.next()) && leadsNowhere(coedge.previous()) && edge && edge->closed() && !edge->geometry();
+  return leadsNowhere(coedge.next()) && leadsNowhere(coedge.previous()) && edge && edge->closed() &&
+         !edge->geometry();
 }
 
 bool IsDotEdge(const EDGE* edge) {
-  return edge && std::ranges::any_of(coedgesOf(*edge), [](const COEDGE* coedge) { return IsDotCoedge(*coedge); });
+  return edge && std::ranges::any_of(coedgesOf(*edge),
+                                     [](const COEDGE* coedge) { return IsDotCoedge(*coedge); });
 }
 
 bool IsClosedDomainEdge(const EDGE* edge) {
@@ -22,8 +26,12 @@ bool IsClosedDomainEdge(const EDGE* edge) {
   return !edge->geometry() && edge->start() && edge->closed();
 }
 
-bool IsClosedDomain(const ENTITY* entity) { return std::ranges::all_of(edgesOf(entity), IsClosedDomainEdge); }
+bool IsClosedDomain(const ENTITY* entity) {
+  return std::ranges::all_of(edgesOf(entity), IsClosedDomainEdge);
+}
 
 bool HasSheetFace(const ENTITY* entity) {
- return std::ranges::any_of(facesOf(entity), [](const FACE* face) { return face->sides() == DOUBLE_SIDED && face->cont() == BOTH_OUTSIDE; });
+  return std::ranges::any_of(facesOf(entity), [](const FACE* face) {
+    return face->sides() == DOUBLE_SIDED && face->cont() == BOTH_OUTSIDE;
+  });
 }

@@ -158,8 +158,7 @@ class LineSurvey {
     const size_t last = nodes.size() - 1;
     std::vector<bool> on;
     const double reach = sidewaysReach(coedge);
-    for (const boundary_node& node : nodes)
-      on.push_back(touches(node.uv, reach));
+    for (const boundary_node& node : nodes) on.push_back(touches(node.uv, reach));
     if (std::ranges::count(on, false) == 0 && !leavesLine(arc, nodes)) {
       ZEQinterval along;
       for (const boundary_node& node : nodes) along |= node.uv[y_];
@@ -168,8 +167,7 @@ class LineSurvey {
       return add(coedge, nodes.back());
     }
 
-    if (on.front())
-      add(coedge, nodes.front());
+    if (on.front()) add(coedge, nodes.front());
     if (on.back()) add(coedge, nodes.back());
     for (size_t i = 0; i < last; ++i) {
       // Beside a pole every line is near.

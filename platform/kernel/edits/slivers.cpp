@@ -83,7 +83,8 @@ bool isSliver(const FACE& face, double tol) {
   double perimeter = 0;
   for (const COEDGE* coedge : coedgesOf(*face.loop())) {
     if (!coedge->edge() || !has_curve(coedge->edge())) continue;
-    if (!isShort(*coedge->edge(), kEndRatio * tol) && !hugsLoop(*coedge, *face.loop(), tol)) return false;
+    if (!isShort(*coedge->edge(), kEndRatio * tol) && !hugsLoop(*coedge, *face.loop(), tol))
+      return false;
     perimeter += coedge->edge()->length();
   }
   // A thin loop may as well leave out the sliver, and bound all the rest of a closed surface.

@@ -27,12 +27,14 @@ std::error_code readAll(const fs::path& path, std::string& text) {
   const File file(std::fopen(path.c_str(), "rb"));
   if (!file) return lastError();
   char block[BUFSIZ];
-  while (const std::size_t count = std::fread(block, 1, sizeof block, file.get())) text.append(block, count);
+  while (const std::size_t count = std::fread(block, 1, sizeof block, file.get()))
+    text.append(block, count);
   return std::ferror(file.get()) ? lastError() : std::error_code();
 }
 
 std::error_code writeThrough(std::FILE* file, std::string_view text) {
-  const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size() && std::fflush(file) == 0 && fsync(fileno(file)) == 0;
+  const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size() &&
+                       std::fflush(file) == 0 && fsync(fileno(file)) == 0;
   return written ? std::error_code() : lastError();
 }
 
@@ -45,7 +47,8 @@ fs::path temporaryFor(fs::path path) {
 std::error_code replaceFile(const fs::path& path, std::string_view text) {
   std::error_code ignored;
   const fs::file_status old = fs::status(path, ignored);
-  if (fs::exists(old) && !fs::is_regular_file(old)) return std::make_error_code(std::errc::not_supported);
+  if (fs::exists(old) && !fs::is_regular_file(old))
+    return std::make_error_code(std::errc::not_supported);
   const fs::path target = fs::exists(old) ? fs::canonical(path, ignored) : path;
 
   const fs::path temporary = temporaryFor(target);

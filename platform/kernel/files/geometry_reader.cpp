@@ -17,7 +17,8 @@ bool isClamped(const bspline::Knots& knots) {
   const int full = knots.degree() + 1;
   const std::vector<bspline::Break> breaks = knots.breaks();
   return std::ranges::count(knots.values(), knots.start()) == full && knots[0] == knots.start() &&
-         std::ranges::count(knots.values(), knots.end()) == full && knots.values().back() == knots.end() &&
+         std::ranges::count(knots.values(), knots.end()) == full &&
+         knots.values().back() == knots.end() &&
          std::ranges::all_of(breaks, [&](const auto& b) { return b.multiplicity <= full; });
 }
 
@@ -43,7 +44,8 @@ std::vector<bspline::Weighted> readPoints(entity_reader& in, long long count, bo
   const bool rational = in.read_logical();
   std::vector<bspline::Weighted> points;
   while (std::ssize(points) < count) {
-    points.push_back({in.read_finite(), in.read_finite(), flat ? 0 : in.read_finite(), rational ? in.read_finite() : 1});
+    points.push_back({in.read_finite(), in.read_finite(), flat ? 0 : in.read_finite(),
+                      rational ? in.read_finite() : 1});
     if (points.back().w <= 0) in.fail("a weight is not positive");
   }
   return points;
@@ -54,7 +56,9 @@ bspline::Curve readBSpline(entity_reader& in, bool flat) {
   return bspline::Curve({knots, 1, readPoints(in, knots.count(), flat)}, form);
 }
 
-bs2_curve_ptr readBs2(entity_reader& in) { return std::make_unique<bs2_curve_def>(readBSpline(in, true)); }
+bs2_curve_ptr readBs2(entity_reader& in) {
+  return std::make_unique<bs2_curve_def>(readBSpline(in, true));
+}
 
 bs3_surface_ptr readNet(entity_reader& in) {
   const Direction u = readKnots(in);
@@ -62,7 +66,8 @@ bs3_surface_ptr readNet(entity_reader& in) {
   const Direction v = readKnots(in);
   const bspline::Poles vPoles = in.read_enum(bspline::kBothPoles);
 
-  bspline::Surface net(u.knots, v.knots, readPoints(in, 1LL * u.knots.count() * v.knots.count(), false));
+  bspline::Surface net(u.knots, v.knots,
+                       readPoints(in, 1LL * u.knots.count() * v.knots.count(), false));
   net.setForm(0, u.form);
   net.setForm(1, v.form);
   auto bs = std::make_unique<bs3_surf_def>(std::move(net));
@@ -70,7 +75,9 @@ bs3_surface_ptr readNet(entity_reader& in) {
   return bs;
 }
 
-straight readStraight(entity_reader& in) { return {in.read_position(), in.read_direction(), in.read_finite()}; }
+straight readStraight(entity_reader& in) {
+  return {in.read_position(), in.read_direction(), in.read_finite()};
+}
 
 ellipse readEllipse(entity_reader& in) {
   return {in.read_position(), in.read_direction(), in.read_vector(), in.read_finite()};
@@ -85,7 +92,8 @@ plane readPlane(entity_reader& in) {
 cone readCone(entity_reader& in) {
   cone s;
   s.base = readEllipse(in);
-  for (double* value : {&s.sine_angle, &s.cosine_angle, &s.u_param_scale}) *value = in.read_finite();
+  for (double* value : {&s.sine_angle, &s.cosine_angle, &s.u_param_scale})
+    *value = in.read_finite();
   s.reverse_u = in.read_logical();
   return s;
 }
@@ -97,13 +105,15 @@ sphere readSphere(entity_reader& in) {
 }
 
 torus readTorus(entity_reader& in) {
-  torus s{in.read_position(), in.read_direction(), in.read_finite(), in.read_finite(), in.read_direction()};
+  torus s{in.read_position(), in.read_direction(), in.read_finite(), in.read_finite(),
+          in.read_direction()};
   s.reverse_v = in.read_logical();
   return s;
 }
 
 bool isNetKind(spl_sur_kind kind) {
-  return kind == exact_spl_sur_id || kind == rb_blend_spl_sur_id || kind == VBL_SURF_id || kind == skin_spl_sur_id;
+  return kind == exact_spl_sur_id || kind == rb_blend_spl_sur_id || kind == VBL_SURF_id ||
+         kind == skin_spl_sur_id;
 }
 
 template <class Definition, class... Arguments>
@@ -145,7 +155,8 @@ std::unique_ptr<curve> geometry_reader::read_curve() {
   if (kind == "straight") c = readStraight(*this).make_copy();
   if (kind == "ellipse") c = readEllipse(*this).make_copy();
   if (kind == "degenerate_curve") c = degenerate_curve(read_position()).make_copy();
-  if (kind == "intcurve") c = read_shared(&Definition::asCurve, [&] { return read_int_cur(); }).make_copy();
+  if (kind == "intcurve")
+    c = read_shared(&Definition::asCurve, [&] { return read_int_cur(); }).make_copy();
   if (!c) unexpected("a kind of curve", kind);
 
   if (accept("limits")) {
@@ -175,7 +186,8 @@ intcurve geometry_reader::read_int_cur() {
     if (read_logical()) on[i] = read_surface();
     if (read_logical()) pcurs[i] = readBs2(*this);
   }
-  return intcurve(bs.release(), fitol, on[0].get(), on[1].get(), pcurs[0].release(), pcurs[1].release());
+  return intcurve(bs.release(), fitol, on[0].get(), on[1].get(), pcurs[0].release(),
+                  pcurs[1].release());
 }
 
 std::unique_ptr<surface> geometry_reader::read_surface() {
@@ -185,7 +197,8 @@ std::unique_ptr<surface> geometry_reader::read_surface() {
   if (kind == "cone") s = readCone(*this).make_copy();
   if (kind == "sphere") s = readSphere(*this).make_copy();
   if (kind == "torus") s = readTorus(*this).make_copy();
-  if (kind == "spline") s = read_shared(&Definition::asSurface, [&] { return read_spl_sur(); }).make_copy();
+  if (kind == "spline")
+    s = read_shared(&Definition::asSurface, [&] { return read_spl_sur(); }).make_copy();
   if (!s) unexpected("a kind of surface", kind);
 
   if (accept("uv_limits")) s->restore_limits({read_interval(), read_interval()});
@@ -210,7 +223,8 @@ spline geometry_reader::read_spl_sur() {
     const auto path = read_defined_curve();
     const ZEQinterval asLimited;
     if (kind == "sum") return splineOn<sum_spl_sur>(*profile, *path, asLimited, asLimited);
-    return splineOn<sweep_spl_sur>(*profile, *path, vector_law(read_vector()), constant_law(0), vector_law({1, 1, 1}), asLimited, asLimited);
+    return splineOn<sweep_spl_sur>(*profile, *path, vector_law(read_vector()), constant_law(0),
+                                   vector_law({1, 1, 1}), asLimited, asLimited);
   }
   if (kind == "offset") {
     const auto progenitor = read_defined_surface();

@@ -64,7 +64,8 @@ void write(entity_writer& out, const plane& s) {
 
 void write(entity_writer& out, const cone& s) {
   write(out, s.base);
-  for (const double value : {s.sine_angle, s.cosine_angle, s.u_param_scale}) out.write_finite(value);
+  for (const double value : {s.sine_angle, s.cosine_angle, s.u_param_scale})
+    out.write_finite(value);
   out.write_logical(s.reverse_u);
 }
 
@@ -101,10 +102,18 @@ void geometry_writer::write_shared(const void* definition, Write write) {
 void geometry_writer::write_curve(const curve& c) {
   write_word(c.type_name());
   switch (c.type()) {
-    case straight_type: write(*this, static_cast<const straight&>(c)); break;
-    case ellipse_type: write(*this, static_cast<const ellipse&>(c)); break;
-    case degenerate_type: write_position(static_cast<const degenerate_curve&>(c).root_point); break;
-    case intcurve_type: write_intcurve(static_cast<const intcurve&>(c)); break;
+    case straight_type:
+      write(*this, static_cast<const straight&>(c));
+      break;
+    case ellipse_type:
+      write(*this, static_cast<const ellipse&>(c));
+      break;
+    case degenerate_type:
+      write_position(static_cast<const degenerate_curve&>(c).root_point);
+      break;
+    case intcurve_type:
+      write_intcurve(static_cast<const intcurve&>(c));
+      break;
   }
   if (!c.subsetted()) return;
   write_word("limits");
@@ -137,11 +146,21 @@ void geometry_writer::write_int_cur(const intcurve& c) {
 void geometry_writer::write_surface(const surface& s) {
   write_word(s.type_name());
   switch (s.type()) {
-    case plane_type: write(*this, static_cast<const plane&>(s)); break;
-    case cone_type: write(*this, static_cast<const cone&>(s)); break;
-    case sphere_type: write(*this, static_cast<const sphere&>(s)); break;
-    case torus_type: write(*this, static_cast<const torus&>(s)); break;
-    case spline_type: write_spline(static_cast<const spline&>(s)); break;
+    case plane_type:
+      write(*this, static_cast<const plane&>(s));
+      break;
+    case cone_type:
+      write(*this, static_cast<const cone&>(s));
+      break;
+    case sphere_type:
+      write(*this, static_cast<const sphere&>(s));
+      break;
+    case torus_type:
+      write(*this, static_cast<const torus&>(s));
+      break;
+    case spline_type:
+      write_spline(static_cast<const spline&>(s));
+      break;
   }
   if (!s.subsetted()) return;
   write_word("uv_limits");
@@ -166,7 +185,8 @@ void geometry_writer::write_spl_sur(const spl_sur& definition) {
     write_word(kind == sum_spl_sur_id ? "sum" : "sweep");
     write_curve(sum.profile());
     write_curve(sum.path());
-    if (kind == sweep_spl_sur_id) write_vector(static_cast<const sweep_spl_sur&>(sum).get_rail_law().value());
+    if (kind == sweep_spl_sur_id)
+      write_vector(static_cast<const sweep_spl_sur&>(sum).get_rail_law().value());
   } else if (kind == off_spl_sur_id) {
     const auto& offset = static_cast<const off_spl_sur&>(definition);
     write_word("offset");

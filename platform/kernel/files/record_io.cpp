@@ -71,7 +71,8 @@ void entity_writer::write_interval(const ZEQinterval& range) {
 }
 
 void entity_reader::skip_blanks() {
-  for (; !rest_.empty() && isBlank(rest_.front()); rest_.remove_prefix(1)) line_ += rest_.front() == '\n';
+  for (; !rest_.empty() && isBlank(rest_.front()); rest_.remove_prefix(1))
+    line_ += rest_.front() == '\n';
 }
 
 bool entity_reader::at_end() {
@@ -94,7 +95,8 @@ bool entity_reader::accept(std::string_view word) {
 }
 
 void entity_reader::expect(std::string_view word) {
-  if (const std::string_view found = read_word(); found != word) unexpected("'" + std::string(word) + "'", found);
+  if (const std::string_view found = read_word(); found != word)
+    unexpected("'" + std::string(word) + "'", found);
 }
 
 int entity_reader::read_int() { return parse<int>(read_word(), "an integer"); }
@@ -102,7 +104,8 @@ int entity_reader::read_int() { return parse<int>(read_word(), "an integer"); }
 int entity_reader::read_int(int low, int high) {
   const int value = read_int();
   if (value < low || value > high) {
-    unexpected("an integer from " + std::to_string(low) + " to " + std::to_string(high), std::to_string(value));
+    unexpected("an integer from " + std::to_string(low) + " to " + std::to_string(high),
+               std::to_string(value));
   }
   return value;
 }
@@ -125,11 +128,14 @@ double entity_reader::read_finite() {
 
 std::string entity_reader::read_string(std::size_t maxLength) {
   const std::string_view word = read_word();
-  if (word.size() < 2 || word.front() != '"' || word.back() != '"') unexpected("a text in quotes", word);
+  if (word.size() < 2 || word.front() != '"' || word.back() != '"')
+    unexpected("a text in quotes", word);
   std::string text;
   for (std::size_t i = 1; i + 1 < word.size(); ++i) {
     const bool escaped = word[i] == '%';
-    text += escaped ? static_cast<char>(parse<unsigned char>(word.substr(i + 1, 2), "two hexadecimal digits", 16)) : word[i];
+    text += escaped ? static_cast<char>(
+                          parse<unsigned char>(word.substr(i + 1, 2), "two hexadecimal digits", 16))
+                    : word[i];
     if (escaped) i += 2;
   }
   return text.substr(0, maxLength);
@@ -143,6 +149,7 @@ void entity_reader::fail(const std::string& problem) { sys_error(SAVRES_BAD_FILE
 
 void entity_reader::unexpected(std::string_view what, std::string_view word) {
   std::string shown(word.substr(0, kLongestQuotation));
-  std::ranges::replace_if(shown, [](char c) { return c < ' ' || c > '~'; }, '?');
+  std::ranges::replace_if(
+      shown, [](char c) { return c < ' ' || c > '~'; }, '?');
   fail("expected " + std::string(what) + ", found '" + shown + "'");
 }

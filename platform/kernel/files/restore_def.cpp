@@ -19,7 +19,8 @@ Registry& registry() {
 
 }  // namespace
 
-restore_def::restore_def(const entity_class& kind, Save save, Restore restore) : kind_(kind), save_(save), restore_(restore) {
+restore_def::restore_def(const entity_class& kind, Save save, Restore restore)
+    : kind_(kind), save_(save), restore_(restore) {
   const std::lock_guard lock(registry().mutex);
   registry().byName[kind.name] = this;
 }

@@ -26,7 +26,9 @@ class restore_def {
   /// `save_common(entity_writer&)` and `restore_common(entity_reader&)`.
   template <class T>
   static restore_def of() {
-    constexpr bool kHasFields = requires(T& entity, entity_reader& in) { entity.restore_common(in); };
+    constexpr bool kHasFields = requires(T & entity, entity_reader & in) {
+      entity.restore_common(in);
+    };
     return {T::kClass,
             [](const ENTITY& entity, geometry_writer& out) {
               if constexpr (kHasFields) static_cast<const T&>(entity).save_common(plain(out));

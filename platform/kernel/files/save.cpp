@@ -14,7 +14,8 @@ bool isSaved(const ENTITY* entity) {
   return !attrib || (attrib->savable() && restore_def::find(attrib->type_name()));
 }
 
-/// Gathers the entities of a model. An attribute follows its owner, in the order of their attaching.
+/// Gathers the entities of a model. An attribute follows its owner, in the order of their
+/// attaching.
 class Scan final : link_visitor {
  public:
   explicit Scan(const ENTITY_LIST& roots) {
@@ -57,7 +58,10 @@ class ModelWriter final : link_visitor {
     writeHeader(info);
     for (ENTITY* entity : scan_.entities) {
       const outcome written = errorTrap([&] { writeRecord(*entity); });
-      if (!written.ok()) sys_error(written.error_number(), std::string("cannot save a ") + entity->type_name() + ": " + written.text(), {entity});
+      if (!written.ok())
+        sys_error(written.error_number(),
+                  std::string("cannot save a ") + entity->type_name() + ": " + written.text(),
+                  {entity});
     }
     out_.write_word("end");
     out_.end_line();
@@ -93,7 +97,9 @@ class ModelWriter final : link_visitor {
   void writeCommon(const ATTRIB& attrib) {
     writeNumberOf(attrib.owner());
     const attrib_actions& actions = attrib.actions();
-    for (const int action : std::initializer_list<int>{actions.split, actions.merge, actions.trans, actions.copy}) out_.write_int(action);
+    for (const int action :
+         std::initializer_list<int>{actions.split, actions.merge, actions.trans, actions.copy})
+      out_.write_int(action);
     if (const auto* membership = as<ATTRIB_ZEQCOLLECTION>(&attrib)) {
       out_.write_int(scan_.members.at(membership->collection()).lookup(attrib.owner()));
     }

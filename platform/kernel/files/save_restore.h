@@ -15,8 +15,8 @@ inline constexpr std::string_view kModelFileMagic = "qelm-model";
 /// The version that is written: major * 100 + minor.
 inline constexpr int kModelFileVersion = 1600;
 
-/// The text of a model: `roots`, and all that they are linked to. Lost entities are left out, and so
-/// are attributes that are not savable or whose class has not registered. It changes no entity.
+/// The text of a model: `roots`, and all that they are linked to. Lost entities are left out, and
+/// so are attributes that are not savable or whose class has not registered. It changes no entity.
 outcome api_save_entity_list(const ENTITY_LIST& roots, const FileInfo& info, std::string& text);
 
 /// Makes the entities of a model's text, and adds its roots to `roots`. On failure nothing is made
@@ -24,7 +24,8 @@ outcome api_save_entity_list(const ENTITY_LIST& roots, const FileInfo& info, std
 outcome api_restore_entity_list(std::string_view text, ENTITY_LIST& roots, FileInfo& info);
 
 /// The same through a file. A file that is there already is replaced only by a complete new one.
-outcome api_save_file(const ENTITY_LIST& roots, const FileInfo& info, const std::filesystem::path& path);
+outcome api_save_file(const ENTITY_LIST& roots, const FileInfo& info,
+                      const std::filesystem::path& path);
 outcome api_restore_file(const std::filesystem::path& path, ENTITY_LIST& roots, FileInfo& info);
 
 /// The version of the last model that this thread has restored; the current one before any.

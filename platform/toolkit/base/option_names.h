@@ -20,11 +20,14 @@ struct KVOROptionName {
   static constexpr const char* Import_ExtendIfPCrvOutsideSrf = "Import_ExtendIfPCrvOutsideSrf";
   static constexpr const char* Import_Mode_Solid_Point = "Import_Mode_Solid_Point";
   static constexpr const char* Import_Mode_Solid_Tplgy = "Import_Mode_Solid_Tplgy";
-  static constexpr const char* Import_Mode_Solid_Tplgy_false_Trim = "Import_Mode_Solid_Tplgy_false_Trim";
+  static constexpr const char* Import_Mode_Solid_Tplgy_false_Trim =
+      "Import_Mode_Solid_Tplgy_false_Trim";
   static constexpr const char* Import_Mode_Solid_Trim = "Import_Mode_Solid_Trim";
   static constexpr const char* Import_Mode_Solid_Wire = "Import_Mode_Solid_Wire";
-  static constexpr const char* Import_Preprocess_Split_PropEdge = "Import_Preprocess_Split_PropEdge";
-  static constexpr const char* Import_Preprocess_Split_SplineCnt = "Import_Preprocess_Split_SplineCnt";
+  static constexpr const char* Import_Preprocess_Split_PropEdge =
+      "Import_Preprocess_Split_PropEdge";
+  static constexpr const char* Import_Preprocess_Split_SplineCnt =
+      "Import_Preprocess_Split_SplineCnt";
   static constexpr const char* MergeC1Edges = "MergeC1Edges";
   static constexpr const char* PreProcessGenericData = "PreProcessGenericData";
   static constexpr const char* PreprocessBodyPreProcess_XQelm = "PreprocessBodyPreProcess_XQelm";
@@ -51,9 +54,12 @@ struct KVOROptionName {
 
   // Whole paths, for `KVORInternalOptionManager::GetOption`.
   static constexpr const char* XIges_JAMAFlavor = "/XIges/JAMAFlavor";
-  static constexpr const char* XQelm_Export_Preprocess_CleanModel = "/XQelm/Export/Preprocess/CleanModel";
+  static constexpr const char* XQelm_Export_Preprocess_CleanModel =
+      "/XQelm/Export/Preprocess/CleanModel";
   static constexpr const char* XQelm_SplitPeriodicPreProcess = "/XQelm/SplitPeriodicPreProcess";
   static constexpr const char* XQelm_UseAttributeImporter = "/XQelm/UseAttributeImporter";
-  static constexpr const char* XStep_Import_Explode_Class2Wires = "/XStep/Import/Explode/Class2Wires";
-  static constexpr const char* XStep_Import_Explode_Class3Wires = "/XStep/Import/Explode/Class3Wires";
+  static constexpr const char* XStep_Import_Explode_Class2Wires =
+      "/XStep/Import/Explode/Class2Wires";
+  static constexpr const char* XStep_Import_Explode_Class3Wires =
+      "/XStep/Import/Explode/Class3Wires";
 };

@@ -97,7 +97,8 @@ class KVOROptions {
 class KVORInternalOption : public KVOROption {
  public:
   /// `alias` is a second path that reaches it.
-  explicit KVORInternalOption(std::string path, KVORValue defaultValue = {}, std::string alias = {});
+  explicit KVORInternalOption(std::string path, KVORValue defaultValue = {},
+                              std::string alias = {});
   KVORInternalOption(const KVORInternalOption&) = delete;
   ~KVORInternalOption();
 

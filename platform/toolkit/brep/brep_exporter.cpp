@@ -15,10 +15,12 @@ KVORResult askPrecision(const KVORDocument* document, const KVORIdentifier& enti
 
 }  // namespace
 
-KVORResult KVORBRepExporter::IsVertexPrecise(const KVORIdentifier& vertex, bool& precise, double& tolerance) {
+KVORResult KVORBRepExporter::IsVertexPrecise(const KVORIdentifier& vertex, bool& precise,
+                                             double& tolerance) {
   return askPrecision(GetDocument(), vertex, precise, tolerance);
 }
 
-KVORResult KVORBRepExporter::IsEdgePrecise(const KVORIdentifier& edge, bool& precise, double& tolerance) {
+KVORResult KVORBRepExporter::IsEdgePrecise(const KVORIdentifier& edge, bool& precise,
+                                           double& tolerance) {
   return askPrecision(GetDocument(), edge, precise, tolerance);
 }

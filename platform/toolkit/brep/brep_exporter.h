@@ -51,27 +51,37 @@ class KVORBRepExporter : public KVORExportRepresentation {
 
   // Solids are lumps; sheets are shells of the body itself.
   virtual KVORResult GetNumberOfLumpsFromBody(const KVORIdentifier& body, int& count) = 0;
-  virtual KVORResult GetLumpFromBodyAt(const KVORIdentifier& body, int index, KVORIdentifier& lump) = 0;
+  virtual KVORResult GetLumpFromBodyAt(const KVORIdentifier& body, int index,
+                                       KVORIdentifier& lump) = 0;
   virtual KVORResult GetNumberOfShellsFromBody(const KVORIdentifier& body, int& count) = 0;
-  virtual KVORResult GetShellFromBodyAt(const KVORIdentifier& body, int index, KVORIdentifier& shell) = 0;
+  virtual KVORResult GetShellFromBodyAt(const KVORIdentifier& body, int index,
+                                        KVORIdentifier& shell) = 0;
   virtual KVORResult GetNumberOfWiresFromBody(const KVORIdentifier& body, int& count) = 0;
-  virtual KVORResult GetWireFromBodyAt(const KVORIdentifier& body, int index, KVORIdentifier& wire) = 0;
+  virtual KVORResult GetWireFromBodyAt(const KVORIdentifier& body, int index,
+                                       KVORIdentifier& wire) = 0;
   virtual KVORResult GetNumberOfAcornsFromBody(const KVORIdentifier& body, int& count) = 0;
-  virtual KVORResult GetAcornFromBodyAt(const KVORIdentifier& body, int index, KVORIdentifier& acorn) = 0;
+  virtual KVORResult GetAcornFromBodyAt(const KVORIdentifier& body, int index,
+                                        KVORIdentifier& acorn) = 0;
   virtual KVORResult GetNumberOfFacesFromBody(const KVORIdentifier& body, int& count) = 0;
-  virtual KVORResult GetFaceFromBodyAt(const KVORIdentifier& body, int index, KVORIdentifier& face) = 0;
+  virtual KVORResult GetFaceFromBodyAt(const KVORIdentifier& body, int index,
+                                       KVORIdentifier& face) = 0;
   virtual KVORResult GetNumberOfVolumesFromLump(const KVORIdentifier& lump, int& count) = 0;
-  virtual KVORResult GetVolumeFromLumpAt(const KVORIdentifier& lump, int index, KVORIdentifier& volume) = 0;
+  virtual KVORResult GetVolumeFromLumpAt(const KVORIdentifier& lump, int index,
+                                         KVORIdentifier& volume) = 0;
   virtual KVORResult GetNumberOfShellsFromVolume(const KVORIdentifier& volume, int& count) = 0;
-  virtual KVORResult GetShellFromVolumeAt(const KVORIdentifier& volume, int index, KVORIdentifier& shell) = 0;
+  virtual KVORResult GetShellFromVolumeAt(const KVORIdentifier& volume, int index,
+                                          KVORIdentifier& shell) = 0;
   virtual KVORResult GetNumberOfFacesFromShell(const KVORIdentifier& shell, int& count) = 0;
-  virtual KVORResult GetFaceFromShellAt(const KVORIdentifier& shell, int index, KVORIdentifier& face) = 0;
+  virtual KVORResult GetFaceFromShellAt(const KVORIdentifier& shell, int index,
+                                        KVORIdentifier& face) = 0;
   virtual KVORResult IsShellOpen(const KVORIdentifier& shell, bool& open) = 0;
   virtual KVORResult IsShellOuter(const KVORIdentifier& shell, bool& outer) = 0;
   virtual KVORResult GetNumberOfEdgesFromWire(const KVORIdentifier& wire, int& count) = 0;
-  virtual KVORResult GetEdgeFromWireAt(const KVORIdentifier& wire, int index, KVORIdentifier& edge) = 0;
+  virtual KVORResult GetEdgeFromWireAt(const KVORIdentifier& wire, int index,
+                                       KVORIdentifier& edge) = 0;
   virtual KVORResult GetNumberOfVerticesFromAcorn(const KVORIdentifier& acorn, int& count) = 0;
-  virtual KVORResult GetVertexFromAcornAt(const KVORIdentifier& acorn, int index, KVORIdentifier& vertex) = 0;
+  virtual KVORResult GetVertexFromAcornAt(const KVORIdentifier& acorn, int index,
+                                          KVORIdentifier& vertex) = 0;
 
   // Faces. An orientation is true when the two run the same way.
   virtual KVORResult GetFaceShellOrientation(const KVORIdentifier& face, bool& forward) = 0;
@@ -79,16 +89,20 @@ class KVORBRepExporter : public KVORExportRepresentation {
   virtual KVORResult GetFaceSurface(const KVORIdentifier& face, KVORIdentifier& surface) = 0;
   virtual KVORResult GetFaceSpan(const KVORIdentifier& face, Range& u, Range& v) = 0;
   virtual KVORResult GetNumberOfLoopsFromFace(const KVORIdentifier& face, int& count) = 0;
-  virtual KVORResult GetLoopFromFaceAt(const KVORIdentifier& face, int index, KVORIdentifier& loop) = 0;
-  virtual KVORResult GetEdgeGeometryPreferenceFromFace(const KVORIdentifier& face, int& preference) = 0;
+  virtual KVORResult GetLoopFromFaceAt(const KVORIdentifier& face, int index,
+                                       KVORIdentifier& loop) = 0;
+  virtual KVORResult GetEdgeGeometryPreferenceFromFace(const KVORIdentifier& face,
+                                                       int& preference) = 0;
 
   // Loops.
   virtual KVORResult GetNumberOfCoedgesFromLoop(const KVORIdentifier& loop, int& count) = 0;
-  virtual KVORResult GetCoedgeFromLoopAt(const KVORIdentifier& loop, int index, KVORIdentifier& coedge) = 0;
+  virtual KVORResult GetCoedgeFromLoopAt(const KVORIdentifier& loop, int index,
+                                         KVORIdentifier& coedge) = 0;
   virtual KVORResult IsLoopDegenerate(const KVORIdentifier& loop, bool& degenerate) = 0;
   virtual KVORResult IsLoopOuter(const KVORIdentifier& loop, bool& outer) = 0;
   virtual KVORResult GetFaceFromLoop(const KVORIdentifier& loop, KVORIdentifier& face) = 0;
-  virtual KVORResult GetVertexFromDegenerateLoop(const KVORIdentifier& loop, KVORIdentifier& vertex) = 0;
+  virtual KVORResult GetVertexFromDegenerateLoop(const KVORIdentifier& loop,
+                                                 KVORIdentifier& vertex) = 0;
 
   // Coedges.
   virtual KVORResult GetCoedgeEdgeOrientation(const KVORIdentifier& coedge, bool& forward) = 0;
@@ -101,7 +115,8 @@ class KVORBRepExporter : public KVORExportRepresentation {
 
   // Edges and vertices. An edge's domain runs in the edge's direction.
   virtual KVORResult GetNumberOfCoedgesFromEdge(const KVORIdentifier& edge, int& count) = 0;
-  virtual KVORResult GetCoedgeFromEdgeAt(const KVORIdentifier& edge, int index, KVORIdentifier& coedge) = 0;
+  virtual KVORResult GetCoedgeFromEdgeAt(const KVORIdentifier& edge, int index,
+                                         KVORIdentifier& coedge) = 0;
   virtual KVORResult GetEdgeStartVertex(const KVORIdentifier& edge, KVORIdentifier& vertex) = 0;
   virtual KVORResult GetEdgeEndVertex(const KVORIdentifier& edge, KVORIdentifier& vertex) = 0;
   virtual KVORResult GetEdgeDomain(const KVORIdentifier& edge, Range& domain) = 0;
@@ -109,20 +124,26 @@ class KVORBRepExporter : public KVORExportRepresentation {
   virtual KVORResult GetEdgeCurveOrientation(const KVORIdentifier& edge, bool& forward) = 0;
   virtual KVORResult GetVertexPoint(const KVORIdentifier& vertex, KVORIdentifier& point) = 0;
   /// These two ask the document, unless overridden. `tolerance` is written for an imprecise entity.
-  virtual KVORResult IsVertexPrecise(const KVORIdentifier& vertex, bool& precise, double& tolerance);
+  virtual KVORResult IsVertexPrecise(const KVORIdentifier& vertex, bool& precise,
+                                     double& tolerance);
   virtual KVORResult IsEdgePrecise(const KVORIdentifier& edge, bool& precise, double& tolerance);
   virtual KVORResult GetNumberOfEdgesFromVertex(const KVORIdentifier& vertex, int& count) = 0;
-  virtual KVORResult GetEdgeFromVertexAt(const KVORIdentifier& vertex, int index, KVORIdentifier& edge) = 0;
+  virtual KVORResult GetEdgeFromVertexAt(const KVORIdentifier& vertex, int index,
+                                         KVORIdentifier& edge) = 0;
 
   // Releasing twice is harmless. A source may hold releases back during a parallel pass.
-  virtual KVORResult ReleaseGeometryOfTopology(const KVORIdentifier& topology, KVORReleaseKind kind) = 0;
+  virtual KVORResult ReleaseGeometryOfTopology(const KVORIdentifier& topology,
+                                               KVORReleaseKind kind) = 0;
   virtual KVORResult FinalizeParallelReleaseGeometry() = 0;
 
   // Derived data. Iso-lines are three numbers a segment: the fixed parameter, the start, the end.
   virtual KVORResult GetBoundingBox(const KVORIdentifier& entity, Point& low, Point& high) = 0;
-  virtual KVORResult GetIsoParameterLinesFromFace(const KVORIdentifier& face, bool atFixedU, int lineCount, int& segmentCount, double*& segments) = 0;
+  virtual KVORResult GetIsoParameterLinesFromFace(const KVORIdentifier& face, bool atFixedU,
+                                                  int lineCount, int& segmentCount,
+                                                  double*& segments) = 0;
   virtual KVORResult ReleaseIsoParameterLinesFromFace(double*& segments) = 0;
-  virtual KVORResult GetFaceSurfaceAnalytic(const KVORIdentifier& face, KVORIdentifier& surface) = 0;
+  virtual KVORResult GetFaceSurfaceAnalytic(const KVORIdentifier& face,
+                                            KVORIdentifier& surface) = 0;
 };
 
 using KVORBRepExporterHandle = KVORHandle<KVORBRepExporter>;

@@ -19,5 +19,6 @@ class KVORDefaultBRepImporter : public KVORBRepImporter {
   /// Takes a native body into the translation.
   virtual bool AddBody(void* body) = 0;
   /// Appends to `created` what was made from `source`.
-  virtual KVORResult GetEntityCreatedFrom(const KVORIdentifier& source, KVORIdentifiers& created) = 0;
+  virtual KVORResult GetEntityCreatedFrom(const KVORIdentifier& source,
+                                          KVORIdentifiers& created) = 0;
 };

@@ -72,8 +72,9 @@ void KVORStartTranslateEntityEvent::Fire(std::string_view entityKind,
 }
 
 void KVOREndTranslateEntityEvent::Fire(KVORResult result, const KVORIdentifier& source,
-  const KVORIdentifier& target) {
-  ZEQCEventBus::Fire({.kind = Kind::EndTranslateEntity, .result = result, .source = source, .target = target});
+                                       const KVORIdentifier& target) {
+  ZEQCEventBus::Fire(
+      {.kind = Kind::EndTranslateEntity, .result = result, .source = source, .target = target});
 }
 
 void KVORStartTranslationTaskEvent::Fire(std::string_view title, std::string_view documentType) {

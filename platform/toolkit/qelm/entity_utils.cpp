@@ -10,12 +10,14 @@ namespace {
 /// The linker of the importer's document, else of the running translation's output; may be null.
 KVORRepLinker* linkerOf(const KVORRepresentation* importer) {
   KVORDocument* document = importer ? importer->GetDocument() : nullptr;
-  if (!document && KVORConverter::GetCurrent()) document = KVORConverter::GetCurrent()->GetOutputDocument();
+  if (!document && KVORConverter::GetCurrent())
+    document = KVORConverter::GetCurrent()->GetOutputDocument();
   return document ? document->GetRepLinker() : nullptr;
 }
 
 void fire(KVOREvent::Kind kind, const KVORIdentifier& source, const KVORIdentifier& target) {
-  if (ZEQCEventBus::HasListeners()) ZEQCEventBus::Fire({.kind = kind, .source = source, .target = target});
+  if (ZEQCEventBus::HasListeners())
+    ZEQCEventBus::Fire({.kind = kind, .source = source, .target = target});
 }
 
 KVORIdentifier link(const KVORIdentifier& source, const KVORRepresentation* importer,
@@ -33,22 +35,32 @@ ENTITY* KVORQelmEntityUtils::GetExporterEntity(const KVORIdentifier& identifier)
 }
 
 void KVORQelmEntityEventUtil::FireTranslateEntityEvent(const KVORIdentifier& source,
-    const KVORRepresentation* importer, const ENTITY* made, std::string_view type, std::string_view className) {
+                                                       const KVORRepresentation* importer,
+                                                       const ENTITY* made, std::string_view type,
+                                                       std::string_view className) {
   fire(KVOREvent::Kind::TranslateEntity, source, link(source, importer, made, type, className));
 }
 
 void KVORQelmEntityEventUtil::FireTranslateEntityEvent(const KVORIdentifier& source,
-    const KVORRepresentation* importer, const ENTITY_LIST& made, std::string_view type, std::string_view className) {
-  for (const ENTITY* entity : made) FireTranslateEntityEvent(source, importer, entity, type, className);
+                                                       const KVORRepresentation* importer,
+                                                       const ENTITY_LIST& made,
+                                                       std::string_view type,
+                                                       std::string_view className) {
+  for (const ENTITY* entity : made)
+    FireTranslateEntityEvent(source, importer, entity, type, className);
 }
 
 void KVORQelmEntityEventUtil::FireEndTranslateEntityEvent(const KVORIdentifier& source,
-    const KVORRepresentation* importer, const ENTITY* made, std::string_view type, std::string_view className) {
-  KVOREndTranslateEntityEvent::Fire(KVOR_RESULT_SUCCESS, source, link(source, importer, made, type, className));
+                                                          const KVORRepresentation* importer,
+                                                          const ENTITY* made, std::string_view type,
+                                                          std::string_view className) {
+  KVOREndTranslateEntityEvent::Fire(KVOR_RESULT_SUCCESS, source,
+                                    link(source, importer, made, type, className));
 }
 
 void KVORQelmEntityEventUtil::FireProcessEntityEvent(const KVORIdentifier& oldEntity,
                                                      const KVORIdentifier& newEntity) {
-  if (KVORRepLinker* linker = linkerOf(nullptr)) linker->MoveLinks(oldEntity.GetNativeEntity(), newEntity);
+  if (KVORRepLinker* linker = linkerOf(nullptr))
+    linker->MoveLinks(oldEntity.GetNativeEntity(), newEntity);
   fire(KVOREvent::Kind::ProcessEntity, oldEntity, newEntity);
 }

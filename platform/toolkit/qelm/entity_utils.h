@@ -36,7 +36,9 @@ struct KVORQelmEntityEventUtil {
                                        const KVORRepresentation* importer, const ENTITY_LIST& made,
                                        std::string_view type, std::string_view className);
   /// How a pool item reports the same: with the end-translate-entity event.
-  static void FireEndTranslateEntityEvent(const KVORIdentifier& source, const KVORRepresentation* importer, const ENTITY* made, std::string_view type, std::string_view className);
+  static void FireEndTranslateEntityEvent(const KVORIdentifier& source,
+                                          const KVORRepresentation* importer, const ENTITY* made,
+                                          std::string_view type, std::string_view className);
   /// `newEntity` has taken the place of `oldEntity`.
   static void FireProcessEntityEvent(const KVORIdentifier& oldEntity,
                                      const KVORIdentifier& newEntity);

@@ -44,7 +44,8 @@ class KVORDocument : public KVORReferenceCount {
   /// Whether the native entities go when the document does; they do unless told otherwise.
   virtual void SetOwnsNativeData(bool) {}
 
-  /// The tolerance of an edge or vertex: 0 when it is precise, nothing when the document cannot tell.
+  /// The tolerance of an edge or vertex: 0 when it is precise, nothing when the document cannot
+  /// tell.
   virtual std::optional<double> GetTolerance(const KVORIdentifier&) const { return std::nullopt; }
 
   /// The converter that is translating from or to this document, or null.

@@ -9,7 +9,8 @@ KVORConverter* KVORRepresentation::GetTranslationContext() const {
 
 KVORResult KVORRepresentation::SetOption(const KVORString& name, const KVORValue& value) {
   if (document_) {
-    KVORInternalOptionManager::SetOption(KVORDocumentUtils::GetOptionPath(*document_, name.str()), value);
+    KVORInternalOptionManager::SetOption(KVORDocumentUtils::GetOptionPath(*document_, name.str()),
+                                         value);
   }
   return options_.AddOption(name.str(), value);
 }

@@ -253,7 +253,8 @@ TEST_F(ExportedGeometry, AnalyticSurfaces) {
 TEST_F(ExportedGeometry, SplineSurfaces) {
   expectSurfaceExported(spline(net()), KVORSurfaceType::Nurbs);
   expectSurfaceExported(swept(), KVORSurfaceType::Extruded);
-  EXPECT_TRUE(READ(GetSurfaceSpan, wrap(swept())->GetIdentifier(&exporter)).uDomain().isSame({0, 2}));
+  EXPECT_TRUE(
+      READ(GetSurfaceSpan, wrap(swept())->GetIdentifier(&exporter)).uDomain().isSame({0, 2}));
   spline partlySpun = spun();
   partlySpun.limit_v({0.5, 3});
   expectSurfaceExported(partlySpun, KVORSurfaceType::Revolved);

@@ -31,7 +31,8 @@ constexpr double kPi = std::numbers::pi;
 /// A translation, without healing, in which every face comes as a trimmed face.
 class Trimmed {
  public:
-  explicit Trimmed(Model model, const Options& options = {}) : source(new model::SourceDocument(std::move(model))) {
+  explicit Trimmed(Model model, const Options& options = {})
+      : source(new model::SourceDocument(std::move(model))) {
     converter.AddOption("HealBody", false);
     converter.AddOption("ImportMultipleFaces2DShellAsTrim", true);
     converter.AddOption("ImportSingleFace2DShellAsTopology", false);
@@ -42,7 +43,8 @@ class Trimmed {
   Trimmed& run() {
     const ZEQCEventBus::Subscription listening([this](const KVOREvent& event) {
       if (event.kind == KVOREvent::Kind::Warning) warnings.push_back(event.name);
-      if (event.kind == KVOREvent::Kind::StartTranslateEntity && event.name == "TrimFace") faceNumbers.push_back(event.number);
+      if (event.kind == KVOREvent::Kind::StartTranslateEntity && event.name == "TrimFace")
+        faceNumbers.push_back(event.number);
     });
     result = converter.Convert(*source, document_);
     for (ENTITY* entity : *document_.GetNativeEntityList()) {
@@ -83,7 +85,8 @@ int add(std::vector<Record>& records, std::type_identity_t<Record> record) {
 /// Of degree 1, with a unit of parameter to each leg.
 template <class Point>
 KVORNurbsData<Point> polyline(std::vector<Point> points) {
-  KVORNurbsData<Point> data{1, points, {}, std::vector(points.size(), 1), {}, KVORClosureType::Open};
+  KVORNurbsData<Point> data{
+      1, points, {}, std::vector(points.size(), 1), {}, KVORClosureType::Open};
   for (std::size_t i = 0; i < points.size(); ++i) data.knots.push_back(static_cast<double>(i));
   data.multiplicities.front() = data.multiplicities.back() = 2;
   return data;
@@ -105,9 +108,12 @@ struct Sheet {
     const Vec3 from = model.vertices[start].point, step = model.vertices[end].point - from;
     return edge(model::Line{from, step.Normalized()}, start, end, {0, step.Length()});
   }
-  int pcurve(std::vector<KVORPoint2D> points) { return add(model.pcurves, polyline(std::move(points))); }
+  int pcurve(std::vector<KVORPoint2D> points) {
+    return add(model.pcurves, polyline(std::move(points)));
+  }
   Sheet& face(std::vector<model::Coedge> coedges) {
-    model::Face& face = model.bodies[0].sheets[0].faces.emplace_back(model::Face{0, true, {0, 1}, {0, 1}, {}});
+    model::Face& face =
+        model.bodies[0].sheets[0].faces.emplace_back(model::Face{0, true, {0, 1}, {0, 1}, {}});
     if (!coedges.empty()) face.loops.push_back({std::move(coedges), kNone});
     return *this;
   }
@@ -123,19 +129,27 @@ Model stripOfThreeSquares() {
     rungs.push_back(sheet.line(bottom, sheet.vertex({1.0 * i, 1, 0})));
   }
   for (int i = 0; i < 3; ++i) {
-    sheet.face({{sheet.line(2 * i, 2 * i + 2), true}, {rungs[i + 1], true}, {sheet.line(2 * i + 1, 2 * i + 3), false}, {rungs[i], false}});
+    sheet.face({{sheet.line(2 * i, 2 * i + 2), true},
+                {rungs[i + 1], true},
+                {sheet.line(2 * i + 1, 2 * i + 3), false},
+                {rungs[i], false}});
   }
   return sheet.model;
 }
 
-Model fixture(const std::string& name) { return model::readFile(std::string(QELM_TEST_MODELS) + "/" + name + ".model"); }
+Model fixture(const std::string& name) {
+  return model::readFile(std::string(QELM_TEST_MODELS) + "/" + name + ".model");
+}
 
 bool everyFaceHasEdges(const Model& model) {
   const auto bounded = [](const model::Face& face) {
-    return !face.loops.empty() && std::ranges::none_of(face.loops, [](const model::Loop& loop) { return loop.coedges.empty(); });
+    return !face.loops.empty() && std::ranges::none_of(face.loops, [](const model::Loop& loop) {
+      return loop.coedges.empty();
+    });
   };
   const model::Topology topology(model);
-  return std::ranges::all_of(topology.faces(), [&](const auto& face) { return bounded(*face.record); });
+  return std::ranges::all_of(topology.faces(),
+                             [&](const auto& face) { return bounded(*face.record); });
 }
 
 void expectSameArea(const Model& model, bool repair, bool preferPCurves) {
@@ -143,7 +157,11 @@ void expectSameArea(const Model& model, bool repair, bool preferPCurves) {
   Trimmed trimmed(model, {{"RepairTrim", repair}});
   trimmed.source->prefersPCurves = preferPCurves;
   trimmed.run();
-  const double area = Trimmed(model, {{"TranslateSolidAsSheets", false}, {"ImportMultipleFaces2DShellAsTrim", false}, {"ImportSingleFace2DShellAsTopology", true}}).run().area();
+  const double area = Trimmed(model, {{"TranslateSolidAsSheets", false},
+                                      {"ImportMultipleFaces2DShellAsTrim", false},
+                                      {"ImportSingleFace2DShellAsTopology", true}})
+                          .run()
+                          .area();
   EXPECT_EQ(trimmed.bodies.size(), model.expected.at("faces"));
   EXPECT_NEAR(trimmed.area(), area, 1e-6 * area);
   for (const BODY* body : trimmed.bodies) EXPECT_TRUE(checksClean(body));
@@ -151,7 +169,8 @@ void expectSameArea(const Model& model, bool repair, bool preferPCurves) {
 
 TEST(TrimmedFaces, SheetsAndSolidsKeepTheAreaThatTheyHaveAsTopology) {
   for (const char* folder : {"sheets", "solids", "recast"}) {
-    for (const auto& file : std::filesystem::directory_iterator(std::string(QELM_TEST_MODELS) + "/" + folder)) {
+    for (const auto& file :
+         std::filesystem::directory_iterator(std::string(QELM_TEST_MODELS) + "/" + folder)) {
       SCOPED_TRACE(file.path().filename());
       const Model model = model::readFile(file.path());
       if (!everyFaceHasEdges(model)) continue;
@@ -186,8 +205,10 @@ TEST(TrimmedFaces, OneClosedPolylineIsCutAtItsCorners) {
     Sheet sheet;
     const int corner = sheet.vertex({});
     const auto path = polyline<Vec3>({{0, 0, 0}, {4, 0, 0}, {4, 3, 0}, {0, 3, 0}, {0, 0, 0}});
-    const int edge = sheet.edge(asPCurve ? std::nullopt : std::optional(path), corner, corner, {0, 4});
-    sheet.face({{edge, true, asPCurve ? sheet.pcurve({{0, 0}, {4, 0}, {4, 3}, {0, 3}, {0, 0}}) : kNone}});
+    const int edge =
+        sheet.edge(asPCurve ? std::nullopt : std::optional(path), corner, corner, {0, 4});
+    sheet.face(
+        {{edge, true, asPCurve ? sheet.pcurve({{0, 0}, {4, 0}, {4, 3}, {0, 3}, {0, 0}}) : kNone}});
 
     Trimmed trimmed(sheet.model, {{"SplitAtG1Disc", true}});
     trimmed.source->prefersPCurves = asPCurve;
@@ -231,7 +252,12 @@ TEST(TrimmedFaces, ASeamUpToAPoleAndBackIsOneEdge) {
   const int up = sheet.edge(polyline<Vec3>({{1, 0, 0}, {0, 0, 1}}), rim, apex, {0, 1});
   const int pole = sheet.edge({}, apex, apex, {0, 1});
   const int down = sheet.edge(polyline<Vec3>({{0, 0, 1}, {1, 0, 0}}), apex, rim, {0, 1});
-  Trimmed trimmed(sheet.face({{base, true}, {up, true}, {pole, true, sheet.pcurve({{2 * kPi, slant}, {0, slant}})}, {down, true}}).model);
+  Trimmed trimmed(sheet
+                      .face({{base, true},
+                             {up, true},
+                             {pole, true, sheet.pcurve({{2 * kPi, slant}, {0, slant}})},
+                             {down, true}})
+                      .model);
 
   const std::vector<COEDGE*> coedges = coedgesOf(trimmed.run().bodies.at(0));
   ASSERT_EQ(coedges.size(), 3u);
@@ -246,7 +272,11 @@ TEST(TrimmedFaces, ASegmentOfNoLengthVanishesAndOneThatRunsBackwardsIsFlipped) {
   const int a = sheet.vertex({0, 0, 0}), b = sheet.vertex({4, 0, 0}), c = sheet.vertex({4, 3, 0});
   const int nothing = sheet.edge(model::Line{{4, 3, 0}, {1, 0, 0}}, c, c, {0, 0});
   const int d = sheet.vertex({0, 3, 0});
-  sheet.face({{sheet.line(a, b), true}, {sheet.line(b, c), true}, {nothing, true}, {sheet.line(c, d), true}, {sheet.line(a, d), true}});
+  sheet.face({{sheet.line(a, b), true},
+              {sheet.line(b, c), true},
+              {nothing, true},
+              {sheet.line(c, d), true},
+              {sheet.line(a, d), true}});
   Trimmed trimmed(sheet.model);
   EXPECT_THAT(trimmed.run().edgeLengths(), Pointwise(DoubleNear(1e-9), {4, 3, 4, 3}));
   EXPECT_NEAR(trimmed.area(), 12, 1e-9);
@@ -279,7 +309,8 @@ TEST(TrimmedFaces, EdgesGetTheirPIDsWithoutOtherAttributes) {
     }
     std::vector<std::string> asked;
   } attributes;
-  Trimmed trimmed(stripOfThreeSquares(), {{"TransferAttribute", false}, {"TransferAttributePID", 2}});
+  Trimmed trimmed(stripOfThreeSquares(),
+                  {{"TransferAttribute", false}, {"TransferAttributePID", 2}});
   trimmed.source->attributes = &attributes;
   trimmed.run();
   EXPECT_EQ(attributes.asked, std::vector<std::string>(12, "KVORBRepTypeEdge"));
@@ -292,7 +323,8 @@ TEST(TrimmedFacesDeathTest, TheParallelPassGivesTheSerialResultInOrder) {
   const auto compareThreadCounts = [] {
     std::vector<double> areas[2];
     bool ranInParallel = false;
-    const ZEQCEventBus::Subscription listening([&](const KVOREvent&) { ranInParallel |= KVORMTEventBus::IsParallelMode(); });
+    const ZEQCEventBus::Subscription listening(
+        [&](const KVOREvent&) { ranInParallel |= KVORMTEventBus::IsParallelMode(); });
     for (const int run : {0, 1}) {
       KVORSingletonThreadPool::SetThreadCount(4 * run);
       Trimmed trimmed(fixture("sheets/open-box"));
@@ -337,7 +369,8 @@ TEST(FreeGeometry, WholeSurfacesHaveALoopAtEachApex) {
     ASSERT_EQ(trimmed.run().bodies.size(), 1u);
     EXPECT_EQ(loopsOf(trimmed.bodies[0]).size(), loopCount);
     for (const VERTEX* apex : verticesOf(trimmed.bodies[0])) {
-      EXPECT_TRUE(facesOf(trimmed.bodies[0]).at(0)->geometry()->equation().test_point(apex->position()));
+      EXPECT_TRUE(
+          facesOf(trimmed.bodies[0]).at(0)->geometry()->equation().test_point(apex->position()));
     }
   }
 }

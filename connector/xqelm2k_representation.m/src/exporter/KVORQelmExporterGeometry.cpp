@@ -2,6 +2,7 @@
 
 #include "KVORQelmBRepExporter.h"
 #include "KVORQelmExporterQuery.h"
+#include "kernel/edits/split_face.h"
 #include "kernel/queries/boxes.h"
 #include "kernel/state/api_block.h"
 #include "kernel/topology/walk.h"
@@ -11,7 +12,6 @@
 #include "qe_facetag.h"
 #include "qe_vertextag.h"
 #include "toolkit/base/exceptions.h"
-#include "kernel/edits/split_face.h"
 
 namespace {
 
@@ -32,7 +32,8 @@ Handle cachedOrMade(KVORMutexHashMap<KVORIdentifier, Handle>& cache, Id topology
 
 template <class Tag, class Handle>
 KVORResult handOutGeometry(KVORMutexHashMap<KVORIdentifier, Handle>& cache, Id topology,
-                           Handle (Tag::*make)() const, const KVORGeometryExporter& exporter, KVORIdentifier& out) {
+                           Handle (Tag::*make)() const, const KVORGeometryExporter& exporter,
+                           KVORIdentifier& out) {
   if (!topology.IsValid()) return KVOR_RESULT_INVALID_IDENTIFIER;
   const Handle geometry = cachedOrMade(cache, topology, [&] {
     const Tag* tag = resolve<Tag>(topology);
@@ -44,7 +45,8 @@ KVORResult handOutGeometry(KVORMutexHashMap<KVORIdentifier, Handle>& cache, Id t
 
 /// Appends the fixed value, the start and the end of each stretch of one iso-line within the face.
 void appendIsoLine(const FACE& face, bool atFixedU, double fixed, std::vector<double>& segments) {
-  for (const ZEQinterval& stretch : sg_trim_curves_to_face(&face, atFixedU ? split_at_u : split_at_v, fixed)) {
+  for (const ZEQinterval& stretch :
+       sg_trim_curves_to_face(&face, atFixedU ? split_at_u : split_at_v, fixed)) {
     segments.insert(segments.end(), {fixed, stretch.start_pt(), stretch.end_pt()});
   }
 }
@@ -56,7 +58,8 @@ KVORResult KVORQelmBRepExporter::GetFaceSurface(Id face, KVORIdentifier& surface
 }
 
 KVORResult KVORQelmBRepExporter::GetFaceSurfaceAnalytic(Id face, KVORIdentifier& surface) {
-  return handOutGeometry(analyticFaceSurfaces_, face, &Qe_FaceTag::GetSurfaceAnalytic, geometry_, surface);
+  return handOutGeometry(analyticFaceSurfaces_, face, &Qe_FaceTag::GetSurfaceAnalytic, geometry_,
+                         surface);
 }
 
 KVORResult KVORQelmBRepExporter::GetEdgeCurve(Id edge, KVORIdentifier& curve) {
@@ -69,19 +72,30 @@ KVORResult KVORQelmBRepExporter::GetCoedgePCurve(Id coedge, KVORIdentifier& pcur
 
 KVORResult KVORQelmBRepExporter::GetVertexPoint(Id vertex, KVORIdentifier& point) {
   return query<Qe_VertexTag>(vertex, KVOR_RESULT_SUCCESS, [&](const Qe_VertexTag& tag) {
-    const KVORPoint3DHandle cached = cachedOrMade(vertexPoints_, vertex, [&] { return std::make_shared<KVORPoint3D>(tag.getPoint()); });
-    point = KVORIdentifier(cached.get(), KVORGeometryExporter::KVORGeometryTypePoint, this, "Qe_Point");
+    const KVORPoint3DHandle cached = cachedOrMade(
+        vertexPoints_, vertex, [&] { return std::make_shared<KVORPoint3D>(tag.getPoint()); });
+    point =
+        KVORIdentifier(cached.get(), KVORGeometryExporter::KVORGeometryTypePoint, this, "Qe_Point");
     return KVOR_RESULT_SUCCESS;
   });
 }
 
 KVORResult KVORQelmBRepExporter::ReleaseGeometryOfTopology(Id topology, KVORReleaseKind kind) {
   switch (kind) {
-    case KVORReleaseKind::VertexPoint: vertexPoints_.remove(topology); break;
-    case KVORReleaseKind::EdgeCurve: edgeCurves_.remove(topology); break;
-    case KVORReleaseKind::CoedgePCurve: coedgePCurves_.remove(topology); break;
-    case KVORReleaseKind::FaceSurface: faceSurfaces_.remove(topology); break;
-    default: break;
+    case KVORReleaseKind::VertexPoint:
+      vertexPoints_.remove(topology);
+      break;
+    case KVORReleaseKind::EdgeCurve:
+      edgeCurves_.remove(topology);
+      break;
+    case KVORReleaseKind::CoedgePCurve:
+      coedgePCurves_.remove(topology);
+      break;
+    case KVORReleaseKind::FaceSurface:
+      faceSurfaces_.remove(topology);
+      break;
+    default:
+      break;
   }
   // The toolkit does not look at the result, which has always been this.
   return KVOR_RESULT_FAILURE;
@@ -100,7 +114,8 @@ KVORResult KVORQelmBRepExporter::GetBoundingBox(Id entity, Point& low, Point& hi
 }
 
 KVORResult KVORQelmBRepExporter::GetIsoParameterLinesFromFace(Id face, bool atFixedU, int lineCount,
-                                                              int& segmentCount, double*& segments) {
+                                                              int& segmentCount,
+                                                              double*& segments) {
   const FACE* entity = entityOf(resolve<Qe_FaceTag>(face));
   if (!entity || !entity->geometry() || lineCount <= 0) return KVOR_RESULT_FAILURE;
 
@@ -108,7 +123,8 @@ KVORResult KVORQelmBRepExporter::GetIsoParameterLinesFromFace(Id face, bool atFi
   const outcome traced = apiBlock([&] {
     const ZEQinterval across = sg_get_face_par_box(entity).range(atFixedU ? 0 : 1);
     const double step = across.length() / (lineCount + 1.0);
-    for (int line = 1; line <= lineCount; ++line) appendIsoLine(*entity, atFixedU, across.start_pt() + line * step, gathered);
+    for (int line = 1; line <= lineCount; ++line)
+      appendIsoLine(*entity, atFixedU, across.start_pt() + line * step, gathered);
   });
 
   segments = static_cast<double*>(kvorMemAllocate(gathered.size() * sizeof(double)));

@@ -16,7 +16,8 @@ bool isParallelCreationSwitchedOn(const char* variable) {
 }
 
 bool mayStartPoolPass() {
-  return KVORSingletonThreadPool::IsMTEnabled() && KVORSingletonThreadPool::GetCurrentThreadID() == 0;
+  return KVORSingletonThreadPool::IsMTEnabled() &&
+         KVORSingletonThreadPool::GetCurrentThreadID() == 0;
 }
 
 namespace {

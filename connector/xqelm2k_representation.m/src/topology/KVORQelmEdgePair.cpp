@@ -5,10 +5,10 @@
 #include "kernel/geometry/entities.h"
 #include "kernel/state/api_block.h"
 #include "kernel/topology/walk.h"
+#include "qe_fixpcurve.h"
 #include "qe_value_types.h"
 #include "toolkit/brep/brep_exporter_utils.h"
 #include "toolkit/qelm/option_doc.h"
-#include "qe_fixpcurve.h"
 
 void KVORQelmEdgePairBase::LinkVertices() const {
   KVORIdentifier start;
@@ -62,7 +62,8 @@ void KVORQelmEdgePair::Link() const {
 void KVORQelmEdgePair::LinkCoedges() const {
   COEDGE* previous = nullptr;
   bool previousHasPartner = false;
-  for (const KVORIdentifier& source : KVORBRepExporterUtils::GetCoedgesFromEdge(*exporter_, source_)) {
+  for (const KVORIdentifier& source :
+       KVORBRepExporterUtils::GetCoedgesFromEdge(*exporter_, source_)) {
     COEDGE* coedge = creator_->FindOrCreateCoedge(source, false);
     if (!coedge) continue;
     if (!entity_->coedge()) entity_->set_coedge(coedge);
@@ -110,7 +111,8 @@ void KVORQelmEdgePair::BuildGeometry() const {
 }
 
 void KVORQelmEdgePair::ImportCurve() const {
-  KVORQelmCurveImporter importer(exporter_, source_, entity_, creator_->GetImportContext().GetMorph(),
+  KVORQelmCurveImporter importer(exporter_, source_, entity_,
+                                 creator_->GetImportContext().GetMorph(),
                                  /*noG1Fix=*/false);
   importer.Import();
   Bound(importer.GetDomain());

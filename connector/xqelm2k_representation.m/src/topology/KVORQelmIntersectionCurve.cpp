@@ -51,7 +51,8 @@ void rebuildIntersectionCurve(EDGE& edge) {
 
   const ZEQinterval range = edge.param_range();
   const ZEQinterval used = edge.curve_range();
-  const bs3_curve_ptr bs(bs3_curve_make_cur(edge.geometry()->equation(), used.start_pt(), used.end_pt(), ZEQresabs));
+  const bs3_curve_ptr bs(
+      bs3_curve_make_cur(edge.geometry()->equation(), used.start_pt(), used.end_pt(), ZEQresabs));
   if (!bs) return;
   snapVertexOfClosedEdge(edge);
 
@@ -63,7 +64,8 @@ void rebuildIntersectionCurve(EDGE& edge) {
   intcurve rebuilt(bs3_curve_copy(bs.get()), ZEQresabs);
   apiBlock([&] {
     intcurve made;
-    const auto result = KVORQelmCurveImporter::MakeIntCurve(bs.get(), ZEQresfit, one.on, other.on, one.path.get(), other.path.get(), made);
+    const auto result = KVORQelmCurveImporter::MakeIntCurve(bs.get(), ZEQresfit, one.on, other.on,
+                                                            one.path.get(), other.path.get(), made);
     if (result == KVORQelmCurveImporter::IntCurveResult::Made) rebuilt = made;
   });
   edge.set_geometry(make_curve(rebuilt));

@@ -75,7 +75,8 @@ void chainEdges(VERTEX& vertex, const std::vector<EDGE*>& edges) {
 
 void KVORQelmWVertexPair::BuildGeometry() const {
   std::vector<EDGE*> edges;
-  for (const KVORIdentifier& source : KVORBRepExporterUtils::GetEdgesFromVertex(*exporter_, source_)) {
+  for (const KVORIdentifier& source :
+       KVORBRepExporterUtils::GetEdgesFromVertex(*exporter_, source_)) {
     if (EDGE* edge = creator_->FindOrCreateEdge(source, false)) edges.push_back(edge);
   }
   if (Qe_OptionDoc::CreateSingleEdgeWires.IsOn()) {

@@ -26,7 +26,9 @@ namespace {
 
 using Options = Qe_OptionDoc;
 
-bool isOn(const char* path) { return KVOROptionUtils::GetBoolValue(KVORInternalOptionManager::GetOption(path)); }
+bool isOn(const char* path) {
+  return KVOROptionUtils::GetBoolValue(KVORInternalOptionManager::GetOption(path));
+}
 double valueOf(const KVOROption& option) { return KVOROptionUtils::GetDoubleValue(option); }
 
 struct SplineConversion {
@@ -36,13 +38,15 @@ struct SplineConversion {
 
 SplineConversion ProcessSplineConversionOptions() {
   const bool both = Options::ConvertAnalyticalSurfacesAndCurvesToSpline.IsOn();
-  return {both || Options::ConvertAnalyticalCurvesToSpline.IsOn(), both || Options::ConvertAnalyticalSurfacesToSpline.IsOn()};
+  return {both || Options::ConvertAnalyticalCurvesToSpline.IsOn(),
+          both || Options::ConvertAnalyticalSurfacesToSpline.IsOn()};
 }
 
 /// The number of distinct knots in a direction.
 int GetUniqueKnots(const bs3_surf_def& net, int direction) {
   std::vector<double> knots = net.get_sur().knots(direction).values();
-  const auto repeats = std::ranges::unique(knots, [](double a, double b) { return Gk_Func::equal(a, b, Gk_Def::FuzzKnot); });
+  const auto repeats = std::ranges::unique(
+      knots, [](double a, double b) { return Gk_Func::equal(a, b, Gk_Def::FuzzKnot); });
   return static_cast<int>(knots.size() - repeats.size());
 }
 
@@ -53,7 +57,8 @@ bool spreadCrowdedKnots(spline& on, int direction) {
   const double length = on.param_range(direction).length();
   if (!(length > 0 && length < kTinyRange) || !on.sur()) return false;
   const int knots = GetUniqueKnots(*on.sur(), direction);
-  return knots > kManyKnots && errorTrap([&] { on.reparam(direction, ZEQinterval(0, knots - 1)); }).ok();
+  return knots > kManyKnots &&
+         errorTrap([&] { on.reparam(direction, ZEQinterval(0, knots - 1)); }).ok();
 }
 
 void ReparametrizeBadFaces(BODY* body) {
@@ -75,7 +80,8 @@ void ReparametrizeBadFaces(BODY* body) {
 /// An offset takes its normal from its progenitor, which need not be that of its own parameters.
 bool opposesItsBSpline(const SURFACE* geometry) {
   const SPLINE* on = as<SPLINE>(geometry);
-  return on && on->equation().kind() == off_spl_sur_id && on->equation().reversed() != on->equation().left_handed_uv();
+  return on && on->equation().kind() == off_spl_sur_id &&
+         on->equation().reversed() != on->equation().left_handed_uv();
 }
 
 /// A face keeps its surface and its pcurves when no B-spline can be made.
@@ -96,7 +102,8 @@ void SplineConvertTranzelUnsupportedSurfaces(BODY* body) {
 void TrimSplineSurfacesToFaceLimits(BODY* body) {
   for (FACE* face : facesOf(body)) {
     const SPLINE* on = as<SPLINE>(face->geometry());
-    if (!on || !on->equation().exact() || on->equation().closed_u() || on->equation().closed_v()) continue;
+    if (!on || !on->equation().exact() || on->equation().closed_u() || on->equation().closed_v())
+      continue;
     apiBlock([&] {
       RenewPCurves(*face);
       trim_face(face);
@@ -112,7 +119,9 @@ void giveBodyTheLabelOfItsOnlyFace(BODY* body) {
   if (!label.empty()) Qe_AttribTransfer::setLabel(body, label);
 }
 
-bool CleanBody(BODY* body) { return apiBlock([&] { return api_clean_body(body); }).ok(); }
+bool CleanBody(BODY* body) {
+  return apiBlock([&] { return api_clean_body(body); }).ok();
+}
 
 /// Removes the faces that one coedge bounds and that have no area, unless the body has one face.
 void removeEmptyOneCoedgeFaces(BODY* body) {
@@ -159,14 +168,16 @@ void KVORPreprocessQelmUtils::PreProcessBody(Qe_BodyTag* body) {
   system.prepare(*body);
 
   SplineConvertTranzelUnsupportedSurfaces(entityOf(body));
-  if (system.trimsSurfaces && !Options::UseSurfaceLimits.IsOn()) TrimSplineSurfacesToFaceLimits(entityOf(body));
+  if (system.trimsSurfaces && !Options::UseSurfaceLimits.IsOn())
+    TrimSplineSurfacesToFaceLimits(entityOf(body));
 }
 
 bool KVORPreprocessQelmUtils::removeScarEdges(Qe_BodyTag* body) {
   const KVORTaskScope task("RemoveScarEdges");
   ENTITY_LIST scars;
   for (const COEDGE* coedge : coedgesOf(entityOf(body))) {
-    if (coedge->partner() && coedge->partner()->owner() == coedge->owner()) scars.add(coedge->edge());
+    if (coedge->partner() && coedge->partner()->owner() == coedge->owner())
+      scars.add(coedge->edge());
   }
   if (scars.empty()) return false;
   api_remove_no_merge_attrib(scars);
@@ -187,7 +198,8 @@ void KVORPreprocessQelmUtils::PreProcessBodyY5(Qe_BodyTag& body) {
   }
   Qe_PostProcessUtil(&body).removeSmallEdges(valueOf(Options::RemoveSmallEdgeTolerance), false);
   const bool enlarged = get_owner_transf(entityOf(&body)).scaling() > 1.0;
-  Qe_PostProcessUtil(&body).removeSliverFaces(valueOf(Options::RemoveSliverFaceTolerance), enlarged);
+  Qe_PostProcessUtil(&body).removeSliverFaces(valueOf(Options::RemoveSliverFaceTolerance),
+                                              enlarged);
   ReparametrizeBadFaces(entityOf(&body));
 }
 

@@ -21,7 +21,9 @@ void rebuild(Qe_DocumentTag& document, const Qe_BodyTags& bodies) {
   for (Qe_BodyTag* body : bodies) document.appendSolid(body, true);
 }
 
-void makeManifold(Qe_DocumentTag& document) { rebuild(document, Qe_BodyProcessor::getManifoldBodies(document.GetSolids())); }
+void makeManifold(Qe_DocumentTag& document) {
+  rebuild(document, Qe_BodyProcessor::getManifoldBodies(document.GetSolids()));
+}
 
 /// Without the slots that are empty or hold something else.
 Qe_BodyTags bodiesOf(const Qe_DocumentTag& document) {
@@ -32,11 +34,14 @@ Qe_BodyTags bodiesOf(const Qe_DocumentTag& document) {
 
 Qe_BodyTags piecesOf(Qe_BodyTag& body) {
   Qe_BodyTags pieces;
-  for (Qe_EntityTag* piece : body.unstitchNonManifold()) pieces.push_back(tagOf(as<BODY>(entityOf(piece))));
+  for (Qe_EntityTag* piece : body.unstitchNonManifold())
+    pieces.push_back(tagOf(as<BODY>(entityOf(piece))));
   return pieces;
 }
 
-bool isManifold(Qe_BodyTag& body) { return body.isNonManifold() == Qe_BodyTag::NonManifoldType::Manifold; }
+bool isManifold(Qe_BodyTag& body) {
+  return body.isNonManifold() == Qe_BodyTag::NonManifoldType::Manifold;
+}
 
 bool stepUnstitches(Qe_BodyTag& body) {
   if (!Qe_OptionDoc::UnstitchNMEdge.IsOn() && !Qe_OptionDoc::UnstitchNMVertex.IsOn()) return false;
@@ -53,7 +58,8 @@ bool PrepareStepSolid(Qe_BodyTag& body) {
 
 /// A sheet body for each face; the body itself as far as it holds anything else.
 Qe_BodyTags explodeIntoSheets(Qe_BodyTag& tag) {
-  KVORWarningEvent::Fire("Unstitch on non-manifold qelm body was unsuccessful. Exploded into sheets");
+  KVORWarningEvent::Fire(
+      "Unstitch on non-manifold qelm body was unsuccessful. Exploded into sheets");
   BODY* body = entityOf(&tag);
   Qe_BodyTags sheets;
   for (FACE* face : facesOf(body)) {
@@ -84,7 +90,8 @@ void unstitchNonManifoldSolids(Qe_DocumentTag& document) {
 }
 
 bool xvda_supported_entity(const ENTITY* entity) {
-  return is_BODY(entity) || is_FACE(entity) || is_EDGE(entity) || is_VERTEX(entity) || is_WIRE(entity);
+  return is_BODY(entity) || is_FACE(entity) || is_EDGE(entity) || is_VERTEX(entity) ||
+         is_WIRE(entity);
 }
 
 Qe_BodyTag* xvda_splconvert_body(Qe_BodyTag* body) {
@@ -95,7 +102,8 @@ Qe_BodyTag* xvda_splconvert_body(Qe_BodyTag* body) {
   return body;
 }
 
-/// Wraps a loose entity into a body first; a point has nothing to convert. Null when wrapping fails.
+/// Wraps a loose entity into a body first; a point has nothing to convert. Null when wrapping
+/// fails.
 Qe_BodyTag* xvda_splconvert_entity(ENTITY* entity) {
   Qe_BodyTag* body = tagAt(Qe_BodyProcessor::getBodiesFromEntity({entity}), 0);
   return body && !is_VERTEX(entity) ? xvda_splconvert_body(body) : body;
@@ -120,7 +128,8 @@ void KVORPreprocessQelmUtils::preProcessBodies(Qe_DocumentTag* document) {
       {Qe_OptionDoc::PreprocessBodyPreProcessGeneric, preProcessBodiesGeneric},
       {Qe_OptionDoc::PreprocessBodyPreProcessCompare, preProcessBodiesCompare},
   };
-  const System* chosen = std::ranges::find_if(systems, [](const System& system) { return system.option.IsOn(); });
+  const System* chosen =
+      std::ranges::find_if(systems, [](const System& system) { return system.option.IsOn(); });
   (chosen != std::end(systems) ? chosen->prepare : preProcessBodiesDefault)(*document);
   document->MarkPreprocessDone();
 }
@@ -130,7 +139,9 @@ void KVORPreprocessQelmUtils::preProcessBodiesDefault(Qe_DocumentTag& document) 
   makeManifold(document);
 }
 
-void KVORPreprocessQelmUtils::preProcessBodiesCompare(Qe_DocumentTag& document) { document.fixEntityTransform(); }
+void KVORPreprocessQelmUtils::preProcessBodiesCompare(Qe_DocumentTag& document) {
+  document.fixEntityTransform();
+}
 
 void KVORPreprocessQelmUtils::preProcessBodiesY4(Qe_DocumentTag& document) {
   constexpr double kSliverBeforeConversion = 0.001;
@@ -172,7 +183,8 @@ void KVORPreprocessQelmUtils::preProcessBodiesVda(Qe_DocumentTag& document) {
   Qe_BodyTags collected;
   for (const Qe_BodyTag* solid : document.GetSolids()) {
     if (!xvda_supported_entity(entityOf(solid))) continue;
-    if (Qe_BodyTag* converted = xvda_splconvert_entity(entityOf(solid))) collected.push_back(converted);
+    if (Qe_BodyTag* converted = xvda_splconvert_entity(entityOf(solid)))
+      collected.push_back(converted);
   }
   rebuild(document, collected);
   document.fixEntityTransform();

@@ -1,6 +1,7 @@
 #include "qe_export_steps.h"
 
 #include "kernel/edits/clean.h"
+#include "kernel/edits/remove.h"
 #include "kernel/edits/split_edge.h"
 #include "kernel/edits/split_face.h"
 #include "kernel/edits/trim.h"
@@ -8,13 +9,12 @@
 #include "kernel/geometry/entities.h"
 #include "kernel/queries/pcurves.h"
 #include "kernel/state/api_block.h"
-#include "kernel/topology/walk.h"
 #include "kernel/topology/delete.h"
-#include "kernel/edits/remove.h"
-#include "toolkit/events/events.h"
+#include "kernel/topology/walk.h"
 #include "qe_bodytag.h"
 #include "qe_bodytagUtils.h"
 #include "qe_vertextag.h"
+#include "toolkit/events/events.h"
 #include "toolkit/qelm/option_doc.h"
 
 void SplitIntcurveEdgesAtDiscontinuities(BODY* body) {
@@ -43,7 +43,8 @@ bool SplitEdgeAtDiscontinuities(EDGE* edge, int order, ENTITY_LIST& newEdges) {
 
 void TrimEdgeGeometryAfterSplit(BODY* body) {
   for (EDGE* edge : edgesOf(body)) {
-    if (edge->coedge() && edge->coedge()->loop() && edge->geometry() && edge->closed()) SplitEdgeAtMidVertex(edge);
+    if (edge->coedge() && edge->coedge()->loop() && edge->geometry() && edge->closed())
+      SplitEdgeAtMidVertex(edge);
   }
 
   const bool trimAll = Qe_OptionDoc::TrimAllEdgesAfterSplit.IsOn();
@@ -104,7 +105,8 @@ void RemoveScribeEdges(BODY* body, bool allEdges) {
   if (allEdges) return RemoveScribesFromAllEdges(body);
 
   KVORDynamicArray<Qe_VertexTag*> dangling = tagOf(body)->getVertices();
-  std::erase_if(dangling, [](const Qe_VertexTag* vertex) { return vertex->getNumberOfEdges() != 1; });
+  std::erase_if(dangling,
+                [](const Qe_VertexTag* vertex) { return vertex->getNumberOfEdges() != 1; });
   RemoveScribesAroundVertices(dangling);
 }
 

@@ -153,7 +153,8 @@ TEST_F(Edits, ASeamThatStraysWithinItsVerticesStillCountsAsTheCut) {
     auto* seam = as<STRAIGHT>(edge->geometry());
     if (!seam) continue;
     straight& line = seam->equation_for_update();
-    line.direction = normalise(line.direction + 1e-4 * cross(line.direction, line.root_point.vector()));
+    line.direction =
+        normalise(line.direction + 1e-4 * cross(line.direction, line.root_point.vector()));
     cover_gaps(*edge);
   }
   EXPECT_TRUE(api_split_periodic_faces(body).ok());

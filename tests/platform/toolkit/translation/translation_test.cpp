@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "toolkit/base/exceptions.h"
-#include "toolkit/brep/default_brep_exporter.h"
 #include "toolkit/base/thread_pool.h"
+#include "toolkit/brep/default_brep_exporter.h"
 #include "toolkit/translation/converter.h"
 
 namespace {
