@@ -165,12 +165,18 @@ void unstitchEdge(EDGE& edge) {
 /// Gives each fan of `edges` but the first a vertex of its own.
 void unstitchVertex(VERTEX& vertex, const std::vector<EDGE*>& edges) {
   set_fans(vertex, edges);
-  while (vertex.count_edges() > 1) {
-    EDGE* listed = vertex.edges().back();
+  // Where a loop is not joined up, fans overlap: an edge stays with the first that has it.
+  ENTITY_LIST placed;
+  std::vector<std::vector<EDGE*>> fans;
+  for (EDGE* listed : vertex.edges()) {
+    fans.push_back(fanAt(vertex, *listed));
+    std::erase_if(fans.back(), [&](const EDGE* edge) { return !placed.add_new(edge); });
+  }
+  for (size_t i = 1; i < fans.size(); ++i) {
     VERTEX* copy = new_vertex(vertex.position(), vertex.get_tolerance());
-    move_ends(fanAt(vertex, *listed), vertex, *copy);
-    vertex.delete_edge(listed);
-    copy->set_edge(listed);
+    move_ends(fans[i], vertex, *copy);
+    vertex.delete_edge(fans[i].front());
+    copy->set_edge(fans[i].front());
     split_attrib(&vertex, copy);
   }
   // Where links run one way only, a later fan can take in the first.
