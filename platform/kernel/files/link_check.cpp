@@ -71,6 +71,8 @@ ENTITY_LIST all_held_with(const ENTITY_LIST& roots) {
   addWholes(roots);
   for (const ENTITY* entity : held) {
     entity->copy_scan(held);
+    // A file also holds the attributes that a copy does not take.
+    for (ATTRIB* attrib = entity->attrib(); attrib; attrib = attrib->next()) held.add(attrib);
     if (const auto* collection = as<ZEQCOLLECTION>(entity)) addWholes(collection->members());
     if (const auto* edge = as<EDGE>(entity)) addWholes(coedgesOf(*edge));
     if (const auto* vertex = as<VERTEX>(entity)) addWholes(vertex->edges());
