@@ -7,7 +7,8 @@
 
 namespace {
 
-/// The cost of an instance should not grow with their number.
+/// The cost of an instance should not grow with their number. The warm-up keeps the first touch of
+/// fresh memory, which only the larger size would pay for in every sample, out of the figures.
 void InstancesOfOnePart(benchmark::State& state) {
   AssemblySource source;
   auto& top = source.define("Top");
@@ -26,6 +27,8 @@ void InstancesOfOnePart(benchmark::State& state) {
 BENCHMARK(InstancesOfOnePart)
     ->Arg(1000)
     ->Arg(10000)
+    ->MinWarmUpTime(1.5)
+    ->MinTime(1.5)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

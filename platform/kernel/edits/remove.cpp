@@ -83,3 +83,11 @@ void remove_loop(LOOP* loop) {
   lose_below(*loop);
   loop->lose();
 }
+
+outcome api_discard_face(FACE* face) {
+  return apiBlock([&] {
+    BODY* alone = nullptr;
+    check_outcome(api_unhook_face(face, alone));
+    return api_delent(alone);
+  });
+}

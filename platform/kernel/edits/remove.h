@@ -12,6 +12,8 @@ class LOOP;
 /// Moves the face into a new body with the same transform, on copies of the edges and vertices that
 /// it shared.
 outcome api_unhook_face(FACE* face, BODY*& body);
+/// Unhooks the face and deletes it.
+outcome api_discard_face(FACE* face);
 /// Loses the face, with the edges and vertices that nothing else uses. After that, each of its
 /// other edges starts at a coedge that survives.
 void sg_remove_face_from_body(FACE* face);

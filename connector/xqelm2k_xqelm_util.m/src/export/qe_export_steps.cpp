@@ -118,9 +118,7 @@ void RenewPCurves(FACE& face) {
 void RemoveFacesWithNoGeometry(BODY* body, const char* warning) {
   for (FACE* face : facesOf(body)) {
     if (face->geometry()) continue;
-    BODY* unhooked = nullptr;
-    api_unhook_face(face, unhooked);
-    if (unhooked) api_delent(unhooked);
+    api_discard_face(face);
     KVORWarningEvent::Fire("%s", warning);
   }
 }

@@ -47,8 +47,7 @@ void makeOpenBodyDoubleSided(BODY* body) {
 
 void removeFacesWithoutSurface(BODY* body) {
   for (FACE* face : facesOf(body)) {
-    BODY* holder = nullptr;
-    if (!face->geometry() && api_unhook_face(face, holder).ok()) api_delent(holder);
+    if (!face->geometry()) api_discard_face(face);
   }
 }
 

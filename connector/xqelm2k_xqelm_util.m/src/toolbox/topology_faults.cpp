@@ -68,11 +68,6 @@ bool hasEmptySpan(const FACE* face) {
   return !(span.uDomain().length() > 0 && span.vDomain().length() > 0);
 }
 
-void discard(FACE* face) {
-  BODY* alone = nullptr;
-  if (api_unhook_face(face, alone).ok()) api_delent(alone);
-}
-
 void RemoveBadUVFace(FACE* face) {
   if (!hasEmptySpan(face)) return;
   const surface& surf = face->geometry()->equation();
@@ -83,12 +78,13 @@ void RemoveBadUVFace(FACE* face) {
     const std::vector<FACE*> after = facesOf(body);
     if (std::ssize(after) > before.count()) {
       for (FACE* piece : after) {
-        if ((piece == face || !before.contains(piece)) && hasEmptySpan(piece)) discard(piece);
+        if ((piece == face || !before.contains(piece)) && hasEmptySpan(piece))
+          api_discard_face(piece);
       }
       return;
     }
   }
-  discard(face);
+  api_discard_face(face);
 }
 
 bool missesApex(const FACE& face) {
