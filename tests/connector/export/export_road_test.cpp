@@ -10,6 +10,7 @@
 #include "kernel/state/options.h"
 #include "kernel/topology/delete.h"
 #include "kernel/topology/walk.h"
+#include "model/capture.h"
 #include "qe_bodyprocessor.h"
 #include "qe_bodytag.h"
 #include "qe_doctag.h"
@@ -274,6 +275,22 @@ TEST_F(Tags, TouchingCubesAreClassifiedAndComeApart) {
       EXPECT_EQ(piece->getNumberOfFaces(), 6);
       EXPECT_TRUE(checksClean(keep(entityOf(piece))));
     }
+  }
+}
+
+TEST(ExportOfTouchingCubes, GivesTwoBodiesOnlyWhenTheirEdgeMayBeUnstitched) {
+  for (const bool unstitch : {true, false}) {
+    KVORQelmDocument document;
+    document.AppendNativeEntityList({touchingCubes({1, 1, 0})});
+    KVORConverter converter;
+    converter.AddOption("UnstitchNMEdge", unstitch);
+    model::Model result;
+    const auto capture = [&](KVORExportRepresentation& representation) {
+      result = model::capture(static_cast<KVORBRepExporter&>(representation));
+      return KVOR_RESULT_SUCCESS;
+    };
+    EXPECT_EQ(converter.Export(document, kKVORRepTypeBRep, capture), KVOR_RESULT_SUCCESS);
+    EXPECT_THAT(result.bodies, SizeIs(unstitch ? 2 : 1));
   }
 }
 

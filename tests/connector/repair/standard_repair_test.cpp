@@ -63,11 +63,13 @@ class StandardRepair : public testing::Test {
   std::vector<Replacement> replacements_;
   std::vector<int> repairEvents_;
   std::vector<std::string> tasks_;
+  int warnings_ = 0;
   KVORInternalOptionManager::Snapshot options_;
   ZEQCEventBus::Subscription listener_{[this](const KVOREvent& event) {
     using Kind = KVOREvent::Kind;
     if (event.kind == Kind::ProcessEntity)
       replacements_.emplace_back(event.source.GetNativeEntity(), event.target.GetNativeEntity());
+    if (event.kind == Kind::Warning) ++warnings_;
     if (event.kind == Kind::StartTranslateRepair) repairEvents_.push_back(event.number);
     if (event.kind == Kind::StartTask || event.kind == Kind::EndTask) tasks_.push_back(event.name);
   }};
@@ -352,6 +354,18 @@ TEST_F(Healing, WithoutThreadsOrWithADominantBodyItIsDoneInPlace) {
     EXPECT_EQ(pair.bodies()[0] == tagOf(large), faces == 20);
     for (Qe_BodyTag* body : pair.bodies()) own(entityOf(body));
   }
+}
+
+TEST_F(Healing, ABodyWithAMissingLinkKeepsItsPlaceUnhealedWithAWarning) {
+  VERTEX* corner = verticesOf(sources_[1]).back();
+  const ZEQposition place = corner->position();
+  corner->set_geometry(nullptr);
+  KVORQeRepairUtils::postProcessHeal(&cocoon_, &follower_);
+  corner->set_geometry(new APOINT(place));
+
+  EXPECT_EQ(warnings_, 1);
+  EXPECT_EQ(results(), sources_);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(countTolerant(edgesOf(sources_[i])), i == 1 ? 0 : 1);
 }
 
 TEST_F(Healing, AKernelErrorLeavesThatBodyUnrepairedAndADeletedBodyIsReported) {

@@ -54,6 +54,10 @@ void KVORQeRepairUtils::postProcessHeal(
     }
     ++place;
   }
+  if (!setAside.empty()) {
+    KVORWarningEvent::Fire("%d body[ies] with incomplete topology left unhealed",
+                           static_cast<int>(setAside.size()));
+  }
   cocoon->setBodyVector(healable);
   const KVORScopeExit putBack([&] {
     Qe_BodyTags all = cocoon->bodies();
