@@ -36,7 +36,6 @@ std::vector<surface_singularity> findSingularities(const spl_sur& definition) {
   constexpr double kCollapsed = 10 * ZEQresabs;
   std::vector<surface_singularity> found;
   for (int d : {0, 1}) {
-    if (definition.period(d) > 0) continue;
     for (double end : {definition.range(d).start_pt(), definition.range(d).end_pt()}) {
       if (!std::isfinite(end)) continue;
       const ZEQposition pole = probe(definition, d, end, 0);

@@ -19,6 +19,10 @@ face_chart::face_chart(const FACE& face)
   std::erase_if(poles_, [&](const surface_singularity& pole) {
     return !range_.range(pole.direction).contains(pole.value, ZEQresabs);
   });
+  // Two poles in one place, as on a torus that touches its axis, are ends rather than a join.
+  for (const int d : {0, 1}) {
+    if (pole_at_end(d, false) && pole_at_end(d, true)) period_[d] = 0;
+  }
 }
 
 const surface_singularity* face_chart::pole_at(const ZEQposition& p, double tol) const {
