@@ -250,6 +250,24 @@ TEST_F(LoopRepairByFace, PutsTheOuterLoopFirstAndTurnsBoth) {
   EXPECT_TRUE(repair.GetNewBodies().empty());
 }
 
+TEST_F(LoopRepairByFace, LeavesALoneLoopOnASphereOrATorusRunningAsItDoes) {
+  const sphere ball({}, 5);
+  const torus ring({}, kZ, 10, 3);
+  for (const auto& [equation, cap] : {std::pair<const surface*, ZEQpar_box>{&ball, box(0, 0, 1, 1)},
+                                      {&ring, box(2.6, 2.7, 3.6, 3.7)}}) {
+    SCOPED_TRACE(equation->type_name());
+    for (const bool pierced : {false, true}) {
+      BODY* body = build::patch(*equation, cap);
+      if (pierced) loopsOf(body)[0]->reverse();
+      const Areas areas = areasOf(body);
+      const std::vector<REVBIT> senses = sensesOf(body);
+      KVORQelmLoopRepair(body).RepairFaceLoops();
+      EXPECT_EQ(areasOf(body), areas);
+      EXPECT_EQ(sensesOf(body), senses);
+    }
+  }
+}
+
 TEST_F(LoopRepairByFace, CutsLoopsThatLieSideBySideApart) {
   for (const bool clockwise : {false, true}) {
     BODY* body = build::sheet({rectangle(0, 0, 1, 1, clockwise), rectangle(3, 0, 5, 1, clockwise)});

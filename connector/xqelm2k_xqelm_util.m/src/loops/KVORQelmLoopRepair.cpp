@@ -7,6 +7,7 @@
 #include "kernel/edits/reverse.h"
 #include "kernel/geometry/entities.h"
 #include "kernel/queries/containment.h"
+#include "kernel/queries/face_domain.h"
 #include "kernel/queries/loops.h"
 #include "kernel/queries/measure.h"
 #include "kernel/state/api_block.h"
@@ -48,6 +49,9 @@ class KVORQelmFaceLoopInfo {
   bool Repair() {
     // Points bound nothing: a face for each would cover the whole surface again.
     if (loops_.size() > 1 && HasOnlyPointLoops()) return true;
+    // On a sphere or a torus a lone loop bounds a face on either side of it, cap or pierced
+    // surface: the way it runs is all that tells which is meant.
+    if (loops_.size() == 1 && IsOnBorderlessSurface()) return true;
     if (std::ranges::any_of(loops_, isSeparation, &KVORQelmLoopRecord::kind))
       return ReverseExtraPeripheries();
     apiBlock([&] { periphery_ = FindEnclosingLoop(); });
@@ -59,6 +63,12 @@ class KVORQelmFaceLoopInfo {
 
  private:
   bool HasOnlyPointLoops() const { return std::ranges::none_of(edgesOf(face_), &EDGE::geometry); }
+
+  bool IsOnBorderlessSurface() const {
+    bool borderless = false;
+    errorTrap([&] { borderless = face_chart(*face_).borderless(); });
+    return borderless;
+  }
 
   KVORQelmLoopRecord* FindEnclosingLoop() {
     for (auto first = loops_.begin(); first != loops_.end(); ++first) {
