@@ -39,6 +39,10 @@ class QE_EXPORT KVORQelmGeometryImporter {
   KVORResult ConvertCurve(const Id& source, CURVE*& made) const;
   KVORResult ConvertPCurve(const Id& source, const SURFACE* on, PCURVE*& made) const;
   KVORResult ConvertSurface(const Id& source, SURFACE*& made);
+  /// Whether the surface made from `source` has the normal to which the source's face
+  /// orientations refer. Those of a torus refer to its own parameters, which the source's map may
+  /// turn against those of its data.
+  bool KeepsSourceNormal(const Id& source) const;
 
   /// Equations, in the source's units.
   KVORResult ConvertLine(const Id& source, straight& made) const;

@@ -97,9 +97,9 @@ TEST_F(Translate, SoundModelsKeepTheirFacesAndGeometryAndGainNoTolerance) {
 }
 
 TEST_F(Translate, TheDefaultGeometryImporterTakesAllButSweptAndOffsetSurfaces) {
-  for (const std::string& name : soundModels()) {
+  for (const std::string& name : soundModels() + modelsUnder("recast")) {
     if (name == "solids/cam" || name == "solids/vase" || name == "sheets/offset-wave" ||
-        name == "sheets/across-the-seam")
+        name == "sheets/across-the-seam" || name == "recast/revolved-line")
       continue;
     EXPECT_TRUE(comesThrough(name, {"--heal", "none", "--option", "UseDefaultGeomImporter=true"}));
   }

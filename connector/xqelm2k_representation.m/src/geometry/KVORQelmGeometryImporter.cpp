@@ -145,6 +145,16 @@ KVORResult KVORQelmGeometryImporter::ConvertSurface(const Id& source, SURFACE*& 
   return result;
 }
 
+bool KVORQelmGeometryImporter::KeepsSourceNormal(const Id& source) const {
+  Gk_BiLinMap map;
+  bool sense = true;
+  auto kind = KVORSurfaceType::Unknown;
+  if (!exporter_ || exporter_->GetSurfaceParameterization(source, map, sense).IsFailure())
+    return true;
+  exporter_->GetSurfaceType(source, kind);
+  return kind == KVORSurfaceType::Torus ? sense == map.isForward() : sense;
+}
+
 KVORResult KVORQelmGeometryImporter::MakeSurface(const Id& source, SURFACE*& made) const {
   using enum KVORSurfaceType;
   auto kind = Unknown;

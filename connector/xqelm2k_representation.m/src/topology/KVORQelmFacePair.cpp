@@ -3,6 +3,7 @@
 #include "kernel/edits/reverse.h"
 #include "kernel/geometry/entities.h"
 #include "kernel/state/api_block.h"
+#include "kernel/topology/sense.h"
 #include "kernel/topology/walk.h"
 #include "qe_facetag.h"
 #include "toolkit/brep/brep_exporter_utils.h"
@@ -42,7 +43,8 @@ void KVORQelmFacePair::ConvertSurface() const {
 
   bool forward = true;
   const bool known = exporter_->GetFaceSurfaceOrientation(source_, forward).IsSuccess();
-  entity_->set_sense(forward || !known ? FORWARD : REVERSED);
+  const bool alongSourceNormal = forward || !known;
+  entity_->set_sense(sense_of(alongSourceNormal == importer->KeepsSourceNormal(sourceSurface)));
 }
 
 void KVORQelmFacePair::Reverse() const {
