@@ -201,6 +201,25 @@ TEST_F(Export, BadQuestionsGetTheirCodes) {
   EXPECT_TRUE(count == -1 && !out.IsValid());
 }
 
+TEST_F(Export, AnIdentifierOfTheWrongKindIsAnsweredAsAMissingEntity) {
+  BODY* block = keep(build::box({0, 0, 0}, {1, 1, 1}));
+  const Id body = open();
+  const Id face(facesOf(block)[0]), edge(edgesOf(block)[0]), loop(facesOf(block)[0]->loop());
+  int count = -1;
+  Id out;
+  EXPECT_EQ(exporter.GetNumberOfLumpsFromBody(face, count), KVOR_RESULT_FAILURE);
+  EXPECT_EQ(exporter.GetNumberOfLoopsFromFace(edge, count), KVOR_RESULT_SUCCESS);
+  EXPECT_EQ(exporter.GetNumberOfCoedgesFromLoop(body, count), KVOR_RESULT_SUCCESS);
+  EXPECT_EQ(exporter.GetNumberOfEdgesFromWire(loop, count), KVOR_RESULT_FAILURE);
+  EXPECT_EQ(exporter.GetEdgeCurve(face, out), KVOR_RESULT_FAILURE);
+  EXPECT_EQ(exporter.GetFaceSurface(edge, out), KVOR_RESULT_FAILURE);
+  EXPECT_EQ(exporter.GetVertexPoint(edge, out), KVOR_RESULT_SUCCESS);
+  EXPECT_EQ(exporter.PreProcessBody(face), KVOR_RESULT_SUCCESS);
+  EXPECT_EQ(exporter.PostProcessBody(face), KVOR_RESULT_FAILURE);
+  EXPECT_TRUE(count == -1 && !out.IsValid());
+  EXPECT_TRUE(checksClean(block));
+}
+
 TEST_F(Export, LayersAndFiltersOfOneNameMergeAndFollowTheirCopies) {
   const auto faces = facesOf(keep(build::box({0, 0, 0}, {1, 1, 1})));
   ZEQGROUP* roof = group(GroupType::Layer, "Roof", faces[0]);
