@@ -201,6 +201,51 @@ TEST_F(Export, BadQuestionsGetTheirCodes) {
   EXPECT_TRUE(count == -1 && !out.IsValid());
 }
 
+TEST_F(Export, AnIdentifierOfTheWrongKindIsAnsweredAsAMissingEntity) {
+  BODY* block = keep(build::box({0, 0, 0}, {1, 1, 1}));
+  const Id body = open();
+  const Id face(facesOf(block)[0]), edge(edgesOf(block)[0]), loop(facesOf(block)[0]->loop());
+  int count = -1;
+  Id out;
+  EXPECT_EQ(exporter.GetNumberOfLumpsFromBody(face, count), KVOR_RESULT_FAILURE);
+  EXPECT_EQ(exporter.GetNumberOfLoopsFromFace(edge, count), KVOR_RESULT_SUCCESS);
+  EXPECT_EQ(exporter.GetNumberOfCoedgesFromLoop(body, count), KVOR_RESULT_SUCCESS);
+  EXPECT_EQ(exporter.GetNumberOfEdgesFromWire(loop, count), KVOR_RESULT_FAILURE);
+  EXPECT_EQ(exporter.GetEdgeCurve(face, out), KVOR_RESULT_FAILURE);
+  EXPECT_EQ(exporter.GetFaceSurface(edge, out), KVOR_RESULT_FAILURE);
+  EXPECT_EQ(exporter.GetVertexPoint(edge, out), KVOR_RESULT_SUCCESS);
+  EXPECT_EQ(exporter.PreProcessBody(face), KVOR_RESULT_SUCCESS);
+  EXPECT_EQ(exporter.PostProcessBody(face), KVOR_RESULT_FAILURE);
+  EXPECT_TRUE(count == -1 && !out.IsValid());
+  EXPECT_TRUE(checksClean(block));
+}
+
+TEST_F(Export, MembersOfSelectionSetsAndOfNestedCollectionsAreLinked) {
+  BODY* block = keep(build::box({0, 0, 0}, {1, 1, 1}));
+  const std::vector<FACE*> faces = facesOf(block);
+  auto* inner = new ZEQCOLLECTION();
+  inner->add_ent(faces[1]);
+  auto* middle = new ZEQCOLLECTION();
+  middle->add_ent(inner);
+  middle->add_ent(faces[2]);
+  keep(new ZEQCOLLECTION())->add_ent(middle);
+  group(GroupType::SelectionSet, "Chosen", faces[0])->add_ent(inner);
+  group(GroupType::Layer, "Hidden", faces[3]);
+
+  KVORQelmDocument target;
+  KVORConverter converter;
+  ASSERT_EQ(converter.Export(
+                document, kKVORRepTypeBRep,
+                [](KVORExportRepresentation&) { return KVOR_RESULT_SUCCESS; }, &target),
+            KVOR_RESULT_SUCCESS);
+  std::vector<const void*> linked;
+  for (const Id& link : target.GetRepLinker()->GetAllTargets()) {
+    EXPECT_EQ(link.GetClassName(), "ENTITY");
+    linked.push_back(link.GetNativeEntity());
+  }
+  EXPECT_THAT(linked, testing::UnorderedElementsAre(faces[0], inner, faces[1], faces[2]));
+}
+
 TEST_F(Export, LayersAndFiltersOfOneNameMergeAndFollowTheirCopies) {
   const auto faces = facesOf(keep(build::box({0, 0, 0}, {1, 1, 1})));
   ZEQGROUP* roof = group(GroupType::Layer, "Roof", faces[0]);
