@@ -26,8 +26,23 @@ bool holds(const KVORRepresentation* representation, const KVORValue& value) {
   return std::ranges::any_of(options, [&](const KVOROption& o) { return o.GetValue() == value; });
 }
 
-/// Has each QELM connector map `option` alone, as it would at the start of a translation, and
-/// notes what it asked for and where the value went.
+/// Has the QELM exporter and importer of one aspect map the user's options, as they would at the
+/// start of a translation. Whether either keeps `value` among its internal options.
+bool mapAspect(KVORQelmDocument& document, KVORRepType type, const KVORValue& value) {
+  const KVORExportRepresentationHandle exporter = document.GetExportRep(type);
+  const KVORImportRepresentationHandle importer = document.GetImportRep(type);
+  for (KVORRepresentation* representation :
+       std::initializer_list<KVORRepresentation*>{exporter.get(), importer.get()}) {
+    if (!representation) continue;
+    static_cast<void>(representation->InitializeOptions());
+    static_cast<void>(representation->ProcessUserOptions());
+  }
+  if (exporter && importer) static_cast<void>(importer->SetExporterOptions(exporter.get()));
+  return holds(exporter.get(), value) || holds(importer.get(), value);
+}
+
+/// Has every QELM connector map `option` alone, and notes what they asked for and where the value
+/// went.
 Mapping mapAlone(const KVOROption& option) {
   KVORConverter converter;
   converter.AddOption(option.GetName(), option.GetValue());
@@ -35,19 +50,8 @@ Mapping mapAlone(const KVOROption& option) {
   const KVORConverter::Session session(converter, &document, nullptr);
 
   Mapping mapping;
-  for (const KVORRepType type : kAspects) {
-    const KVORExportRepresentationHandle exporter = document.GetExportRep(type);
-    const KVORImportRepresentationHandle importer = document.GetImportRep(type);
-    for (KVORRepresentation* representation :
-         std::initializer_list<KVORRepresentation*>{exporter.get(), importer.get()}) {
-      if (!representation) continue;
-      static_cast<void>(representation->InitializeOptions());
-      static_cast<void>(representation->ProcessUserOptions());
-    }
-    if (exporter && importer) static_cast<void>(importer->SetExporterOptions(exporter.get()));
-    mapping.kept |=
-        holds(exporter.get(), option.GetValue()) || holds(importer.get(), option.GetValue());
-  }
+  for (const KVORRepType type : kAspects)
+    mapping.kept |= mapAspect(document, type, option.GetValue());
   mapping.askedFor = converter.GetOptions().begin()->WasAskedFor();
   mapping.misfits = KVORInternalOptionManager::GetMisfits();
   return mapping;
