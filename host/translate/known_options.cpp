@@ -82,12 +82,13 @@ std::string whatSuits(const KVORValue& example) {
   throw UsageError("--option " + option.GetName() + '=' + textOf(option.GetValue()) + ": " + fault);
 }
 
-[[noreturn]] void rejectValue(const KVOROption& option, const KVORInternalOption& internal) {
+/// `internal` is the option that `option` names, or one that it sets.
+[[noreturn]] void rejectValue(const KVOROption& option, const KVORInternalOption& internal,
+                              bool named) {
   const std::string& path = internal.GetName();
-  const std::string reached = path.substr(path.rfind('/') + 1);
   const std::string takes = "takes " + whatSuits(internal.GetDefault());
-  const bool itself = option.GetName() == path || option.GetName() == reached;
-  reject(option, itself ? "the option " + takes : "it sets " + reached + ", which " + takes);
+  reject(option, named ? "the option " + takes
+                       : "it sets " + path.substr(path.rfind('/') + 1) + ", which " + takes);
 }
 
 }  // namespace
@@ -99,7 +100,7 @@ void requireKnownOptions(const KVOROptions& options) {
     const bool isPath = name.starts_with('/');
     const KVORInternalOption* internal = KVORInternalOptionManager::GetDeclared(
         isPath ? name : KVORDocumentUtils::GetOptionPath(document, name));
-    if (internal && !internal->Suits(option.GetValue())) rejectValue(option, *internal);
+    if (internal && !internal->Suits(option.GetValue())) rejectValue(option, *internal, true);
     if (isPath) {
       if (!internal) reject(option, "no connector has an option at that path");
       continue;
@@ -107,7 +108,10 @@ void requireKnownOptions(const KVOROptions& options) {
 
     const Mapping mapping = mapAlone(option);
     if (!internal && !mapping.askedFor) reject(option, "no connector has an option of that name");
-    if (!mapping.misfits.empty()) rejectValue(option, *mapping.misfits.front());
+    if (!mapping.misfits.empty()) {
+      const KVORInternalOption* misfit = mapping.misfits.front();
+      rejectValue(option, *misfit, misfit == internal);
+    }
     if (!internal && !mapping.kept && option.GetValueType() == KVORValue::Type::String)
       reject(option, "the option takes true, false or a number");
   }

@@ -189,6 +189,7 @@ TEST_F(Translate, AnOptionThatNoConnectorKnowsOrAValueThatItCannotTakeIsNamed) {
       {"RemoveSliverFaceTolerance=abc",
        "--option RemoveSliverFaceTolerance=abc: the option takes a number"},
       {"/XQelm/HealBody=no", "--option /XQelm/HealBody=no: the option takes true or false"},
+      {"CheckAndFixReverseBody=on", "CheckAndFixReverseBody=on: the option takes true or false"},
       {"TranslateFreePoints=2.5", "it sets Import_Mode_Solid_Point, which takes true or false"},
       {"TranslateSolidAsSheets=maybe", "the option takes true, false or a number"},
   };
