@@ -88,7 +88,8 @@ kernel file, which is loaded as it is.
                        Inventor, JT, ProE, Ps, PSDirect, SolidEdge, SolidEdgeDirect,
                        Step, TXDirect, Ug, UgDirect, Vda, Y4, Y5
   --option NAME=VALUE  a user option or a member of Qe_OptionDoc; VALUE is true,
-                       false, a number or a text
+                       false, a number or a text. A name that no connector knows,
+                       or a value that the option cannot take, is bad usage
   --threads N          the size of the thread pool; 0, the default, is serial
   --save FILE          saves the result as a kernel file
   --out FILE.model     exports the result through the connector's exporter

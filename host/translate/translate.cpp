@@ -15,6 +15,7 @@
 #include "toolkit/qelm/qelm_document.h"
 #include "toolkit/translation/converter.h"
 #include "translate/inspection.h"
+#include "translate/known_options.h"
 #include "translate/request.h"
 
 namespace host {
@@ -138,6 +139,7 @@ ExitStatus translate(const std::vector<std::string>& words, std::ostream& out,
       out << helpText();
       return kSucceeded;
     }
+    requireKnownOptions(request.options);
     KVORSingletonThreadPool::SetThreadCount(request.threads);
     const KVORScopeExit stopPool([] { KVORSingletonThreadPool::SetThreadCount(0); });
     return Translation(request, out).run() ? kSucceeded : kFailed;

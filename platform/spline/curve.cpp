@@ -8,6 +8,19 @@ namespace {
 /// Tangents at a smaller angle than this continue one another.
 constexpr double kSmoothSeam = 1e-6;
 
+/// The quotient rule. `result` holds the derivatives of weight times position and `weights` those
+/// of the weight, up to `order`; `result` becomes the derivatives of position up to `wanted`.
+void divideOutWeight(std::span<Vec> result, const double* weights, int order, int wanted) {
+  for (int k = 0; k <= wanted; ++k) {
+    double binomial = 1;
+    for (int i = 1; i <= std::min(k, order); ++i) {
+      binomial = binomial * (k - i + 1) / i;
+      result[k] = result[k] - binomial * weights[i] * result[k - i];
+    }
+    result[k] = result[k] / weights[0];
+  }
+}
+
 }  // namespace
 
 Curve::Curve(Strip strip, Form form)
@@ -63,15 +76,7 @@ void Curve::evaluate(double t, std::span<Vec> result, Side side) const {
   }
   std::fill(result.begin() + order + 1, result.end(), Vec{});
 
-  // The quotient rule: what was summed is the derivative of weight times position.
-  for (int k = 0; rational_ && k <= wanted; ++k) {
-    double binomial = 1;
-    for (int i = 1; i <= std::min(k, order); ++i) {
-      binomial = binomial * (k - i + 1) / i;
-      result[k] = result[k] - binomial * weights[i] * result[k - i];
-    }
-    result[k] = result[k] / weights[0];
-  }
+  if (rational_) divideOutWeight(result, weights, order, wanted);
   if (periods != 0) result[0] = result[0] + periods * drift();
 }
 

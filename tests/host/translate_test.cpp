@@ -170,12 +170,40 @@ TEST_F(Translate, BadUsageIsOneLine) {
                                                {box, "--heal", "Nobody"},
                                                {box, "--threads", "-1"},
                                                {box, "--option", "x"},
+                                               {box, "--option", "Nobody=true"},
                                                {box, "--out"},
                                                {box, "--what"},
                                                {"missing.model"},
                                                {folder}}) {
     EXPECT_EQ(run(words), host::kBadInput) << printed;
     EXPECT_EQ(std::ranges::count(printed, '\n'), 1) << printed;
+  }
+}
+
+TEST_F(Translate, AnOptionThatNoConnectorKnowsOrAValueThatItCannotTakeIsNamed) {
+  const std::string box = pathOf("solids/box");
+  const std::pair<const char*, const char*> refused[] = {
+      {"Nobody=true", "--option Nobody=true: no connector has an option of that name"},
+      {"/XIges/JAMAFlavor=1", "--option /XIges/JAMAFlavor=1: no connector has an option at that"},
+      {"Healing=maybe", "--option Healing=maybe: it sets HealBody, which takes true or false"},
+      {"RemoveSliverFaceTolerance=abc",
+       "--option RemoveSliverFaceTolerance=abc: the option takes a number"},
+      {"/XQelm/HealBody=no", "--option /XQelm/HealBody=no: the option takes true or false"},
+      {"CheckAndFixReverseBody=on", "CheckAndFixReverseBody=on: the option takes true or false"},
+      {"TranslateFreePoints=2.5", "it sets Import_Mode_Solid_Point, which takes true or false"},
+      {"TranslateSolidAsSheets=maybe", "the option takes true, false or a number"},
+  };
+  for (const auto& [option, fault] : refused) {
+    EXPECT_EQ(run({box, "--option", option}), host::kBadInput) << option;
+    EXPECT_THAT(printed, HasSubstr(fault));
+    EXPECT_EQ(std::ranges::count(printed, '\n'), 1) << printed;
+  }
+  // A user option, an internal one by name or path, and options that only the exporter or the
+  // assembly importer reads.
+  for (const char* option :
+       {"Healing=false", "HealBody=0", "/XQelm/HealBody=true", "RemoveSliverFaceTolerance=1e-4",
+        "ConvertSpline=true", "TranslateAssemblyFeatures=true", "TranslateWorkPlanes=false"}) {
+    EXPECT_EQ(run({box, "--check", "--option", option}), host::kSucceeded) << printed;
   }
 }
 

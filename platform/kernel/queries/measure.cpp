@@ -117,27 +117,35 @@ class FaceIntegral {
   /// The ends of `range`, and where the surface is best cut between them.
   std::vector<double> breaksIn(int direction, const ZEQinterval& range) const {
     std::vector<double> breaks{range.start_pt()};
-    if (range.length() > ZEQresabs && !is_plane(chart_.surf())) {
-      const double period = chart_.period(direction);
-      if (period > 0 && !(range.length() <= kMostTurns * period)) {
-        sys_error(API_BAD_GEOMETRY, "the boundary winds round the surface without end");
-      }
-      const ZEQinterval all = period > 0 ? chart_.range().range(direction) : range;
-      const std::vector<double> spans = chart_.surf().spans(direction, all);
-      double shift =
-          wrap_period(all.start_pt(), range.start_pt() - period, period) - all.start_pt();
-      do {
-        for (const double t : spans) {
-          if (t + shift > breaks.back() + ZEQresnor && t + shift < range.end_pt())
-            breaks.push_back(t + shift);
-        }
-        shift += period;
-      } while (period > 0 && all.start_pt() + shift < range.end_pt());
+    if (range.length() > ZEQresabs && !is_plane(chart_.surf()))
+      addSpanEnds(direction, range, breaks);
+    return thinnedToEffort(breaks, range.end_pt());
+  }
+
+  /// The ends of the surface's spans inside `range`, in every period that it reaches.
+  void addSpanEnds(int direction, const ZEQinterval& range, std::vector<double>& breaks) const {
+    const double period = chart_.period(direction);
+    if (period > 0 && !(range.length() <= kMostTurns * period)) {
+      sys_error(API_BAD_GEOMETRY, "the boundary winds round the surface without end");
     }
+    const ZEQinterval all = period > 0 ? chart_.range().range(direction) : range;
+    const std::vector<double> spans = chart_.surf().spans(direction, all);
+    double shift = wrap_period(all.start_pt(), range.start_pt() - period, period) - all.start_pt();
+    do {
+      for (const double t : spans) {
+        if (t + shift > breaks.back() + ZEQresnor && t + shift < range.end_pt())
+          breaks.push_back(t + shift);
+      }
+      shift += period;
+    } while (period > 0 && all.start_pt() + shift < range.end_pt());
+  }
+
+  /// Every so many of `breaks`, so that there are no more pieces than the effort allows, and `end`.
+  std::vector<double> thinnedToEffort(const std::vector<double>& breaks, double end) const {
     const size_t stride = (breaks.size() + effort_.pieces - 1) / effort_.pieces;
     std::vector<double> kept;
     for (size_t i = 0; i < breaks.size(); i += stride) kept.push_back(breaks[i]);
-    kept.push_back(range.end_pt());
+    kept.push_back(end);
     return kept;
   }
 

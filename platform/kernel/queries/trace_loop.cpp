@@ -195,39 +195,59 @@ bool sharesFaceWithPartner(const COEDGE& coedge) {
          partner->face() == coedge.face();
 }
 
-void traceCoedge(const face_chart& chart, const COEDGE& coedge, std::vector<boundary_arc>& arcs) {
-  const coedge_curve along(coedge);
+/// Whether the coedge has a stretch to trace. A range that is not finite, or that runs round a
+/// periodic curve more than twice, is a kernel error.
+bool hasRangeToTrace(const COEDGE& coedge, const coedge_curve& along) {
   if (along.range().empty() || !along.range().finite())
     sys_error(API_BAD_GEOMETRY, "an edge has no finite range");
-  if (along.range().length() == 0) return;
+  if (along.range().length() == 0) return false;
   const double period = coedge.edge()->geometry()->equation().natural_period();
   if (period > 0 && along.range().length() > 2 * period) {
     sys_error(API_BAD_GEOMETRY, "an edge runs round its curve again and again");
   }
+  return true;
+}
+
+void findEndPoles(const face_chart& chart, const coedge_curve& along, double from, double to,
+                  boundary_arc& arc) {
+  if (chart.poles().empty()) return;
+  const EDGE& edge = *arc.coedge->edge();
+  arc.start_pole = poleAtEnd(chart, along, from, to, reachOf(edge, arc.coedge->start()));
+  arc.end_pole = poleAtEnd(chart, along, to, from, reachOf(edge, arc.coedge->end()));
+}
+
+/// The coedge from `from` to `to`: sampled on `path` when there is one, else projected, starting
+/// near where the last of `arcs` ended.
+boundary_arc traceArc(const face_chart& chart, const COEDGE& coedge, const coedge_curve& along,
+                      const pcurve* path, double from, double to,
+                      const std::vector<boundary_arc>& arcs) {
+  const ZEQinterval range(from, to);
+  boundary_arc arc;
+  arc.coedge = &coedge;
+  arc.path = path;
+  arc.two_sided = sharesFaceWithPartner(coedge);
+  findEndPoles(chart, along, from, to, arc);
+  if (path) {
+    sampleArc(chart, range, arc);
+  } else {
+    std::optional<ZEQpar_pos> guess;
+    if (!arcs.empty() && !arc.start_pole) guess = chart.on_surface(arcs.back().nodes.back().uv);
+    projectArc(chart, along, range, guess, arc);
+  }
+  makeMonotone(chart, arc);
+  return arc;
+}
+
+void traceCoedge(const face_chart& chart, const COEDGE& coedge, std::vector<boundary_arc>& arcs) {
+  const coedge_curve along(coedge);
+  if (!hasRangeToTrace(coedge, along)) return;
 
   const pcurve* path = trustedPcurve(chart, coedge, along);
   const std::vector<double> cuts =
       path ? std::vector{along.range().start_pt(), along.range().end_pt()}
            : cutsAtPoles(chart, coedge, along);
   for (size_t i = 0; i + 1 < cuts.size(); ++i) {
-    const ZEQinterval range(cuts[i], cuts[i + 1]);
-    boundary_arc arc;
-    arc.coedge = &coedge;
-    arc.path = path;
-    arc.two_sided = sharesFaceWithPartner(coedge);
-    if (!chart.poles().empty()) {
-      const EDGE& edge = *coedge.edge();
-      arc.start_pole = poleAtEnd(chart, along, cuts[i], cuts[i + 1], reachOf(edge, coedge.start()));
-      arc.end_pole = poleAtEnd(chart, along, cuts[i + 1], cuts[i], reachOf(edge, coedge.end()));
-    }
-    if (path) {
-      sampleArc(chart, range, arc);
-    } else {
-      std::optional<ZEQpar_pos> guess;
-      if (!arcs.empty() && !arc.start_pole) guess = chart.on_surface(arcs.back().nodes.back().uv);
-      projectArc(chart, along, range, guess, arc);
-    }
-    makeMonotone(chart, arc);
+    boundary_arc arc = traceArc(chart, coedge, along, path, cuts[i], cuts[i + 1], arcs);
     if (arc.nodes.size() > 1) arcs.push_back(std::move(arc));
   }
 }

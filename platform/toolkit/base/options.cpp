@@ -28,7 +28,7 @@ double KVOROptionUtils::GetDoubleValue(const KVOROption* option, double fallback
 }
 
 KVORResult KVOROptions::AddOption(std::string_view name, KVORValue value) {
-  if (KVOROption* present = GetOption(name)) {
+  if (KVOROption* present = find(name)) {
     present->SetValue(std::move(value));
   } else {
     options_.emplace_back(std::string(name), std::move(value));
@@ -36,9 +36,15 @@ KVORResult KVOROptions::AddOption(std::string_view name, KVORValue value) {
   return KVOR_RESULT_SUCCESS;
 }
 
-KVOROption* KVOROptions::GetOption(std::string_view name) {
+KVOROption* KVOROptions::find(std::string_view name) {
   const auto found = std::ranges::find(options_, name, &KVOROption::GetName);
   return found != options_.end() ? &*found : nullptr;
+}
+
+KVOROption* KVOROptions::GetOption(std::string_view name) {
+  KVOROption* option = find(name);
+  if (option) option->askedFor_ = true;
+  return option;
 }
 
 const KVOROption* KVOROptions::GetOption(std::string_view name) const {
@@ -73,6 +79,24 @@ KVORInternalOption::KVORInternalOption(std::string path, KVORValue defaultValue,
   if (!alias.empty()) store().declared[std::move(alias)] = this;
 }
 
+bool KVORInternalOption::Suits(const KVORValue& value) const {
+  using Type = KVORValue::Type;
+  if (value.GetType() == Type::None) return true;
+  switch (default_.GetType()) {
+    case Type::Bool:
+      return value.AsBool().has_value();
+    case Type::Int:
+      return value.AsInt().has_value();
+    case Type::Double:
+      return value.AsDouble().has_value();
+    case Type::String:
+      return value.AsString().has_value();
+    case Type::None:
+      break;
+  }
+  return true;
+}
+
 KVORInternalOption::~KVORInternalOption() {
   const KVORMutex::LockGuard_t lock(store().mutex);
   std::erase_if(store().declared, [this](const auto& entry) { return entry.second == this; });
@@ -96,6 +120,22 @@ void KVORInternalOptionManager::SetOption(std::string_view path, KVORValue value
 bool KVORInternalOptionManager::IsDeclared(std::string_view path) {
   const KVORMutex::LockGuard_t lock(store().mutex);
   return store().declared.contains(path);
+}
+
+const KVORInternalOption* KVORInternalOptionManager::GetDeclared(std::string_view path) {
+  const KVORMutex::LockGuard_t lock(store().mutex);
+  const auto found = store().declared.find(path);
+  return found != store().declared.end() ? found->second : nullptr;
+}
+
+std::vector<const KVORInternalOption*> KVORInternalOptionManager::GetMisfits() {
+  const KVORMutex::LockGuard_t lock(store().mutex);
+  std::vector<const KVORInternalOption*> misfits;
+  for (const auto& [path, option] : store().declared) {
+    if (!option->Suits(option->GetValue()) && std::ranges::count(misfits, option) == 0)
+      misfits.push_back(option);
+  }
+  return misfits;
 }
 
 void KVORInternalOptionManager::ResetAll() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <deque>
 #include <mutex>
 #include <string>
@@ -30,10 +31,17 @@ class KVOROption {
   /// Present and false.
   bool IsOff() const { return !GetValue().AsBool().value_or(true); }
 
+  /// Whether it has been looked up by name in the set that holds it, as a connector looks up the
+  /// user's options. A host learns so which of them a connector knows.
+  bool WasAskedFor() const { return askedFor_; }
+
  private:
+  friend class KVOROptions;
+
   std::string name_;
   mutable std::mutex mutex_;
   KVORValue value_;
+  mutable std::atomic<bool> askedFor_ = false;
 };
 
 /// Reads an option, giving `fallback` when it is null, absent or of another type.
@@ -81,7 +89,7 @@ class KVOROptions {
 
   /// Replaces the value of an option of that name.
   KVORResult AddOption(std::string_view name, KVORValue value);
-  /// Null when there is none of that name.
+  /// Null when there is none of that name. The option found notes that it was asked for.
   KVOROption* GetOption(std::string_view name);
   const KVOROption* GetOption(std::string_view name) const;
 
@@ -90,6 +98,8 @@ class KVOROptions {
   auto end() const { return options_.end(); }
 
  private:
+  KVOROption* find(std::string_view name);
+
   std::deque<KVOROption> options_;
 };
 
@@ -103,6 +113,10 @@ class KVORInternalOption : public KVOROption {
   ~KVORInternalOption();
 
   void Reset() { SetValue(default_); }
+  const KVORValue& GetDefault() const { return default_; }
+  /// Whether `value` reads as the type of the default, as the connector reads the option. Any value
+  /// suits an option whose default is absent, and an absent value suits any option.
+  bool Suits(const KVORValue& value) const;
 
  private:
   KVORValue default_;
@@ -117,6 +131,10 @@ class KVORInternalOptionManager {
   static void SetOption(std::string_view path, KVORValue value);
   /// Whether a connector has an option at `path`, be it absent.
   static bool IsDeclared(std::string_view path);
+  /// The option that a connector has at `path`, be it absent; null when there is none.
+  static const KVORInternalOption* GetDeclared(std::string_view path);
+  /// The options whose values do not suit them.
+  static std::vector<const KVORInternalOption*> GetMisfits();
   /// Gives every option its default.
   static void ResetAll();
 

@@ -175,20 +175,32 @@ model::Model testModel(const std::string& name) {
   return model::readFile(QELM_TEST_MODELS "/" + name + ".model");
 }
 
+namespace {
+
+/// Moves a copied body's references on by the vertices and edges that come before its copy.
+void renumber(model::Body& body, int vertices, int edges) {
+  const auto renumberShell = [&](model::Shell& shell) {
+    for (model::Face& face : shell.faces) {
+      for (model::Loop& loop : face.loops) {
+        if (loop.apex != model::kNone) loop.apex += vertices;
+        for (model::Coedge& coedge : loop.coedges) coedge.edge += edges;
+      }
+    }
+  };
+  for (model::Lump& lump : body.lumps) std::ranges::for_each(lump.shells, renumberShell);
+  std::ranges::for_each(body.sheets, renumberShell);
+  for (auto& wire : body.wires) std::ranges::for_each(wire, [&](int& edge) { edge += edges; });
+  for (int& vertex : body.acorns) vertex += vertices;
+}
+
+}  // namespace
+
 model::Model repeated(const model::Model& one, int times) {
   model::Model all = one;
   all.expected.clear();
   for (int copy = 1; copy < times; ++copy) {
     const int vertices = static_cast<int>(all.vertices.size()),
               edges = static_cast<int>(all.edges.size());
-    const auto shiftShell = [&](model::Shell& shell) {
-      for (model::Face& face : shell.faces) {
-        for (model::Loop& loop : face.loops) {
-          if (loop.apex != model::kNone) loop.apex += vertices;
-          for (model::Coedge& coedge : loop.coedges) coedge.edge += edges;
-        }
-      }
-    };
     all.vertices.insert(all.vertices.end(), one.vertices.begin(), one.vertices.end());
     for (model::Edge edge : one.edges) {
       edge.start += vertices;
@@ -196,10 +208,7 @@ model::Model repeated(const model::Model& one, int times) {
       all.edges.push_back(edge);
     }
     for (model::Body body : one.bodies) {
-      for (model::Lump& lump : body.lumps) std::ranges::for_each(lump.shells, shiftShell);
-      std::ranges::for_each(body.sheets, shiftShell);
-      for (auto& wire : body.wires) std::ranges::for_each(wire, [&](int& edge) { edge += edges; });
-      for (int& vertex : body.acorns) vertex += vertices;
+      renumber(body, vertices, edges);
       all.bodies.push_back(std::move(body));
     }
   }
