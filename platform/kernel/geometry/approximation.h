@@ -11,7 +11,9 @@
 
 bs3_curve bs3_curve_make_str(const straight& line, double start, double end);
 /// A rational curve of the exact shape, with so many spans that it also keeps within `tol` of the
-/// ellipse at equal parameters.
+/// ellipse at equal parameters. It has at most 4096 spans: when those fall short of `tol` it keeps
+/// within the error they reach, given in `achieved`, and when that is above ZEQresfit too (a whole
+/// turn of a radius beyond some 60 km) there is no curve.
 bs3_curve bs3_curve_make_ell(const ellipse& arc, double start, double end, double tol,
                              double* achieved = nullptr);
 /// Any curve from `start` to `end`, in its own direction; of the exact shape where there is one.

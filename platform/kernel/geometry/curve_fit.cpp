@@ -74,6 +74,9 @@ bs3_curve bs3_curve_make_ell(const ellipse& arc, double start, double end, doubl
   const int spans = static_cast<int>(
       std::clamp(std::ceil((end - start) / widest - kParamNoise), 1.0, kMostSpans));
   const double angle = (end - start) / spans, weight = std::cos(angle / 2);
+  const double lead = kLead * radius * angle * angle * angle;
+  // A spline that strays from the ellipse by more than any fit may is no stand-in for it.
+  if (lead > std::max(tol, ZEQresfit)) return nullptr;
 
   std::vector<ZEQposition> points{arc.eval_position(start)};
   std::vector<double> weights{1}, knots(3, start);
@@ -84,7 +87,7 @@ bs3_curve bs3_curve_make_ell(const ellipse& arc, double start, double end, doubl
     weights.insert(weights.end(), {weight, 1});
     knots.insert(knots.end(), i == spans ? 3 : 2, t);
   }
-  if (achieved) *achieved = kLead * radius * angle * angle * angle;
+  if (achieved) *achieved = lead;
   const bool whole = std::abs(end - start - kFullTurn) <= kParamNoise;
   return bs3_curve_from_ctrlpts(2, points, weights, knots,
                                 whole ? bspline::Form::Periodic : bspline::Form::Open);

@@ -20,10 +20,15 @@ double limitedStep(double step, double period) {
   return period > 0 ? std::clamp(step, -period / 4, period / 4) : step;
 }
 
+/// Newton's step where the distance is convex, else the step that would be exact on a line. Where
+/// it is barely convex, as seen from near the centre of a large arc, Newton's step is much the
+/// longer; it is taken while the halvings can still bring it down to the other.
 double newtonStep(const curve_point& at, const ZEQvector& toTarget) {
+  constexpr double kBarelyConvex = 1.0 / (1 << kMostHalvings);
   const double speed2 = at.d1.len_sq();
   const double curved = speed2 - dot(toTarget, at.d2);
-  return speed2 > 0 ? dot(toTarget, at.d1) / (curved > 1e-3 * speed2 ? curved : speed2) : 0;
+  return speed2 > 0 ? dot(toTarget, at.d1) / (curved > kBarelyConvex * speed2 ? curved : speed2)
+                    : 0;
 }
 
 /// Whether the derivative in `direction` has vanished beside the other.

@@ -76,6 +76,36 @@ TEST(Curves, InversionFindsTheNearestPoint) {
   }
 }
 
+TEST(Curves, AWideArcIsInvertedFromNearItsCentre) {
+  // Seen from here the distance is all but constant along the arc.
+  const ellipse wide({}, kZ, 1e4 * kX);
+  const intcurve arc(bs3_curve_make_ell(wide, 0, 2 * kPi, ZEQresfit));
+  for (const double angle : {0.3, 2.0, 4.1}) {
+    const ZEQvector towards(std::cos(angle), std::sin(angle), 0);
+    const curve_foot foot = arc.closest_point(ZEQposition() + towards, arc.param_range());
+    EXPECT_SAME(foot.position, ZEQposition() + 1e4 * towards, ZEQresfit);
+  }
+}
+
+TEST(Curves, AnEllipseSplineKeepsToTheEllipseAtEqualParametersOrIsNotMade) {
+  for (const double radius : {1e3, 1e6, 2147483648.0}) {
+    SCOPED_TRACE(radius);
+    const ellipse circle(ZEQposition(0, 0, 0), kZ, radius * kX);
+    double achieved = 0;
+    const bs3_curve_ptr bs(bs3_curve_make_ell(circle, 0, 2 * kPi, ZEQresabs, &achieved));
+    if (radius > 1e7) {
+      EXPECT_FALSE(bs);
+      continue;
+    }
+    ASSERT_TRUE(bs);
+    EXPECT_LE(achieved, ZEQresfit);
+    for (double f : evenFractions(997)) {
+      const double t = 2 * kPi * f;
+      ASSERT_LE(distance(bs3_curve_position(t, bs.get()), circle.eval_position(t)), achieved);
+    }
+  }
+}
+
 TEST(Curves, NegationTransformsBoundsLengthsAndBSplinesAgreeWithThePoints) {
   for (const auto& [name, c] : curves()) {
     SCOPED_TRACE(name);
