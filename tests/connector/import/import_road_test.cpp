@@ -440,6 +440,48 @@ TEST(Import, AnInvalidLoopIsLeftOutAndThePCurvesStayWithTheirCoedges) {
   EXPECT_THAT(run.fired(Kind::Warning), ElementsAre("Invalid loop found, removing it from face."));
 }
 
+/// Lists each shell's first face, and each face's first loop, a second time at the end.
+struct ListsTwice : model::BRepSource {
+  using BRepSource::BRepSource;
+
+  static void countOnceMore(int& count) {
+    if (count > 0) ++count;
+  }
+  static int firstAgainAtEnd(int index, int count) { return index == count ? 0 : index; }
+
+  KVORResult GetNumberOfFacesFromShell(const Id& shell, int& count) override {
+    const KVORResult result = BRepSource::GetNumberOfFacesFromShell(shell, count);
+    countOnceMore(count);
+    return result;
+  }
+  KVORResult GetFaceFromShellAt(const Id& shell, int index, Id& face) override {
+    int count = 0;
+    BRepSource::GetNumberOfFacesFromShell(shell, count);
+    return BRepSource::GetFaceFromShellAt(shell, firstAgainAtEnd(index, count), face);
+  }
+  KVORResult GetNumberOfLoopsFromFace(const Id& face, int& count) override {
+    const KVORResult result = BRepSource::GetNumberOfLoopsFromFace(face, count);
+    countOnceMore(count);
+    return result;
+  }
+  KVORResult GetLoopFromFaceAt(const Id& face, int index, Id& loop) override {
+    int count = 0;
+    BRepSource::GetNumberOfLoopsFromFace(face, count);
+    return BRepSource::GetLoopFromFaceAt(face, firstAgainAtEnd(index, count), loop);
+  }
+};
+
+TEST(Import, AFaceOrALoopListedTwiceIsTakenOnce) {
+  for (const char* name : {"solids/drilled-block", "sheets/open-box", "solids/hollow-block"}) {
+    SCOPED_TRACE(name);
+    SourceWith<ListsTwice> source(testModel(name));
+    ImportRun run;
+    ASSERT_EQ(run.from(source), KVOR_RESULT_SUCCESS);
+    EXPECT_TRUE(run.matches(source.model()));
+    EXPECT_THAT(run.fired(Kind::Warning), IsEmpty());
+  }
+}
+
 TEST(Import, AnAbortOrAFailedAllocationAnywhereLeavesTheDocumentEmpty) {
   const model::Model model = testModel("solids/three-bodies-inch");
   for (const auto failAt : {KVORCallbackShared::AbortAtCheck, KVORMemoryManager::FailAllocation}) {
