@@ -482,8 +482,8 @@ TEST(Import, AFaceOrALoopListedTwiceIsTakenOnce) {
   }
 }
 
-TEST(Import, AnAbortOrAFailedAllocationAnywhereLeavesTheDocumentEmpty) {
-  const model::Model model = testModel("solids/three-bodies-inch");
+/// Aborts, and fails an allocation, at every step in turn.
+void failingAnywhereLeavesNothing(const model::Model& model) {
   for (const auto failAt : {KVORCallbackShared::AbortAtCheck, KVORMemoryManager::FailAllocation}) {
     for (long n = 1;; n += 1 + n / 8) {
       ImportRun run({{"Healing", true}});
@@ -504,6 +504,10 @@ TEST(Import, AnAbortOrAFailedAllocationAnywhereLeavesTheDocumentEmpty) {
       ASSERT_THAT(run.bodies(), IsEmpty()) << n;
     }
   }
+}
+
+TEST(Import, AnAbortOrAFailedAllocationAnywhereLeavesTheDocumentEmpty) {
+  failingAnywhereLeavesNothing(testModel("solids/three-bodies-inch"));
 }
 
 /// The pool threads on which entities of one kind are made.
@@ -552,6 +556,14 @@ TEST(ParallelImport, TheGeneralSwitchSetsThemAll) {
     for (const char* kind : {"Face", "Edge"})
       EXPECT_FALSE(threadsMaking(kind, testModel("solids/box")).contains(0));
     EXPECT_FALSE(threadsMaking("TplgyBody", testModel("solids/three-bodies-inch")).contains(0));
+  });
+}
+
+TEST(ParallelImport, AnAbortOrAFailedAllocationOnThePoolLeavesTheDocumentEmpty) {
+  withSwitchSet("NQV_ENABLE_PARALLEL_CREATION", [] {
+    // One body, so that its faces and edges go to the pool; then three bodies.
+    failingAnywhereLeavesNothing(testModel("solids/tee"));
+    failingAnywhereLeavesNothing(testModel("solids/three-bodies-inch"));
   });
 }
 
