@@ -432,6 +432,38 @@ struct InvalidFirstLoop : model::BRepSource {
   KVORResult GetVertexFromDegenerateLoop(const Id&, Id&) override { return KVOR_RESULT_FAILURE; }
 };
 
+/// Has no surface for the first face of each shell.
+struct FirstFaceWithoutSurface : model::BRepSource {
+  using BRepSource::BRepSource;
+  KVORResult GetFaceSurface(const Id& face, Id& surface) override {
+    const Node& node = nodeOf(face);
+    if (node.parent->children[0] == &node) return KVOR_RESULT_FAILURE;
+    return BRepSource::GetFaceSurface(face, surface);
+  }
+};
+
+TEST(Import, AFaceWithoutSurfaceIsTakenOutWithItsBuildersWarning) {
+  const struct {
+    const char* model;
+    const char* warning;
+  } cases[] = {{"solids/drilled-block", "FACE with NULL geometry found, removing it from body."},
+               {"sheets/open-box", "FACE with NULL geometry found. removing it from body it."}};
+  for (const auto& [name, warning] : cases) {
+    SCOPED_TRACE(name);
+    SourceWith<FirstFaceWithoutSurface> source(testModel(name));
+    ImportRun run;
+    run.from(source);
+    ASSERT_THAT(run.bodies(), SizeIs(1));
+    EXPECT_THAT(facesOf(run.bodies()[0]), SizeIs(source.topology().faces().size() - 1));
+    EXPECT_THAT(run.fired(Kind::Warning), ElementsAre(warning));
+  }
+  // What is left of a sheet is whole.
+  SourceWith<FirstFaceWithoutSurface> sheet(testModel("sheets/open-box"));
+  ImportRun run;
+  run.from(sheet);
+  EXPECT_TRUE(checksClean(run.bodies().at(0)));
+}
+
 TEST(Import, AnInvalidLoopIsLeftOutAndThePCurvesStayWithTheirCoedges) {
   SourceWith<InvalidFirstLoop> source(testModel("sheets/wave"));
   ImportRun run;
