@@ -599,6 +599,27 @@ TEST(ParallelImport, AnAbortOrAFailedAllocationOnThePoolLeavesTheDocumentEmpty) 
   });
 }
 
+TEST(ParallelImport, FacesOnThePoolGetTheirNamesAndLayers) {
+  withSwitchSet("NQV_ENABLE_PARALLEL_FACE_CREATION", [] {
+    FeaturedSource source(testModel("solids/drilled-block"));
+    const int faceCount = static_cast<int>(source.topology().faces().size());
+    for (int i = 0; i < faceCount; ++i) source.about(source.face(i)) = {.name = "f", .layer = 7};
+    ImportRun run({{"TranslateAttributes", true}, {"TranslateLayersAndFilters", true}});
+    run.from(source);
+
+    std::vector<ZEQGROUP*> layers;
+    for (ENTITY* root : *run.document.GetNativeEntityList()) {
+      if (Qe_AttribTransfer::isLayer(root)) layers.push_back(static_cast<ZEQGROUP*>(root));
+    }
+    ASSERT_THAT(layers, SizeIs(1));
+    EXPECT_EQ(layers[0]->count(), faceCount);
+    for (const FACE* face : facesOf(run.bodies().at(0))) {
+      EXPECT_TRUE(layers[0]->has_ent(face));
+      EXPECT_EQ(Qe_AttribTransfer::getLabel(face), "f");
+    }
+  });
+}
+
 TEST(ParallelImport, Edges) {
   withSwitchSet("NQV_ENABLE_PARALLEL_EDGE_CREATION",
                 [] { EXPECT_FALSE(threadsMaking("Edge", testModel("solids/box")).contains(0)); });
