@@ -121,6 +121,53 @@ TEST_P(SoundModel, ArrivesWithEveryEdgeReversed) {
   EXPECT_TRUE(run.matches(source.model()));
 }
 
+/// Describes every face turned over, and says that it lies turned against its shell.
+struct FacesTurnedInShell : model::BRepSource {
+  using BRepSource::BRepSource;
+  KVORResult GetFaceShellOrientation(const Id&, bool& forward) override {
+    forward = false;
+    return KVOR_RESULT_SUCCESS;
+  }
+  KVORResult GetFaceSurfaceOrientation(const Id& face, bool& forward) override {
+    const KVORResult result = BRepSource::GetFaceSurfaceOrientation(face, forward);
+    forward = !forward;
+    return result;
+  }
+  KVORResult GetCoedgeFromLoopAt(const Id& loop, int index, Id& coedge) override {
+    int count = 0;
+    BRepSource::GetNumberOfCoedgesFromLoop(loop, count);
+    return BRepSource::GetCoedgeFromLoopAt(loop, count - 1 - index, coedge);
+  }
+  KVORResult GetCoedgeEdgeOrientation(const Id& coedge, bool& forward) override {
+    const KVORResult result = BRepSource::GetCoedgeEdgeOrientation(coedge, forward);
+    forward = !forward;
+    return result;
+  }
+  KVORResult GetCoedgePCurveOrientation(const Id& coedge, bool& forward) override {
+    return GetCoedgeEdgeOrientation(coedge, forward);
+  }
+  KVORResult GetCoedgeDomain(const Id& coedge, Range& domain) override {
+    const KVORResult result = BRepSource::GetCoedgeDomain(coedge, domain);
+    domain = {-domain[1], -domain[0]};
+    return result;
+  }
+};
+
+TEST_P(SoundModel, ArrivesWithEveryFaceTurnedAgainstItsShell) {
+  const model::Model model = testModel(GetParam());
+  const bool importable = std::ranges::all_of(model.surfaces, [](const model::Surface& surface) {
+    return surface.index() <= model::Surface(model::NurbsSurface()).index();
+  });
+  for (const bool defaultImporter : {false, true}) {
+    if (defaultImporter && !importable) continue;
+    SCOPED_TRACE(defaultImporter);
+    SourceWith<FacesTurnedInShell> source(model);
+    ImportRun run({{"UseDefaultGeomImporter", defaultImporter}});
+    ASSERT_EQ(run.from(source), KVOR_RESULT_SUCCESS);
+    EXPECT_TRUE(run.matches(model));
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Import, SoundModel, testing::ValuesIn(soundModels()),
                          [](const auto& info) {
                            std::string name = info.param;
