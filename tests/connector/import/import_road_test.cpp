@@ -489,6 +489,37 @@ struct FirstFaceWithoutSurface : model::BRepSource {
   }
 };
 
+/// Gives the first face of each shell one loop, which is degenerate and has no vertex.
+struct FirstFaceOfInvalidLoops : InvalidFirstLoop {
+  using InvalidFirstLoop::InvalidFirstLoop;
+  static bool isFirst(const Id& face) {
+    const Node& node = nodeOf(face);
+    return node.parent->children[0] == &node;
+  }
+  KVORResult GetNumberOfLoopsFromFace(const Id& face, int& count) override {
+    if (!isFirst(face)) return BRepSource::GetNumberOfLoopsFromFace(face, count);
+    count = 1;
+    return KVOR_RESULT_SUCCESS;
+  }
+  KVORResult GetLoopFromFaceAt(const Id& face, int index, Id& loop) override {
+    return isFirst(face) ? InvalidFirstLoop::GetLoopFromFaceAt(face, index, loop)
+                         : BRepSource::GetLoopFromFaceAt(face, index, loop);
+  }
+};
+
+TEST(Import, AFaceOfInvalidLoopsIsLeftOutWithOneWarning) {
+  for (const char* name : {"solids/drilled-block", "sheets/open-box"}) {
+    SCOPED_TRACE(name);
+    SourceWith<FirstFaceOfInvalidLoops> source(testModel(name));
+    ImportRun run;
+    run.from(source);
+    ASSERT_THAT(run.bodies(), SizeIs(1));
+    EXPECT_THAT(facesOf(run.bodies()[0]), SizeIs(source.topology().faces().size() - 1));
+    EXPECT_THAT(run.fired(Kind::Warning),
+                ElementsAre("FACE with zero valid loops found, removing it from body."));
+  }
+}
+
 TEST(Import, AFaceWithoutSurfaceIsTakenOutWithItsBuildersWarning) {
   const struct {
     const char* model;
