@@ -288,6 +288,9 @@ struct NamesAndSteel : KVORAttributeExporter {
     return KVOR_RESULT_SUCCESS;
   }
   KVORResult GetPID(const KVORIdentifier& id, KVORString& pid) override { return GetName(id, pid); }
+  KVORResult GetPName(const KVORIdentifier& id, KVORString& pname) override {
+    return GetName(id, pname);
+  }
   KVORResult GetMaterialProperties(const KVORIdentifier&, KVORString& name) override {
     name = "Steel";
     return KVOR_RESULT_SUCCESS;
@@ -314,6 +317,45 @@ TEST(Import, AttributesFollowTheirOptions) {
   ASSERT_THAT(collectionsOf(body), SizeIs(1));
   EXPECT_EQ(collectionsOf(body)[0]->count(), 3);
   EXPECT_TRUE(run.document.GetNativeEntityList()->contains(collectionsOf(body)[0]));
+}
+
+TEST(Import, EachBitOfTheIdentityOptionsReachesItsOwnKindsOfEntity) {
+  const struct {
+    int bit;
+    bool vertices, edges, faces, wireEdges;
+  } cases[] = {{1, true, false, false, false},
+               {2, false, true, false, false},
+               {4, false, false, true, true}};
+  for (const char* option : {"TranslateAttributePID", "TranslateAttributePName"}) {
+    for (const auto& [bit, vertices, edges, faces, wireEdges] : cases) {
+      SCOPED_TRACE(testing::Message() << option << " " << bit);
+      NamesAndSteel attributes;
+      model::SourceDocument solid(testModel("solids/box"));
+      model::SourceDocument wires(testModel("wires/wires-and-point"));
+      solid.attributes = wires.attributes = &attributes;
+      ImportRun run({{option, bit}});
+      run.from(solid);
+      run.from(wires);
+
+      const char* name = option == std::string("TranslateAttributePID") ? "ATTRIB_XQELM_PID"
+                                                                        : "ATTRIB_XQELM_PNAME";
+      const auto expect = [name](const auto& entities, bool wanted) {
+        ASSERT_FALSE(entities.empty());
+        for (const ENTITY* entity : entities)
+          EXPECT_EQ(find_named_attrib(entity, name) != nullptr, wanted);
+      };
+      ASSERT_THAT(run.bodies(), SizeIs(4));
+      for (const BODY* body : run.bodies()) {
+        expect(verticesOf(body), vertices);
+        if (!facesOf(body).empty()) {
+          expect(facesOf(body), faces);
+          expect(edgesOf(body), edges);
+        } else if (edgesOf(body).front()->geometry()) {  // not the point body's
+          expect(edgesOf(body), wireEdges);
+        }
+      }
+    }
+  }
 }
 
 TEST(Import, APointBodyBecomesAFreeVertexThatKeepsItsOwnName) {
