@@ -740,6 +740,22 @@ TEST(ParallelImport, FacesOnThePoolGetTheirNamesAndLayers) {
   });
 }
 
+TEST(ParallelImport, AFaultInAnEdgeOnThePoolHarmsOnlyItsBody) {
+  withSwitchSet("NQV_ENABLE_PARALLEL_EDGE_CREATION", [] {
+    for (const auto fault : {Faulty::NoCurve, Faulty::KernelError, Faulty::OtherException}) {
+      SCOPED_TRACE(testing::Message() << "fault " << fault);
+      Faulty::fault = fault;
+      SourceWith<Faulty> source(repeated(testModel("solids/box"), 3));
+      ImportRun run;
+      ASSERT_EQ(run.from(source), KVOR_RESULT_SUCCESS);
+      // On the pool the failed edge alone is lost; the rest of its body is kept.
+      ASSERT_THAT(run.bodies(), SizeIs(3));
+      EXPECT_TRUE(checksClean(run.bodies().front()));
+      EXPECT_TRUE(checksClean(run.bodies().back()));
+    }
+  });
+}
+
 TEST(ParallelImport, Edges) {
   withSwitchSet("NQV_ENABLE_PARALLEL_EDGE_CREATION",
                 [] { EXPECT_FALSE(threadsMaking("Edge", testModel("solids/box")).contains(0)); });
