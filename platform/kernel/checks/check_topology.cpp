@@ -13,7 +13,7 @@ class LinkChecker {
 
   void checkAny(const ENTITY& entity) {
     if (!expect(!entity.is_lost(), entity, LOST_ENTITY)) return;
-    if (const auto* body = as<BODY>(&entity)) checkChildren(*body, lumpsOf(*body));
+    if (const auto* body = as<BODY>(&entity)) checkEndingChildren(*body, lumpsOf(*body));
     if (const auto* lump = as<LUMP>(&entity)) check(*lump);
     if (const auto* shell = as<SHELL>(&entity)) check(*shell);
     if (const auto* wire = as<WIRE>(&entity)) check(*wire);
@@ -45,15 +45,25 @@ class LinkChecker {
     }
   }
 
+  /// Lumps, shells, faces, wires and loops are listed by chains that end; the walk stops where
+  /// one leads back, so the last child it reaches must have no next.
+  template <class T, T* (T::*Link)() const>
+  void checkEndingChildren(const ENTITY& parent, const chain<T, Link>& children) {
+    const T* last = nullptr;
+    for (const T* child : children) last = child;
+    if (last) expect(!(last->*Link)(), parent, CHAIN_LEADS_BACK);
+    checkChildren(parent, children);
+  }
+
   void check(const LUMP& lump) {
     expect(lump.shell(), lump, EMPTY_ENTITY);
-    checkChildren(lump, shellsOf(lump));
+    checkEndingChildren(lump, shellsOf(lump));
   }
 
   void check(const SHELL& shell) {
     expect(shell.face() || shell.wire(), shell, EMPTY_ENTITY);
-    checkChildren(shell, facesOf(shell));
-    checkChildren(shell, wiresOf(shell));
+    checkEndingChildren(shell, facesOf(shell));
+    checkEndingChildren(shell, wiresOf(shell));
   }
 
   void check(const WIRE& wire) {
@@ -72,7 +82,7 @@ class LinkChecker {
     if (expectGeometry(face, face.geometry())) {
       expect(!face.geometry()->equation().undefined(), face, MISSING_GEOMETRY);
     }
-    checkChildren(face, loopsOf(face));
+    checkEndingChildren(face, loopsOf(face));
   }
 
   void check(const LOOP& loop) {

@@ -30,6 +30,8 @@ const char* textOf(insanity_id id) {
       return "does not lead to just the edges that meet there";
     case FREE_EDGE_IN_SOLID:
       return "bounds a single-sided face and nothing else";
+    case CHAIN_LEADS_BACK:
+      return "lists children whose chain leads back into itself";
     case BAD_EDGE_RANGE:
       return "has no proper range";
     case VERTEX_OFF_EDGE:

@@ -308,3 +308,29 @@ TEST_F(Features, InstanceNamesGoInFront) {
 }
 
 }  // namespace
+
+TEST_F(Features, WireBodiesKeepTheirAliasesWhenMadeSeparate) {
+  // One body of two wires, which separate into two bodies.
+  model::Model model = testModel("wires/wires-and-point");
+  model.bodies[0].wires.push_back(model.bodies[1].wires[0]);
+  model.bodies.erase(model.bodies.begin() + 1);
+  for (const bool separate : {false, true}) {
+    SCOPED_TRACE(separate);
+    converter.AddOption("CreateSeparateWireBodies", separate);
+    FeaturedSource source(model);
+    source.about(source.body(0)).aliases = {"A"};
+    KVORQelmDocument target;
+    ASSERT_EQ(converter.Convert(source, target), KVOR_RESULT_SUCCESS);
+
+    const auto bodies = rootsOf<BODY>(target, is_BODY);
+    ASSERT_EQ(bodies.size(), separate ? 3U : 2U);
+    for (const BODY* body : bodies) {
+      if (!edgesOf(body).front()->geometry()) continue;  // the point's
+      std::vector<std::string> aliases;
+      for (const auto* text : attribsOf<ATTRIB_GEN_STRING>(body)) {
+        if (text->name() == "ATTRIB_XQELM_ALIAS") aliases.push_back(text->value());
+      }
+      EXPECT_THAT(aliases, ElementsAre("A"));
+    }
+  }
+}

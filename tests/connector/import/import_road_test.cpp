@@ -121,6 +121,53 @@ TEST_P(SoundModel, ArrivesWithEveryEdgeReversed) {
   EXPECT_TRUE(run.matches(source.model()));
 }
 
+/// Describes every face turned over, and says that it lies turned against its shell.
+struct FacesTurnedInShell : model::BRepSource {
+  using BRepSource::BRepSource;
+  KVORResult GetFaceShellOrientation(const Id&, bool& forward) override {
+    forward = false;
+    return KVOR_RESULT_SUCCESS;
+  }
+  KVORResult GetFaceSurfaceOrientation(const Id& face, bool& forward) override {
+    const KVORResult result = BRepSource::GetFaceSurfaceOrientation(face, forward);
+    forward = !forward;
+    return result;
+  }
+  KVORResult GetCoedgeFromLoopAt(const Id& loop, int index, Id& coedge) override {
+    int count = 0;
+    BRepSource::GetNumberOfCoedgesFromLoop(loop, count);
+    return BRepSource::GetCoedgeFromLoopAt(loop, count - 1 - index, coedge);
+  }
+  KVORResult GetCoedgeEdgeOrientation(const Id& coedge, bool& forward) override {
+    const KVORResult result = BRepSource::GetCoedgeEdgeOrientation(coedge, forward);
+    forward = !forward;
+    return result;
+  }
+  KVORResult GetCoedgePCurveOrientation(const Id& coedge, bool& forward) override {
+    return GetCoedgeEdgeOrientation(coedge, forward);
+  }
+  KVORResult GetCoedgeDomain(const Id& coedge, Range& domain) override {
+    const KVORResult result = BRepSource::GetCoedgeDomain(coedge, domain);
+    domain = {-domain[1], -domain[0]};
+    return result;
+  }
+};
+
+TEST_P(SoundModel, ArrivesWithEveryFaceTurnedAgainstItsShell) {
+  const model::Model model = testModel(GetParam());
+  const bool importable = std::ranges::all_of(model.surfaces, [](const model::Surface& surface) {
+    return surface.index() <= model::Surface(model::NurbsSurface()).index();
+  });
+  for (const bool defaultImporter : {false, true}) {
+    if (defaultImporter && !importable) continue;
+    SCOPED_TRACE(defaultImporter);
+    SourceWith<FacesTurnedInShell> source(model);
+    ImportRun run({{"UseDefaultGeomImporter", defaultImporter}});
+    ASSERT_EQ(run.from(source), KVOR_RESULT_SUCCESS);
+    EXPECT_TRUE(run.matches(model));
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Import, SoundModel, testing::ValuesIn(soundModels()),
                          [](const auto& info) {
                            std::string name = info.param;
@@ -241,6 +288,9 @@ struct NamesAndSteel : KVORAttributeExporter {
     return KVOR_RESULT_SUCCESS;
   }
   KVORResult GetPID(const KVORIdentifier& id, KVORString& pid) override { return GetName(id, pid); }
+  KVORResult GetPName(const KVORIdentifier& id, KVORString& pname) override {
+    return GetName(id, pname);
+  }
   KVORResult GetMaterialProperties(const KVORIdentifier&, KVORString& name) override {
     name = "Steel";
     return KVOR_RESULT_SUCCESS;
@@ -267,6 +317,45 @@ TEST(Import, AttributesFollowTheirOptions) {
   ASSERT_THAT(collectionsOf(body), SizeIs(1));
   EXPECT_EQ(collectionsOf(body)[0]->count(), 3);
   EXPECT_TRUE(run.document.GetNativeEntityList()->contains(collectionsOf(body)[0]));
+}
+
+TEST(Import, EachBitOfTheIdentityOptionsReachesItsOwnKindsOfEntity) {
+  const struct {
+    int bit;
+    bool vertices, edges, faces, wireEdges;
+  } cases[] = {{1, true, false, false, false},
+               {2, false, true, false, false},
+               {4, false, false, true, true}};
+  for (const char* option : {"TranslateAttributePID", "TranslateAttributePName"}) {
+    for (const auto& [bit, vertices, edges, faces, wireEdges] : cases) {
+      SCOPED_TRACE(testing::Message() << option << " " << bit);
+      NamesAndSteel attributes;
+      model::SourceDocument solid(testModel("solids/box"));
+      model::SourceDocument wires(testModel("wires/wires-and-point"));
+      solid.attributes = wires.attributes = &attributes;
+      ImportRun run({{option, bit}});
+      run.from(solid);
+      run.from(wires);
+
+      const char* name = option == std::string("TranslateAttributePID") ? "ATTRIB_XQELM_PID"
+                                                                        : "ATTRIB_XQELM_PNAME";
+      const auto expect = [name](const auto& entities, bool wanted) {
+        ASSERT_FALSE(entities.empty());
+        for (const ENTITY* entity : entities)
+          EXPECT_EQ(find_named_attrib(entity, name) != nullptr, wanted);
+      };
+      ASSERT_THAT(run.bodies(), SizeIs(4));
+      for (const BODY* body : run.bodies()) {
+        expect(verticesOf(body), vertices);
+        if (!facesOf(body).empty()) {
+          expect(facesOf(body), faces);
+          expect(edgesOf(body), edges);
+        } else if (edgesOf(body).front()->geometry()) {  // not the point body's
+          expect(edgesOf(body), wireEdges);
+        }
+      }
+    }
+  }
 }
 
 TEST(Import, APointBodyBecomesAFreeVertexThatKeepsItsOwnName) {
@@ -432,6 +521,69 @@ struct InvalidFirstLoop : model::BRepSource {
   KVORResult GetVertexFromDegenerateLoop(const Id&, Id&) override { return KVOR_RESULT_FAILURE; }
 };
 
+/// Has no surface for the first face of each shell.
+struct FirstFaceWithoutSurface : model::BRepSource {
+  using BRepSource::BRepSource;
+  KVORResult GetFaceSurface(const Id& face, Id& surface) override {
+    const Node& node = nodeOf(face);
+    if (node.parent->children[0] == &node) return KVOR_RESULT_FAILURE;
+    return BRepSource::GetFaceSurface(face, surface);
+  }
+};
+
+/// Gives the first face of each shell one loop, which is degenerate and has no vertex.
+struct FirstFaceOfInvalidLoops : InvalidFirstLoop {
+  using InvalidFirstLoop::InvalidFirstLoop;
+  static bool isFirst(const Id& face) {
+    const Node& node = nodeOf(face);
+    return node.parent->children[0] == &node;
+  }
+  KVORResult GetNumberOfLoopsFromFace(const Id& face, int& count) override {
+    if (!isFirst(face)) return BRepSource::GetNumberOfLoopsFromFace(face, count);
+    count = 1;
+    return KVOR_RESULT_SUCCESS;
+  }
+  KVORResult GetLoopFromFaceAt(const Id& face, int index, Id& loop) override {
+    return isFirst(face) ? InvalidFirstLoop::GetLoopFromFaceAt(face, index, loop)
+                         : BRepSource::GetLoopFromFaceAt(face, index, loop);
+  }
+};
+
+TEST(Import, AFaceOfInvalidLoopsIsLeftOutWithOneWarning) {
+  for (const char* name : {"solids/drilled-block", "sheets/open-box"}) {
+    SCOPED_TRACE(name);
+    SourceWith<FirstFaceOfInvalidLoops> source(testModel(name));
+    ImportRun run;
+    run.from(source);
+    ASSERT_THAT(run.bodies(), SizeIs(1));
+    EXPECT_THAT(facesOf(run.bodies()[0]), SizeIs(source.topology().faces().size() - 1));
+    EXPECT_THAT(run.fired(Kind::Warning),
+                ElementsAre("FACE with zero valid loops found, removing it from body."));
+  }
+}
+
+TEST(Import, AFaceWithoutSurfaceIsTakenOutWithItsBuildersWarning) {
+  const struct {
+    const char* model;
+    const char* warning;
+  } cases[] = {{"solids/drilled-block", "FACE with NULL geometry found, removing it from body."},
+               {"sheets/open-box", "FACE with NULL geometry found. removing it from body it."}};
+  for (const auto& [name, warning] : cases) {
+    SCOPED_TRACE(name);
+    SourceWith<FirstFaceWithoutSurface> source(testModel(name));
+    ImportRun run;
+    run.from(source);
+    ASSERT_THAT(run.bodies(), SizeIs(1));
+    EXPECT_THAT(facesOf(run.bodies()[0]), SizeIs(source.topology().faces().size() - 1));
+    EXPECT_THAT(run.fired(Kind::Warning), ElementsAre(warning));
+  }
+  // What is left of a sheet is whole.
+  SourceWith<FirstFaceWithoutSurface> sheet(testModel("sheets/open-box"));
+  ImportRun run;
+  run.from(sheet);
+  EXPECT_TRUE(checksClean(run.bodies().at(0)));
+}
+
 TEST(Import, AnInvalidLoopIsLeftOutAndThePCurvesStayWithTheirCoedges) {
   SourceWith<InvalidFirstLoop> source(testModel("sheets/wave"));
   ImportRun run;
@@ -440,8 +592,50 @@ TEST(Import, AnInvalidLoopIsLeftOutAndThePCurvesStayWithTheirCoedges) {
   EXPECT_THAT(run.fired(Kind::Warning), ElementsAre("Invalid loop found, removing it from face."));
 }
 
-TEST(Import, AnAbortOrAFailedAllocationAnywhereLeavesTheDocumentEmpty) {
-  const model::Model model = testModel("solids/three-bodies-inch");
+/// Lists each shell's first face, and each face's first loop, a second time at the end.
+struct ListsTwice : model::BRepSource {
+  using BRepSource::BRepSource;
+
+  static void countOnceMore(int& count) {
+    if (count > 0) ++count;
+  }
+  static int firstAgainAtEnd(int index, int count) { return index == count ? 0 : index; }
+
+  KVORResult GetNumberOfFacesFromShell(const Id& shell, int& count) override {
+    const KVORResult result = BRepSource::GetNumberOfFacesFromShell(shell, count);
+    countOnceMore(count);
+    return result;
+  }
+  KVORResult GetFaceFromShellAt(const Id& shell, int index, Id& face) override {
+    int count = 0;
+    BRepSource::GetNumberOfFacesFromShell(shell, count);
+    return BRepSource::GetFaceFromShellAt(shell, firstAgainAtEnd(index, count), face);
+  }
+  KVORResult GetNumberOfLoopsFromFace(const Id& face, int& count) override {
+    const KVORResult result = BRepSource::GetNumberOfLoopsFromFace(face, count);
+    countOnceMore(count);
+    return result;
+  }
+  KVORResult GetLoopFromFaceAt(const Id& face, int index, Id& loop) override {
+    int count = 0;
+    BRepSource::GetNumberOfLoopsFromFace(face, count);
+    return BRepSource::GetLoopFromFaceAt(face, firstAgainAtEnd(index, count), loop);
+  }
+};
+
+TEST(Import, AFaceOrALoopListedTwiceIsTakenOnce) {
+  for (const char* name : {"solids/drilled-block", "sheets/open-box", "solids/hollow-block"}) {
+    SCOPED_TRACE(name);
+    SourceWith<ListsTwice> source(testModel(name));
+    ImportRun run;
+    ASSERT_EQ(run.from(source), KVOR_RESULT_SUCCESS);
+    EXPECT_TRUE(run.matches(source.model()));
+    EXPECT_THAT(run.fired(Kind::Warning), IsEmpty());
+  }
+}
+
+/// Aborts, and fails an allocation, at every step in turn.
+void failingAnywhereLeavesNothing(const model::Model& model) {
   for (const auto failAt : {KVORCallbackShared::AbortAtCheck, KVORMemoryManager::FailAllocation}) {
     for (long n = 1;; n += 1 + n / 8) {
       ImportRun run({{"Healing", true}});
@@ -462,6 +656,10 @@ TEST(Import, AnAbortOrAFailedAllocationAnywhereLeavesTheDocumentEmpty) {
       ASSERT_THAT(run.bodies(), IsEmpty()) << n;
     }
   }
+}
+
+TEST(Import, AnAbortOrAFailedAllocationAnywhereLeavesTheDocumentEmpty) {
+  failingAnywhereLeavesNothing(testModel("solids/three-bodies-inch"));
 }
 
 /// The pool threads on which entities of one kind are made.
@@ -510,6 +708,51 @@ TEST(ParallelImport, TheGeneralSwitchSetsThemAll) {
     for (const char* kind : {"Face", "Edge"})
       EXPECT_FALSE(threadsMaking(kind, testModel("solids/box")).contains(0));
     EXPECT_FALSE(threadsMaking("TplgyBody", testModel("solids/three-bodies-inch")).contains(0));
+  });
+}
+
+TEST(ParallelImport, AnAbortOrAFailedAllocationOnThePoolLeavesTheDocumentEmpty) {
+  withSwitchSet("NQV_ENABLE_PARALLEL_CREATION", [] {
+    // One body, so that its faces and edges go to the pool; then three bodies.
+    failingAnywhereLeavesNothing(testModel("solids/tee"));
+    failingAnywhereLeavesNothing(testModel("solids/three-bodies-inch"));
+  });
+}
+
+TEST(ParallelImport, FacesOnThePoolGetTheirNamesAndLayers) {
+  withSwitchSet("NQV_ENABLE_PARALLEL_FACE_CREATION", [] {
+    FeaturedSource source(testModel("solids/drilled-block"));
+    const int faceCount = static_cast<int>(source.topology().faces().size());
+    for (int i = 0; i < faceCount; ++i) source.about(source.face(i)) = {.name = "f", .layer = 7};
+    ImportRun run({{"TranslateAttributes", true}, {"TranslateLayersAndFilters", true}});
+    run.from(source);
+
+    std::vector<ZEQGROUP*> layers;
+    for (ENTITY* root : *run.document.GetNativeEntityList()) {
+      if (Qe_AttribTransfer::isLayer(root)) layers.push_back(static_cast<ZEQGROUP*>(root));
+    }
+    ASSERT_THAT(layers, SizeIs(1));
+    EXPECT_EQ(layers[0]->count(), faceCount);
+    for (const FACE* face : facesOf(run.bodies().at(0))) {
+      EXPECT_TRUE(layers[0]->has_ent(face));
+      EXPECT_EQ(Qe_AttribTransfer::getLabel(face), "f");
+    }
+  });
+}
+
+TEST(ParallelImport, AFaultInAnEdgeOnThePoolHarmsOnlyItsBody) {
+  withSwitchSet("NQV_ENABLE_PARALLEL_EDGE_CREATION", [] {
+    for (const auto fault : {Faulty::NoCurve, Faulty::KernelError, Faulty::OtherException}) {
+      SCOPED_TRACE(testing::Message() << "fault " << fault);
+      Faulty::fault = fault;
+      SourceWith<Faulty> source(repeated(testModel("solids/box"), 3));
+      ImportRun run;
+      ASSERT_EQ(run.from(source), KVOR_RESULT_SUCCESS);
+      // On the pool the failed edge alone is lost; the rest of its body is kept.
+      ASSERT_THAT(run.bodies(), SizeIs(3));
+      EXPECT_TRUE(checksClean(run.bodies().front()));
+      EXPECT_TRUE(checksClean(run.bodies().back()));
+    }
   });
 }
 

@@ -120,6 +120,8 @@ void KVORQelmWireCreator::FinishWireBodies(const KVORIdentifier& source, BODY& a
   const Gk_ObsWraper observer = GetImportContext().FetchObserver("WireBody");
   for (BODY* body : bodies) {
     cocoon.insertSolids(tagOf(body));
+    // The bodies that took the place of the assembled one carry its aliases as well.
+    if (body != &assembled) ImportAliasAttributes(source, body);
     observer.setEntityCallback(source.GetNativeEntity(), body);
     transfer.Attributes(body, source);
     if (!separate) transfer.Material(body, source);

@@ -271,6 +271,12 @@ TEST_F(Checker, NamesEachFault) {
       {BAD_PARTNER_RING, [&](BODY* b) { coedge(b)->set_partner(nullptr); }},
       {BAD_PARTNER_SENSE, [&](BODY* b) { firstFace(b)->loop()->reverse(); }},
       {VERTEX_WITHOUT_EDGE, [&](BODY* b) { coedge(b)->start()->set_edge(nullptr); }},
+      {CHAIN_LEADS_BACK,
+       [&](BODY* b) {
+         FACE* last = firstFace(b);
+         while (last->next()) last = last->next();
+         last->set_next(firstFace(b)->next());
+       }},
       {VERTEX_OFF_EDGE,
        [&](BODY* b) {
          coedge(b)->start()->geometry()->set_coords({0, 0, 1e-5});
