@@ -61,10 +61,20 @@ KVORResult KVORQelmBRepImporter::ImportBRep(KVORExportRepresentation* source,
 }
 
 void KVORQelmBRepImporter::CreateGeometryImporter(KVORBRepExporter& source) {
-  if (!Qe_OptionDoc::UseDefaultGeomImporter.IsOn()) return;
+  if (auto made = MakeGeometryImporter(source)) geometryImporter_ = std::move(made);
+}
+
+std::unique_ptr<KVORQelmGeometryImporter> KVORQelmBRepImporter::MakeGeometryImporter(
+    KVORBRepExporter& source) const {
+  if (!Qe_OptionDoc::UseDefaultGeomImporter.IsOn()) return nullptr;
   KVORGeometryExporter* geometry = nullptr;
-  if (source.GetGeometryExporter(geometry).IsFailure()) return;
-  geometryImporter_ = std::make_unique<KVORQelmGeometryImporter>(geometry, GetScaleFactor());
+  if (source.GetGeometryExporter(geometry).IsFailure()) return nullptr;
+  return std::make_unique<KVORQelmGeometryImporter>(geometry, GetScaleFactor());
+}
+
+KVORQelmGeometryImporter* KVORQelmBRepImporter::GetGeometryImporter() const {
+  const auto& own = CurrentThread().geometryImporter;
+  return own ? own.get() : geometryImporter_.get();
 }
 
 void KVORQelmBRepImporter::RunStages(KVORBRepExporter& source, Gk_ImportContext& context) {
