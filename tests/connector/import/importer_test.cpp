@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 
 #include "KVORQelmBRepImporter.h"
@@ -78,6 +79,30 @@ TEST(Importer, KnowsTheFacesOfTheLastBodyMadeAsTopology) {
   KVORIdentifiers made;
   EXPECT_EQ(importer.GetEntityCreatedFrom(bodies.back()->id(), made), KVOR_RESULT_FAILURE);
   EXPECT_THAT(made, testing::IsEmpty());
+}
+
+TEST(Importer, PointSetsAreGroupedOnlyWhenPolylinesAreRefused) {
+  model::Model points;
+  for (int i = 0; i < 2; ++i) {
+    points.vertices.push_back({{1.0 * i, 0, 0}});
+    points.bodies.push_back({.lumps{}, .sheets{}, .wires{}, .acorns{i}});
+  }
+  const struct {
+    std::optional<bool> polylines;
+    std::size_t bodies, groups;
+  } cases[] = {{std::nullopt, 2, 0}, {false, 0, 1}};
+  for (const auto& [polylines, bodies, groups] : cases) {
+    SCOPED_TRACE(testing::PrintToString(polylines));
+    FeaturedSource source(points);
+    for (int i = 0; i < 2; ++i) source.about(source.body(i)).pointSet = "A";
+    ImportRun run({{"TranslateAttributes", true}});
+    if (polylines) run.converter.AddOption("PsetToPolyline", *polylines);
+    ASSERT_EQ(run.from(source), KVOR_RESULT_SUCCESS);
+    EXPECT_THAT(run.bodies(), SizeIs(bodies));
+    EXPECT_EQ(std::ranges::count_if(*run.document.GetNativeEntityList(),
+                                    [](const ENTITY* root) { return is_ZEQGROUP(root); }),
+              groups);
+  }
 }
 
 /// Gives faces on one surface record one surface, so that copies of a body share their surfaces,
