@@ -150,4 +150,20 @@ TEST(ParallelBodies, ShareNoSurfacesAsNoneDoWhenMadeInTurn) {
   });
 }
 
+TEST(ParallelBodies, ArriveInTheOrderOfTheSource) {
+  withBodiesInParallel([] {
+    model::SourceDocument source(repeated(testModel("solids/box"), 12));
+    ImportRun run;
+    ASSERT_EQ(run.from(source), KVOR_RESULT_SUCCESS);
+
+    std::vector<const BODY*> madeFrom;
+    for (const model::Topology::Node* body : source.topology().bodies()) {
+      const KVORIdentifiers made = run.document.GetRepLinker()->GetTargets(body->id());
+      ASSERT_THAT(made, SizeIs(1));
+      madeFrom.push_back(bodyOf(static_cast<ENTITY*>(made[0].GetNativeEntity())));
+    }
+    EXPECT_THAT(run.bodies(), testing::ElementsAreArray(madeFrom));
+  });
+}
+
 }  // namespace
