@@ -60,8 +60,9 @@ class QE_EXPORT KVORQelmBRepImporter : public KVORDefaultBRepImporter {
   void TransferLayer(ENTITY* entity, const KVORIdentifier& source,
                      KVORAttributeExporter* attributes, int parentLayer = kNoLayer,
                      const KVORString& layerName = {});
-  /// Does nothing on a worker.
-  void FlushLayerGroups();
+  /// Does nothing on a worker. With `inBodyOrder`, what waited joins its groups in the order of
+  /// its bodies in the calling thread's cocoon, as it would have were the bodies made in turn.
+  void FlushLayerGroups(bool inBodyOrder = false);
 
   /// The calling thread's cocoon, made if it has none.
   Qe_CocoonTag& GetThreadCocoon();

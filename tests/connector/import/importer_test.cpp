@@ -166,4 +166,24 @@ TEST(ParallelBodies, ArriveInTheOrderOfTheSource) {
   });
 }
 
+TEST(ParallelBodies, MakeAndNameLayersInTheOrderOfTheSource) {
+  withBodiesInParallel([] {
+    // Two bodies to a layer; the first of each pair names it.
+    constexpr int kCopies = 12;
+    FeaturedSource source(repeated(testModel("solids/box"), kCopies));
+    for (int i = 0; i < kCopies; ++i)
+      source.about(source.body(i)) = {.layerName = i % 2 ? "ROOF" : "Roof", .layer = 20 - i / 2};
+    ImportRun run({{"TranslateAttributes", true}, {"TranslateLayersAndFilters", true}});
+    ASSERT_EQ(run.from(source), KVOR_RESULT_SUCCESS);
+
+    std::vector<int> layers;
+    for (const ENTITY* root : *run.document.GetNativeEntityList()) {
+      if (!Attribs::isLayer(root)) continue;
+      layers.push_back(Attribs::getID(root));
+      EXPECT_EQ(Attribs::getLabel(root), "Roof");
+    }
+    EXPECT_THAT(layers, ElementsAre(20, 19, 18, 17, 16, 15));
+  });
+}
+
 }  // namespace
