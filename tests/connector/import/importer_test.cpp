@@ -79,6 +79,8 @@ TEST(Importer, KnowsTheFacesOfTheLastBodyMadeAsTopology) {
   KVORIdentifiers made;
   EXPECT_EQ(importer.GetEntityCreatedFrom(bodies.back()->id(), made), KVOR_RESULT_FAILURE);
   EXPECT_THAT(made, testing::IsEmpty());
+  // The document takes the bodies, and deletes them when it goes.
+  EXPECT_EQ(importer.PostProcess(), KVOR_RESULT_SUCCESS);
 }
 
 TEST(Importer, PointSetsAreGroupedOnlyWhenPolylinesAreRefused) {
