@@ -49,8 +49,9 @@ class QE_EXPORT KVORQelmBRepImporter : public KVORDefaultBRepImporter {
   KVORResult ImportBody(KVORBRepExporter* source, const KVORIdentifier& body,
                         Gk_ImportContext* context);
 
-  /// Null unless `UseDefaultGeomImporter` is on.
-  KVORQelmGeometryImporter* GetGeometryImporter() const { return geometryImporter_.get(); }
+  /// Null unless `UseDefaultGeomImporter` is on. A worker that imports a body of its own has one of
+  /// its own, so that bodies share no surfaces, as they would not one after the other.
+  KVORQelmGeometryImporter* GetGeometryImporter() const;
   /// What source lengths are multiplied by; 1 outside a translation.
   double GetScaleFactor() const;
 
@@ -59,8 +60,9 @@ class QE_EXPORT KVORQelmBRepImporter : public KVORDefaultBRepImporter {
   void TransferLayer(ENTITY* entity, const KVORIdentifier& source,
                      KVORAttributeExporter* attributes, int parentLayer = kNoLayer,
                      const KVORString& layerName = {});
-  /// Does nothing on a worker.
-  void FlushLayerGroups();
+  /// Does nothing on a worker. With `inBodyOrder`, what waited joins its groups in the order of
+  /// its bodies in the calling thread's cocoon, as it would have were the bodies made in turn.
+  void FlushLayerGroups(bool inBodyOrder = false);
 
   /// The calling thread's cocoon, made if it has none.
   Qe_CocoonTag& GetThreadCocoon();
@@ -85,12 +87,15 @@ class QE_EXPORT KVORQelmBRepImporter : public KVORDefaultBRepImporter {
   struct ThreadState {
     Qe_CocoonTagHandle cocoon;
     std::unique_ptr<KVORQelmBRepCreator> creator;
+    std::unique_ptr<KVORQelmGeometryImporter> geometryImporter;
   };
 
   ThreadState& CurrentThread();
   const ThreadState& CurrentThread() const;
 
   void CreateGeometryImporter(KVORBRepExporter& source);
+  /// Null when the option is off or the source has no geometry exporter.
+  std::unique_ptr<KVORQelmGeometryImporter> MakeGeometryImporter(KVORBRepExporter& source) const;
   void RunStages(KVORBRepExporter& source, Gk_ImportContext& context);
   KVORResult ImportBodies(KVORBRepExporter& source, Gk_ImportContext& context);
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 
 #include "qe_export.h"
@@ -48,6 +49,8 @@ class QE_EXPORT KVORQelmLayerGroupTable {
                                    const KVORString& expectedName, bool defer);
   KVORResult CreateLayerGroup(const KVORQelmLayerGroupRecord& record);
   KVORResult FlushPendingLayerGroups();
+  /// Orders the entities that wait for the flush by their rank, those of one rank as they came.
+  void OrderPendingLayerGroups(const std::function<long(const ENTITY*)>& rankOf);
 
   /// Makes `group` the source's layer of that number.
   KVORResult RegisterSourceLayerGroup(ZEQGROUP* group, int layer, KVORAttributeExporter* source);

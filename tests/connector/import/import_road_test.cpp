@@ -776,6 +776,7 @@ model::Model twoSheets(int faceCount) {
 TEST(ParallelImport, BodiesUnlessOneHasFourTimesTheFacesOfTheNext) {
   withSwitchSet("NQV_ENABLE_PARALLEL_BODY_CREATION", [] {
     EXPECT_FALSE(threadsMaking("TplgyBody", twoSheets(26)).contains(0));
+    EXPECT_FALSE(threadsMaking("TplgyBody", twoSheets(100)).contains(0));
     EXPECT_THAT(threadsMaking("TplgyBody", twoSheets(25)), ElementsAre(0));
   });
 }

@@ -1,6 +1,7 @@
 #include "KVORQelmBRepImporter.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "KVORQelmBRepCreator.h"
 #include "KVORQelmGeometryImporter.h"
@@ -61,10 +62,20 @@ KVORResult KVORQelmBRepImporter::ImportBRep(KVORExportRepresentation* source,
 }
 
 void KVORQelmBRepImporter::CreateGeometryImporter(KVORBRepExporter& source) {
-  if (!Qe_OptionDoc::UseDefaultGeomImporter.IsOn()) return;
+  if (auto made = MakeGeometryImporter(source)) geometryImporter_ = std::move(made);
+}
+
+std::unique_ptr<KVORQelmGeometryImporter> KVORQelmBRepImporter::MakeGeometryImporter(
+    KVORBRepExporter& source) const {
+  if (!Qe_OptionDoc::UseDefaultGeomImporter.IsOn()) return nullptr;
   KVORGeometryExporter* geometry = nullptr;
-  if (source.GetGeometryExporter(geometry).IsFailure()) return;
-  geometryImporter_ = std::make_unique<KVORQelmGeometryImporter>(geometry, GetScaleFactor());
+  if (source.GetGeometryExporter(geometry).IsFailure()) return nullptr;
+  return std::make_unique<KVORQelmGeometryImporter>(geometry, GetScaleFactor());
+}
+
+KVORQelmGeometryImporter* KVORQelmBRepImporter::GetGeometryImporter() const {
+  const auto& own = CurrentThread().geometryImporter;
+  return own ? own.get() : geometryImporter_.get();
 }
 
 void KVORQelmBRepImporter::RunStages(KVORBRepExporter& source, Gk_ImportContext& context) {
@@ -142,8 +153,18 @@ void KVORQelmBRepImporter::TransferLayer(ENTITY* entity, const KVORIdentifier& s
   layers_.AddEntityToLayerGroup(entity, source, attributes, parentLayer, layerName, onWorker);
 }
 
-void KVORQelmBRepImporter::FlushLayerGroups() {
-  if (KVORSingletonThreadPool::GetCurrentThreadID() == 0) layers_.FlushPendingLayerGroups();
+void KVORQelmBRepImporter::FlushLayerGroups(bool inBodyOrder) {
+  if (KVORSingletonThreadPool::GetCurrentThreadID() != 0) return;
+  if (inBodyOrder) {
+    std::unordered_map<const BODY*, long> position;
+    for (int i = 0; i < GetNumberOfThreadBodies(); ++i)
+      position.emplace(entityOf(GetThreadBodyAt(i)), i);
+    layers_.OrderPendingLayerGroups([&](const ENTITY* entity) {
+      const auto found = position.find(bodyOf(entity));
+      return found == position.end() ? -1L : found->second;
+    });
+  }
+  layers_.FlushPendingLayerGroups();
 }
 
 KVORQelmBRepImporter::ThreadState& KVORQelmBRepImporter::CurrentThread() {

@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <unordered_map>
+#include <vector>
 
 #include "KVORQelmBRepImporter.h"
 #include "KVORQelmPoolPass.h"
@@ -74,9 +76,13 @@ class KVORQelmBodyCreationJob {
       fetched.push_back(source_.GetBodyAt(index, bodies[index]));
     }
 
+    std::vector<Qe_BodyTags> made(bodyCount_);
     const auto runItem = [&](int index) {
       if (fetched[index] != KVOR_RESULT_SUCCESS) return fetched[index];
+      const int before = importer_.GetNumberOfThreadBodies();
       const KVORResult result = Import(bodies[index]);
+      for (int i = before; i < importer_.GetNumberOfThreadBodies(); ++i)
+        made[index].push_back(importer_.GetThreadBodyAt(i));
       ReportDone(index);
       return result;
     };
@@ -85,8 +91,26 @@ class KVORQelmBodyCreationJob {
                                 }};
     const KVORResult result = pass.Run();
     importer_.MergeWorkerCocoons();
-    importer_.FlushLayerGroups();
+    PutInSourceOrder(importer_.GetThreadCocoon(), made);
+    importer_.FlushLayerGroups(/*inBodyOrder=*/true);
     return result;
+  }
+
+  /// Orders the bodies as the source orders those that they were made from, as if they had been
+  /// made in turn, whichever thread made them.
+  static void PutInSourceOrder(Qe_CocoonTag& cocoon, const std::vector<Qe_BodyTags>& made) {
+    std::unordered_map<const Qe_BodyTag*, std::size_t> sourceIndex;
+    for (std::size_t index = 0; index < made.size(); ++index) {
+      for (const Qe_BodyTag* body : made[index]) sourceIndex.emplace(body, index);
+    }
+    // A body that no item made keeps its place ahead of the rest.
+    const auto indexOf = [&](const Qe_BodyTag* body) {
+      const auto found = sourceIndex.find(body);
+      return found == sourceIndex.end() ? -1 : static_cast<long>(found->second);
+    };
+    Qe_BodyTags ordered = cocoon.extractSolids();
+    std::ranges::stable_sort(ordered, {}, indexOf);
+    cocoon.setBodyVector(std::move(ordered));
   }
 
   KVORResult Import(const KVORIdentifier& body) const {

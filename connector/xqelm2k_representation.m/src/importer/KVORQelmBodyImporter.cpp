@@ -7,6 +7,8 @@
 #include "kernel/topology/walk.h"
 #include "qe_bodytag.h"
 #include "qe_value_types.h"
+#include "toolkit/base/scope_exit.h"
+#include "toolkit/base/thread_pool.h"
 #include "toolkit/brep/brep_exporter_utils.h"
 #include "toolkit/brep/import_machine.h"
 #include "toolkit/qelm/option_doc.h"
@@ -57,10 +59,17 @@ KVORResult KVORQelmBRepImporter::ImportBody(KVORBRepExporter* source, const KVOR
   if (!source || !context) return KVOR_RESULT_FAILURE;
   if (body.GetClassName() == "Qe_BodyTag") return CopyNativeBody(*source, body, *context);
 
+  // A worker's body keeps its surfaces to itself, as it would were the bodies made in turn; the
+  // workers of a face pass use the cache of the body that started it.
+  auto& ownGeometry = CurrentThread().geometryImporter;
+  if (geometryImporter_ && KVORSingletonThreadPool::GetCurrentThreadID() != 0)
+    ownGeometry = MakeGeometryImporter(*source);
+  const KVORScopeExit dropOwnGeometry([&] { ownGeometry.reset(); });
+
   source->PreProcessBody(body);
   const KVORResult result = RouteBody(*source, body, *context);
   source->PostProcessBody(body);
-  if (geometryImporter_) geometryImporter_->ClearSurfaceMap();
+  if (KVORQelmGeometryImporter* geometry = GetGeometryImporter()) geometry->ClearSurfaceMap();
   return result;
 }
 

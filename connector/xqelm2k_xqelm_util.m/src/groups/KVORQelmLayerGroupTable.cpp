@@ -126,6 +126,12 @@ KVORResult KVORQelmLayerGroupTable::FlushPendingLayerGroups() {
   return result;
 }
 
+void KVORQelmLayerGroupTable::OrderPendingLayerGroups(
+    const std::function<long(const ENTITY*)>& rankOf) {
+  std::ranges::stable_sort(pending_, {},
+                           [&](const Record& record) { return rankOf(record.entity); });
+}
+
 KVORResult KVORQelmLayerGroupTable::RegisterSourceLayerGroup(ZEQGROUP* group, int layer,
                                                              KVORAttributeExporter* source) {
   if (!source || !Attribs::setID(group, layer)) return KVOR_RESULT_FAILURE;
