@@ -86,6 +86,22 @@ std::vector<COEDGE*> otherWireCoedgesAt(VERTEX& end, const EDGE& edge) {
   return found;
 }
 
+/// Ends the edge at `vertex`, its parameter `t`, and returns the piece from there to its old end.
+EDGE* cutAt(EDGE& edge, VERTEX& vertex, double t) {
+  const ZEQinterval range = edge.param_range();
+  EDGE* piece = edge_like(edge, &vertex, edge.end(), {t, range.end_pt()});
+  edge.set_end(&vertex);
+  edge.set_param_range(ZEQinterval(range.start_pt(), t));
+  return piece;
+}
+
+/// Lists the piece at the old end in place of the edge. A closed edge stays listed there, and the
+/// piece joins it only when the edge has no coedges.
+void relistAtOldEnd(VERTEX& oldEnd, EDGE& edge, EDGE& piece, bool wasClosed, bool hasCoedges) {
+  if (!wasClosed) oldEnd.delete_edge(&edge);
+  if (!wasClosed || !hasCoedges) oldEnd.add_edge(&piece);
+}
+
 using CoedgeHalves = std::vector<std::pair<COEDGE*, COEDGE*>>;
 
 /// Gives `piece` a coedge beside each of `edge`'s: in its loop, or in its wire, which is taken
@@ -126,19 +142,15 @@ void shareHalves(const CoedgeHalves& halves, double t, ENTITY_LIST* newCoedges) 
 
 EDGE* sg_split_edge_at_vertex(EDGE* edge, VERTEX* vertex, double t, ENTITY_LIST* newCoedges) {
   t = cutParameter(edge, vertex, t);
-  const ZEQinterval range = edge->param_range();
   VERTEX& oldEnd = required(edge->end());
   const std::vector<COEDGE*> wiresAtEnd = otherWireCoedgesAt(oldEnd, *edge);
   const bool wasListed = oldEnd.edge_linked(edge);
   const bool wasClosed = edge->closed();
-  EDGE* piece = edge_like(*edge, vertex, &oldEnd, {t, range.end_pt()});
-  edge->set_end(vertex);
-  edge->set_param_range(ZEQinterval(range.start_pt(), t));
+  EDGE* piece = cutAt(*edge, *vertex, t);
 
   const CoedgeHalves halves =
       addPieceCoedges(*edge, *piece, wasClosed && wiresAtEnd.empty(), wiresAtEnd);
-  if (wasListed && !wasClosed) oldEnd.delete_edge(edge);
-  if (wasListed && (!wasClosed || halves.empty())) oldEnd.add_edge(piece);
+  if (wasListed) relistAtOldEnd(oldEnd, *edge, *piece, wasClosed, !halves.empty());
   fanAtCut(*vertex, *edge, *piece);
   shareHalves(halves, t, newCoedges);
   split_attrib(edge, piece);
