@@ -118,7 +118,7 @@ class QE_EXPORT KVORQelmParallelPostProcess : public KVORThreadJob {
   Callback* const callback_;
   bool dominant_ = false;
   std::unordered_map<const Qe_BodyTag*, int> resultIndex_;
-  /// While the items of a pass are repaired, whose trackers their threads attach.
+  /// During the repairs of a pass, the tracking to which each item's thread adds its trackers.
   KVORQelmLossTracking* tracking_ = nullptr;
 };
 

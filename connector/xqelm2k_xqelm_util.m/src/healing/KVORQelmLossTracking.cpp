@@ -70,6 +70,8 @@ void KVORQelmLossTracking::AttachTrackersBelow(const BODY& body) {
   const auto found = recordsOfBody_.find(&body);
   if (found == recordsOfBody_.end()) return;
   for (const int k : found->second) {
+    // A body repaired again keeps its trackers, unless a failed block took them away.
+    if (trackers_[k] && !trackers_[k]->is_lost()) continue;
     trackers_[k] = new ATTRIB_NQV_QELM_REPLINKER_TRACKER(static_cast<ENTITY*>(records_[k].entity),
                                                          &records_[k], nullptr, nullptr);
   }
