@@ -164,6 +164,25 @@ TEST_P(Healing, SeveralBodiesComeThroughOnThePool) {
   }
 }
 
+/// The pool heals copies of the bodies and retires the originals, yet the result is the same.
+TEST_F(Translate, HealedOnThePoolAModelExportsAsOnOneThread) {
+  const auto exported = [&](const std::string& model, const char* threads) {
+    const std::string file = (folder / (std::string(threads) + ".model")).string();
+    EXPECT_EQ(run({model, "--heal", "Step", "--check", "--threads", threads, "--out", file}),
+              host::kSucceeded)
+        << printed;
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  for (const char* name :
+       {"solids/three-bodies-inch", "sheets/loose-drilled-block", "sheets/loose-drilled-loft"}) {
+    const std::string model = pathOf(name);
+    const std::string serial = exported(model, "0");
+    EXPECT_FALSE(serial.empty());
+    EXPECT_EQ(exported(model, "8"), serial) << name;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Systems, Healing,
                          testing::ValuesIn(host::healingSystems().begin(),
                                            host::healingSystems().end()),
