@@ -98,8 +98,13 @@ EDGE* sg_split_edge_at_vertex(EDGE* edge, VERTEX* vertex, double t, ENTITY_LIST*
     }
     halves.emplace_back(coedge, made);
   }
-  if (wasListed && !wasClosed) oldEnd.delete_edge(edge);
-  if (wasListed && (!wasClosed || halves.empty())) oldEnd.add_edge(piece);
+  if (wasListed) {
+    // A closed edge's pieces share a fan at its vertex only where its coedges follow one another
+    // there: a loop that runs round it both ways leaves them in two.
+    std::vector<EDGE*> atOldEnd = oldEnd.edges();
+    atOldEnd.push_back(piece);
+    set_fans(oldEnd, atOldEnd);
+  }
   std::vector<EDGE*> atCut = vertex->edges();
   atCut.insert(atCut.end(), {edge, piece});
   set_fans(*vertex, atCut);
