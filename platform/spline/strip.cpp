@@ -7,6 +7,9 @@ namespace {
 
 /// Weights that differ by less than this part are equal.
 constexpr double kWeightNoise = 1e-13;
+/// Beyond this ratio of the largest weight to the smallest, the points of small weight are lost
+/// in the rounding of the sums that evaluate a spline, and its shape is noise.
+constexpr double kWidestWeightRatio = 1e15;
 
 /// The span of `t`, passing over empty ones at the ends of knots that are not yet clamped.
 int solidSpan(const Knots& knots, double t) {
@@ -220,6 +223,10 @@ std::optional<std::vector<Weighted>> weigh(std::span<const Vec> points,
     const double weight = weights.empty() ? 1 : weights[i];
     result[i] = Weighted::of(points[i], weight);
     if (!(weight > 0) || !result[i].scaled().isFinite()) return {};
+  }
+  if (!weights.empty() &&
+      std::ranges::max(weights) > kWidestWeightRatio * std::ranges::min(weights)) {
+    return {};
   }
   return result;
 }

@@ -1,6 +1,8 @@
 #include "kernel/edits/split_edge.h"
 
 #include <algorithm>
+#include <initializer_list>
+#include <vector>
 
 #include "kernel/attributes/attrib.h"
 #include "kernel/edits/surgery.h"
@@ -95,13 +97,6 @@ EDGE* cutAt(EDGE& edge, VERTEX& vertex, double t) {
   return piece;
 }
 
-/// Lists the piece at the old end in place of the edge. A closed edge stays listed there, and the
-/// piece joins it only when the edge has no coedges.
-void relistAtOldEnd(VERTEX& oldEnd, EDGE& edge, EDGE& piece, bool wasClosed, bool hasCoedges) {
-  if (!wasClosed) oldEnd.delete_edge(&edge);
-  if (!wasClosed || !hasCoedges) oldEnd.add_edge(&piece);
-}
-
 using CoedgeHalves = std::vector<std::pair<COEDGE*, COEDGE*>>;
 
 /// Gives `piece` a coedge beside each of `edge`'s: in its loop, or in its wire, which is taken
@@ -122,11 +117,13 @@ CoedgeHalves addPieceCoedges(EDGE& edge, EDGE& piece, bool wireIsRing,
   return halves;
 }
 
-/// Orders the edges at the cut vertex, the two halves among them.
-void fanAtCut(VERTEX& vertex, EDGE& edge, EDGE& piece) {
-  std::vector<EDGE*> atCut = vertex.edges();
-  atCut.insert(atCut.end(), {&edge, &piece});
-  set_fans(vertex, atCut);
+/// Orders the edges at `vertex` again, `added` among them; those that no longer end there drop
+/// out. A closed edge's pieces share a fan at its vertex only where their coedges follow one
+/// another there: a loop that runs round it both ways leaves them in two.
+void refanWith(VERTEX& vertex, std::initializer_list<EDGE*> added) {
+  std::vector<EDGE*> edges = vertex.edges();
+  edges.insert(edges.end(), added);
+  set_fans(vertex, edges);
 }
 
 /// Each coedge's pcurve and attributes, shared with its half on the piece, which starts at `t`.
@@ -150,8 +147,8 @@ EDGE* sg_split_edge_at_vertex(EDGE* edge, VERTEX* vertex, double t, ENTITY_LIST*
 
   const CoedgeHalves halves =
       addPieceCoedges(*edge, *piece, wasClosed && wiresAtEnd.empty(), wiresAtEnd);
-  if (wasListed) relistAtOldEnd(oldEnd, *edge, *piece, wasClosed, !halves.empty());
-  fanAtCut(*vertex, *edge, *piece);
+  if (wasListed) refanWith(oldEnd, {piece});
+  refanWith(*vertex, {edge, piece});
   shareHalves(halves, t, newCoedges);
   split_attrib(edge, piece);
   return piece;
