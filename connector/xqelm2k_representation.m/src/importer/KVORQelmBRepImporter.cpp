@@ -4,6 +4,7 @@
 
 #include "KVORQelmBRepCreator.h"
 #include "KVORQelmGeometryImporter.h"
+#include "KVORQelmSourceCount.h"
 #include "kernel/attributes/collection.h"
 #include "kernel/geometry/entities.h"
 #include "kernel/state/api_block.h"
@@ -98,7 +99,7 @@ void KVORQelmBRepImporter::RunStages(KVORBRepExporter& source, Gk_ImportContext&
 
   double total = 0;
   for (Stage& stage : stages) {
-    (source.*stage.getCount)(stage.count);
+    stage.count = countFrom(source, stage.getCount);
     total += std::max(stage.count, 0);
   }
   for (const Stage& stage : stages) {
