@@ -139,9 +139,10 @@ bool bs3_surface_remove_extra_knots(bs3_surface bs);
 /// when it did.
 bool bs3_surface_fix_degeneracy(bs3_surface bs, double tol = ZEQresabs);
 
-/// Gives the position, both first derivatives and the mixed second one.
-using bs3_surface_source =
-    std::function<surface_point(const ZEQpar_pos& uv, evaluate_surface_quadrant quadrant)>;
+/// Gives the position and, when `order` is 2, both first derivatives and the mixed second one. The
+/// position is the same at either order.
+using bs3_surface_source = std::function<surface_point(const ZEQpar_pos& uv, int order,
+                                                       evaluate_surface_quadrant quadrant)>;
 /// A bicubic within `tol` of the source at equal parameters. The seeds ascend from one end of each
 /// range to the other, and include the creases. Null when the tolerance cannot be met.
 bs3_surface bs3_surface_proc(const bs3_surface_source& source, std::span<const double> uSeeds,

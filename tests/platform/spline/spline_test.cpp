@@ -204,6 +204,15 @@ TEST(Spline, FitsMeetTheirTolerance) {
       ASSERT_LT(distance(fitted.position(u, v), surface.position(u, v)), 1e-3);
     }
   }
+  // Points taken without their derivatives make the same surface.
+  const auto pointOnSurface = [&](double u, double v, Side uSide, Side vSide) {
+    SurfaceDerivatives values;
+    surface.evaluate(u, v, 0, values, uSide, vSide);
+    return values.d[0][0];
+  };
+  EXPECT_EQ(
+      *fitSurface(onSurface, pointOnSurface, Numbers{1, 1.2, 2, 4}, Numbers{0, 1, 2, 3, 4}, 1e-3),
+      fitted);
 }
 
 TEST(Spline, MeasuresCurves) {
