@@ -115,6 +115,13 @@ surface_point bs3_surface_eval(const ZEQpar_pos& uv, bs3_surface_view bs, int or
           d(0, 3)};
 }
 
+std::vector<ZEQposition> bs3_surface_positions(std::span<const double> us,
+                                               std::span<const double> vs, bs3_surface_view bs) {
+  std::vector<ZEQposition> result;
+  for (const Vec& p : bs->get_sur().positions(us, vs)) result.push_back(to_position(p));
+  return result;
+}
+
 bs3_surface bs3_surface_subset(bs3_surface_view bs, const ZEQpar_box& box) {
   if (!bs || box.empty()) return nullptr;
   const std::optional<Surface> band = bs->get_sur().subset(0, box.low().u, box.high().u);

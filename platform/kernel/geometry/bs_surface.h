@@ -87,6 +87,9 @@ surface_point bs3_surface_eval(const ZEQpar_pos& uv, bs3_surface_view bs, int or
 inline ZEQposition bs3_surface_position(const ZEQpar_pos& uv, bs3_surface_view bs) {
   return to_position(bs->get_sur().position(uv.u, uv.v));
 }
+/// The same at each u of `us` and v of `vs`, by rows of equal u.
+std::vector<ZEQposition> bs3_surface_positions(std::span<const double> us,
+                                               std::span<const double> vs, bs3_surface_view bs);
 
 /// Periodic counts as closed too.
 inline bool bs3_surface_closed(bs3_surface_view bs, int direction) {
