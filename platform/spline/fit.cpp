@@ -108,9 +108,10 @@ struct Patch {
 
 class SurfaceFitter {
  public:
-  SurfaceFitter(const SurfaceFunction& function, std::span<const double> uSeeds,
-                std::span<const double> vSeeds, double tolerance)
+  SurfaceFitter(const SurfaceFunction& function, const SurfacePointFunction& point,
+                std::span<const double> uSeeds, std::span<const double> vSeeds, double tolerance)
       : function_(function),
+        point_(point),
         lines_{{uSeeds.begin(), uSeeds.end()}, {vSeeds.begin(), vSeeds.end()}},
         limit_(kMargin * tolerance) {}
 
@@ -152,10 +153,10 @@ class SurfaceFitter {
     const double u[] = {lines_[0][i], lines_[0][i + 1]}, v[] = {lines_[1][j], lines_[1][j + 1]};
     const Patch patch(function_, u, v);
     const auto errorAt = [&](double f, double g) {
-      const Corner truth =
-          function_((1 - f) * u[0] + f * u[1], (1 - g) * v[0] + g * v[1],
-                    f == 1 ? Side::Below : Side::Above, g == 1 ? Side::Below : Side::Above);
-      return distance(patch.at(f, g), truth.point);
+      const Vec truth =
+          point_((1 - f) * u[0] + f * u[1], (1 - g) * v[0] + g * v[1],
+                 f == 1 ? Side::Below : Side::Above, g == 1 ? Side::Below : Side::Above);
+      return distance(patch.at(f, g), truth);
     };
     double alongU = 0, alongV = 0, inside = 0;
     for (const double f : kProbes) {
@@ -198,6 +199,7 @@ class SurfaceFitter {
   }
 
   const SurfaceFunction& function_;
+  const SurfacePointFunction& point_;
   std::vector<double> lines_[2];
   double limit_, achieved_ = 0;
   std::vector<bool> halve_[2];
@@ -218,8 +220,18 @@ std::optional<Curve> fitCurve(const CurveFunction& function, std::span<const dou
 std::optional<Surface> fitSurface(const SurfaceFunction& function, std::span<const double> uSeeds,
                                   std::span<const double> vSeeds, double tolerance,
                                   double* achieved) {
+  const SurfacePointFunction point = [&](double u, double v, Side uSide, Side vSide) {
+    return function(u, v, uSide, vSide).point;
+  };
+  return fitSurface(function, point, uSeeds, vSeeds, tolerance, achieved);
+}
+
+std::optional<Surface> fitSurface(const SurfaceFunction& function,
+                                  const SurfacePointFunction& point, std::span<const double> uSeeds,
+                                  std::span<const double> vSeeds, double tolerance,
+                                  double* achieved) {
   if (!validSeeds(uSeeds) || !validSeeds(vSeeds)) return {};
-  SurfaceFitter fitter(function, uSeeds, vSeeds, tolerance);
+  SurfaceFitter fitter(function, point, uSeeds, vSeeds, tolerance);
   std::optional<Surface> surface = fitter.fit();
   if (surface && achieved) *achieved = fitter.achieved();
   return surface;

@@ -40,9 +40,17 @@ struct Corner {
   Vec point, du, dv, duv;
 };
 using SurfaceFunction = std::function<Corner(double u, double v, Side uSide, Side vSide)>;
+/// The point alone, exactly as a `SurfaceFunction` gives it.
+using SurfacePointFunction = std::function<Vec(double u, double v, Side uSide, Side vSide)>;
 
 /// As `fitCurve`, with a bicubic.
 std::optional<Surface> fitSurface(const SurfaceFunction& function, std::span<const double> uSeeds,
+                                  std::span<const double> vSeeds, double tolerance,
+                                  double* achieved = nullptr);
+/// The same, where the points between the corners of the patches, which are most of those asked
+/// for, can be had more cheaply than the derivatives.
+std::optional<Surface> fitSurface(const SurfaceFunction& function,
+                                  const SurfacePointFunction& point, std::span<const double> uSeeds,
                                   std::span<const double> vSeeds, double tolerance,
                                   double* achieved = nullptr);
 

@@ -45,14 +45,12 @@ int basisAt(const Knots& knots, double t, Side side, BasisRow (&rows)[Order + 1]
   return span - degree;
 }
 
+/// Sums the control points that act on a span, from `row`, the first of them, by the bases.
 template <int Order>
-void sumNet(const std::array<Knots, 2>& knots, const Weighted* points, bool rational, double u,
-            double v, Side uSide, Side vSide, SurfaceDerivatives& result) {
-  BasisRow uRows[Order + 1], vRows[Order + 1];
+void sumSpan(const std::array<Knots, 2>& knots, const Weighted* row, bool rational,
+             const BasisRow (&uRows)[Order + 1], const BasisRow (&vRows)[Order + 1],
+             SurfaceDerivatives& result) {
   const int stride = knots[1].count(), uDegree = knots[0].degree(), vDegree = knots[1].degree();
-  const Weighted* row = points + basisAt<Order>(knots[0], u, uSide, uRows) * stride +
-                        basisAt<Order>(knots[1], v, vSide, vRows);
-
   Weighted sums[Order + 1][Order + 1] = {};
   for (int i = 0; i <= uDegree; ++i, row += stride) {
     Weighted alongV[Order + 1] = {};
@@ -72,6 +70,15 @@ void sumNet(const std::array<Knots, 2>& knots, const Weighted* points, bool rati
     }
   }
   if (rational) divideByWeight(weights, Order, result);
+}
+
+template <int Order>
+void sumNet(const std::array<Knots, 2>& knots, const Weighted* points, bool rational, double u,
+            double v, Side uSide, Side vSide, SurfaceDerivatives& result) {
+  BasisRow uRows[Order + 1], vRows[Order + 1];
+  const Weighted* row = points + basisAt<Order>(knots[0], u, uSide, uRows) * knots[1].count() +
+                        basisAt<Order>(knots[1], v, vSide, vRows);
+  sumSpan<Order>(knots, row, rational, uRows, vRows, result);
 }
 
 }  // namespace
@@ -159,6 +166,34 @@ Vec Surface::position(double u, double v) const {
   SurfaceDerivatives result;
   evaluate(u, v, 0, result);
   return result.d[0][0];
+}
+
+std::vector<Vec> Surface::positions(std::span<const double> us, std::span<const double> vs) const {
+  // The basis of each line is found once.
+  struct Line {
+    int first;
+    BasisRow rows[1];
+  };
+  const auto linesAt = [&](int direction, std::span<const double> values) {
+    std::vector<Line> lines(values.size());
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      lines[i].first = basisAt<0>(knots_[direction], wrapped(direction, values[i], Side::Above),
+                                  Side::Above, lines[i].rows);
+    }
+    return lines;
+  };
+  const std::vector<Line> uLines = linesAt(0, us), vLines = linesAt(1, vs);
+  std::vector<Vec> result;
+  result.reserve(us.size() * vs.size());
+  SurfaceDerivatives values;
+  for (const Line& u : uLines) {
+    for (const Line& v : vLines) {
+      sumSpan<0>(knots_, points_.data() + u.first * count(1) + v.first, rational_, u.rows, v.rows,
+                 values);
+      result.push_back(values.d[0][0]);
+    }
+  }
+  return result;
 }
 
 Box Surface::box() const {

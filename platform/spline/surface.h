@@ -53,6 +53,9 @@ class Surface {
   void evaluate(double u, double v, int order, SurfaceDerivatives& result, Side uSide = Side::Above,
                 Side vSide = Side::Above) const;
   Vec position(double u, double v) const;
+  /// The positions at each u of `us` and v of `vs`, by rows of equal u: the same as `position`
+  /// gives, found more cheaply.
+  std::vector<Vec> positions(std::span<const double> us, std::span<const double> vs) const;
   /// The box of the control points.
   Box box() const;
   /// The curve along `direction` at the value `at` of the other parameter.

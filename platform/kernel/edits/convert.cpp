@@ -162,8 +162,8 @@ const bspline::Surface* lowPolynomial(const surface& sf) {
 }
 
 bs3_surface fitBicubic(const surface& sf, const ZEQpar_box& box, double tol) {
-  const auto source = [&](const ZEQpar_pos& uv, evaluate_surface_quadrant quadrant) {
-    return sf.evaluate(uv, 2, quadrant);
+  const auto source = [&](const ZEQpar_pos& uv, int order, evaluate_surface_quadrant quadrant) {
+    return sf.evaluate(uv, order, quadrant);
   };
   bs3_surface bs =
       bs3_surface_proc(source, sf.spans(0, box.u_range()), sf.spans(1, box.v_range()), tol);

@@ -115,6 +115,13 @@ surface_point bs3_surface_eval(const ZEQpar_pos& uv, bs3_surface_view bs, int or
           d(0, 3)};
 }
 
+std::vector<ZEQposition> bs3_surface_positions(std::span<const double> us,
+                                               std::span<const double> vs, bs3_surface_view bs) {
+  std::vector<ZEQposition> result;
+  for (const Vec& p : bs->get_sur().positions(us, vs)) result.push_back(to_position(p));
+  return result;
+}
+
 bs3_surface bs3_surface_subset(bs3_surface_view bs, const ZEQpar_box& box) {
   if (!bs || box.empty()) return nullptr;
   const std::optional<Surface> band = bs->get_sur().subset(0, box.low().u, box.high().u);
@@ -145,8 +152,11 @@ bool bs3_surface_fix_degeneracy(bs3_surface bs, double tol) {
 bs3_surface bs3_surface_proc(const bs3_surface_source& source, std::span<const double> uSeeds,
                              std::span<const double> vSeeds, double tol, double* achieved) {
   const auto corner = [&](double u, double v, Side uSide, Side vSide) {
-    const surface_point p = source({u, v}, quadrant_of(uSide, vSide));
+    const surface_point p = source({u, v}, 2, quadrant_of(uSide, vSide));
     return bspline::Corner{to_vec(p.position), to_vec(p.du), to_vec(p.dv), to_vec(p.duv)};
   };
-  return bs3_surface_new(bspline::fitSurface(corner, uSeeds, vSeeds, tol, achieved));
+  const auto point = [&](double u, double v, Side uSide, Side vSide) {
+    return to_vec(source({u, v}, 0, quadrant_of(uSide, vSide)).position);
+  };
+  return bs3_surface_new(bspline::fitSurface(corner, point, uSeeds, vSeeds, tol, achieved));
 }

@@ -87,6 +87,9 @@ surface_point bs3_surface_eval(const ZEQpar_pos& uv, bs3_surface_view bs, int or
 inline ZEQposition bs3_surface_position(const ZEQpar_pos& uv, bs3_surface_view bs) {
   return to_position(bs->get_sur().position(uv.u, uv.v));
 }
+/// The same at each u of `us` and v of `vs`, by rows of equal u.
+std::vector<ZEQposition> bs3_surface_positions(std::span<const double> us,
+                                               std::span<const double> vs, bs3_surface_view bs);
 
 /// Periodic counts as closed too.
 inline bool bs3_surface_closed(bs3_surface_view bs, int direction) {
@@ -139,9 +142,10 @@ bool bs3_surface_remove_extra_knots(bs3_surface bs);
 /// when it did.
 bool bs3_surface_fix_degeneracy(bs3_surface bs, double tol = ZEQresabs);
 
-/// Gives the position, both first derivatives and the mixed second one.
-using bs3_surface_source =
-    std::function<surface_point(const ZEQpar_pos& uv, evaluate_surface_quadrant quadrant)>;
+/// Gives the position and, when `order` is 2, both first derivatives and the mixed second one. The
+/// position is the same at either order.
+using bs3_surface_source = std::function<surface_point(const ZEQpar_pos& uv, int order,
+                                                       evaluate_surface_quadrant quadrant)>;
 /// A bicubic within `tol` of the source at equal parameters. The seeds ascend from one end of each
 /// range to the other, and include the creases. Null when the tolerance cannot be met.
 bs3_surface bs3_surface_proc(const bs3_surface_source& source, std::span<const double> uSeeds,

@@ -1,5 +1,6 @@
 #include "kernel/geometry/patch_tree.h"
 
+#include "kernel/geometry/bs_surface.h"
 #include "kernel/geometry/descent.h"
 #include "kernel/geometry/ranges.h"
 #include "kernel/geometry/spl_sur.h"
@@ -33,10 +34,14 @@ struct patch_tree::Search {
 patch_tree::patch_tree(const spl_sur& definition, const ZEQpar_box& range)
     : u_(gridLines(definition.spans(0, range.u_range()))),
       v_(gridLines(definition.spans(1, range.v_range()))) {
-  samples_.reserve(u_.size() * v_.size());
-  for (double u : u_) {
-    for (double v : v_)
-      samples_.push_back(definition.evaluate({u, v}, 0, evaluate_surface_above_above).position);
+  if (const auto* net = dynamic_cast<const net_spl_sur*>(&definition)) {
+    samples_ = bs3_surface_positions(u_, v_, net->sur(0));
+  } else {
+    samples_.reserve(u_.size() * v_.size());
+    for (double u : u_) {
+      for (double v : v_)
+        samples_.push_back(definition.evaluate({u, v}, 0, evaluate_surface_above_above).position);
+    }
   }
   const int rows = static_cast<int>(u_.size() / 2), columns = static_cast<int>(v_.size() / 2);
   nodes_.reserve(2 * rows * columns);

@@ -9,8 +9,8 @@
 namespace {
 
 bs3_surface fitBicubic(const surface& s, const ZEQpar_box& box, double tol, double& achieved) {
-  const auto source = [&](const ZEQpar_pos& uv, evaluate_surface_quadrant quadrant) {
-    return s.evaluate(uv, 2, quadrant);
+  const auto source = [&](const ZEQpar_pos& uv, int order, evaluate_surface_quadrant quadrant) {
+    return s.evaluate(uv, order, quadrant);
   };
   bs3_surface fitted = bs3_surface_proc(source, s.spans(0, box.u_range()),
                                         s.spans(1, box.v_range()), tol, &achieved);

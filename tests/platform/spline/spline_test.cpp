@@ -86,6 +86,18 @@ TEST(Spline, SurfaceDerivativesAgreeWithDifferences) {
   }
 }
 
+TEST(Spline, PositionsOnAGridAreThoseOfEachPoint) {
+  const Surface surface = spun();
+  // Knots, ends, and beyond them, where the ring repeats.
+  const Numbers us{1, 1.13, 2, 2.7, 4, 4.5}, vs{-1, 0, 1, 1.5, 4, 5.25};
+  const std::vector<Vec> grid = surface.positions(us, vs);
+  ASSERT_EQ(grid.size(), us.size() * vs.size());
+  for (std::size_t i = 0; i < us.size(); ++i) {
+    for (std::size_t j = 0; j < vs.size(); ++j)
+      EXPECT_EQ(grid[i * vs.size() + j], surface.position(us[i], vs[j])) << us[i] << ", " << vs[j];
+  }
+}
+
 TEST(Spline, AKnotIsTakenFromEitherSideAndOnlyAClosedGapLosesIt) {
   for (const double jump : {0.0, 0.5}) {
     Curve curve =
@@ -207,6 +219,15 @@ TEST(Spline, FitsMeetTheirTolerance) {
       ASSERT_LT(distance(fitted.position(u, v), surface.position(u, v)), 1e-3);
     }
   }
+  // Points taken without their derivatives make the same surface.
+  const auto pointOnSurface = [&](double u, double v, Side uSide, Side vSide) {
+    SurfaceDerivatives values;
+    surface.evaluate(u, v, 0, values, uSide, vSide);
+    return values.d[0][0];
+  };
+  EXPECT_EQ(
+      *fitSurface(onSurface, pointOnSurface, Numbers{1, 1.2, 2, 4}, Numbers{0, 1, 2, 3, 4}, 1e-3),
+      fitted);
 }
 
 TEST(Spline, MeasuresCurves) {

@@ -117,8 +117,8 @@ int IndexOfSurface(const intcurve& carrier, const surface& wanted) {
 void ApproximateSplineSurface(const surface& source, spline& out, const FACE* face) {
   const ZEQpar_box range = source.param_range();
   if (!range.finite()) return;
-  const auto evaluate = [&](const ZEQpar_pos& uv, evaluate_surface_quadrant quadrant) {
-    return source.evaluate(uv, 2, quadrant);
+  const auto evaluate = [&](const ZEQpar_pos& uv, int order, evaluate_surface_quadrant quadrant) {
+    return source.evaluate(uv, order, quadrant);
   };
   apiBlock([&] {
     const bs3_surface bs =
