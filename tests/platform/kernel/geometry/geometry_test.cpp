@@ -5,6 +5,7 @@
 
 #include "kernel/geometry/bs_surface.h"
 #include "kernel/geometry/projection.h"
+#include "kernel/geometry/uv_tracer.h"
 #include "samples.h"
 
 using namespace samples;
@@ -385,6 +386,21 @@ TEST(Projection, FollowsACurveThatLiesOffTheSurfaceAndTakesThePeriodAskedFor) {
   EXPECT_NEAR(project_curve(lifted, {0, 1}, s, ZEQresfit, ZEQpar_pos(2, 13)).eval_position(0).v,
               4 * kPi, 0.01);
   EXPECT_TRUE(project_curve(lifted, ZEQinterval::unbounded(), s).undefined());
+}
+
+TEST(Projection, GivesUpSoonOnACurveWhoseFeetNeverSettle) {
+  // A flat net with one point pulled out by far more than its size: on the spike, rounding alone
+  // moves the feet of a curve of the surface by more than the tolerance at every step.
+  const double knots[] = {0, 0, 0, 1, 2, 3, 3, 3};
+  std::vector<ZEQposition> points;
+  for (int i = 0; i < 5; ++i) {
+    for (int j = 0; j < 5; ++j) points.emplace_back(i, j, i == 2 && j == 1 ? 1e15 : 0);
+  }
+  const spline spike(bs3_surface_from_ctrlpts({2, 5, knots}, {2, 5, knots}, points, {}));
+  const std::unique_ptr<curve> across = spike.param_line(0, 1.3);
+  uv_tracer tracer(*across, {0.2, 2.8}, spike, ZEQresfit);
+  EXPECT_FALSE(tracer.trace({}));
+  EXPECT_LT(tracer.nodes().size(), 1000u);
 }
 
 TEST(Pcurves, ReversalAndOffsetSurviveSplittingAndBaking) {
