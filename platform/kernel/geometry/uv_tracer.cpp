@@ -10,6 +10,9 @@ constexpr size_t kMostNodes = 20000;
 /// A step that misses the tolerance is still taken once it is the shortest, as at a sharp turn of
 /// the feet. A curve that needs more such steps than this does not follow the surface.
 constexpr int kMostForcedSteps = 100;
+/// A curve further off the surface than this many tolerances does not lie on it: its feet need not
+/// even move continuously, and finding each of them takes the searches their longest.
+constexpr double kFarthestGap = 1e4;
 /// As fractions of the whole range: the shortest step, and the step along a collapsed line.
 constexpr double kShortestStep = 1e-7, kPoleStep = 1e-7;
 
@@ -135,7 +138,8 @@ bool uv_tracer::advanceTo(const Stop& stop) {
                      : nodeAt(t, guess, last ? evaluate_curve_below : evaluate_curve_unknown);
     if (last && !stop.pole && t < range_.end_pt()) to.in = rateBeside(to, -1);
     const double error = stepError(from, to);
-    if (!std::isfinite(error) || nodes_.size() > kMostNodes) return false;
+    if (!std::isfinite(error) || nodes_.size() > kMostNodes || gap_ > kFarthestGap * tol_)
+      return false;
 
     const bool good = error <= tol_ + stop.miss && !turnsTooFar(from, to);
     if (good || step <= shortest) {
