@@ -60,9 +60,15 @@ class QE_EXPORT KVORQelmBRepImporter : public KVORDefaultBRepImporter {
   void TransferLayer(ENTITY* entity, const KVORIdentifier& source,
                      KVORAttributeExporter* attributes, int parentLayer = kNoLayer,
                      const KVORString& layerName = {});
-  /// Does nothing on a worker. With `inBodyOrder`, what waited joins its groups in the order of
-  /// its bodies in the calling thread's cocoon, as it would have were the bodies made in turn.
-  void FlushLayerGroups(bool inBodyOrder = false);
+  /// Where an entity of a parallel pass stands in the order of the source; -1 for one that has
+  /// no place there.
+  using SourceRank = std::function<long(const ENTITY*)>;
+  /// Does nothing on a worker. With `rankOf`, what waited joins its groups in the order of the
+  /// ranks of its entities, as it would have were they made in turn; those of one rank as they
+  /// came.
+  void FlushLayerGroups(const SourceRank& rankOf = {});
+  /// Ranks an entity by the place of its body in the calling thread's cocoon.
+  SourceRank RankByThreadBody() const;
 
   /// The calling thread's cocoon, made if it has none.
   Qe_CocoonTag& GetThreadCocoon();

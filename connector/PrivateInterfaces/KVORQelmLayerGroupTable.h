@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <optional>
+#include <unordered_map>
 
 #include "qe_export.h"
 #include "toolkit/base/hash_map.h"
@@ -23,6 +24,15 @@ struct KVORQelmLayerGroupRecord {
   int layer = -1;
   KVORString name{};
 };
+
+/// The places of entities in the order in which they would have been made in turn.
+using KVORQelmSourceRanks = std::unordered_map<const ENTITY*, long>;
+
+/// The place of `entity`; -1 for one that has none, so that it goes ahead of the rest.
+inline long rankIn(const KVORQelmSourceRanks& ranks, const ENTITY* entity) {
+  const auto found = ranks.find(entity);
+  return found == ranks.end() ? -1L : found->second;
+}
 
 /// The kernel groups that stand for a source's layers, by number and name, whatever the name's
 /// case. Groups are made and changed on the main thread only; other threads defer.

@@ -14,6 +14,7 @@
 
 class ENTITY;
 class KVORQelmDeepCopyWithLookup;
+class KVORQelmLossTracking;
 class ZEQCOLLECTION;
 
 /// One body's share of a parallel run.
@@ -117,6 +118,8 @@ class QE_EXPORT KVORQelmParallelPostProcess : public KVORThreadJob {
   Callback* const callback_;
   bool dominant_ = false;
   std::unordered_map<const Qe_BodyTag*, int> resultIndex_;
+  /// During the repairs of a pass, the tracking to which each item's thread adds its trackers.
+  KVORQelmLossTracking* tracking_ = nullptr;
 };
 
 /// Gives every body the standard repair.

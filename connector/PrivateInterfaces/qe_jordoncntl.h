@@ -111,6 +111,10 @@ class QE_EXPORT Qe_JordonDiscontinuity {
   /// A new segment from the start of the domain to `t`, which the domain then starts at.
   Qe_JordonCntlHandle cutDomainAt(double t) const;
   bool isInside(double t) const;
+  /// Those of `candidates` inside the domain where the tangents before and after, which
+  /// `tangentsAt` gives as a pair, turn sharply.
+  template <class Candidates, class Tangents>
+  Parameters cornersAmong(const Candidates& candidates, Tangents tangentsAt) const;
 
   double cosineTolerance_;
   Qe_JordonCntlHandle segment_;

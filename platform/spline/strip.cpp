@@ -7,6 +7,9 @@ namespace {
 
 /// Weights that differ by less than this part are equal.
 constexpr double kWeightNoise = 1e-13;
+/// Beyond this ratio of the largest weight to the smallest, the points of small weight are lost
+/// in the rounding of the sums that evaluate a spline, and its shape is noise.
+constexpr double kWidestWeightRatio = 1e15;
 /// Beyond this a coordinate's square, which every distance takes, overflows; so do the
 /// derivatives of a net with such a point. Such a net has no geometry that can be measured.
 constexpr double kLargestCoordinate = 1e154;
@@ -228,6 +231,10 @@ std::optional<std::vector<Weighted>> weigh(std::span<const Vec> points,
     const double weight = weights.empty() ? 1 : weights[i];
     result[i] = Weighted::of(points[i], weight);
     if (!(weight > 0) || !withinReach(points[i]) || !result[i].scaled().isFinite()) return {};
+  }
+  if (!weights.empty() &&
+      std::ranges::max(weights) > kWidestWeightRatio * std::ranges::min(weights)) {
+    return {};
   }
   return result;
 }

@@ -34,6 +34,14 @@ constexpr bool kSanitized = false;
 constexpr long kDefaultCount = 300;
 constexpr int kProcessorSeconds = kSanitized ? 100 : 10;
 constexpr rlim_t kAddressSpace = rlim_t(2) << 30;
+constexpr const char* kParallelSwitches[] = {"NQV_ENABLE_PARALLEL_CREATION",
+                                             "NQV_ENABLE_PARALLEL_BODY_CREATION",
+                                             "NQV_ENABLE_PARALLEL_EDGE_CREATION",
+                                             "NQV_ENABLE_PARALLEL_FACE_CREATION",
+                                             "NQV_ENABLE_PARALLEL_SHEET_CREATION",
+                                             "NQV_ENABLE_PARALLEL_CHECK_EDGE",
+                                             "NQV_ENABLE_PARALLEL_FIXPCURVEDIRECTIONERRORS"};
+constexpr int kPoolThreads = 4;
 
 long setting(const char* name, long otherwise) {
   const char* text = std::getenv(name);
@@ -158,7 +166,10 @@ class Mutations : public testing::Test {
     const char* healing = mutator.below(3)   ? mutator.anyOf(systems)
                           : mutator.below(3) ? "default"
                                              : "none";
-    return {input, "--heal", healing, "--check", "--out", folder_ / "out.model"};
+    return {input,       "--heal",
+            healing,     "--check",
+            "--out",     folder_ / "out.model",
+            "--threads", std::to_string(threads_)};
   }
 
   /// Translates the inputs from `next` up to `end` and ends the process, badly at the first fault.
@@ -184,11 +195,38 @@ class Mutations : public testing::Test {
   }
 
   void report(long number, int status) const {
-    std::string command = "translate";
+    std::string command;
+    if (threads_ > 0) {
+      for (const char* name : kParallelSwitches) command += std::string(name) + "=1 ";
+    }
+    command += "translate";
     for (const std::string& word : prepare(number, std::to_string(number))) command += " " + word;
     ADD_FAILURE() << (WIFSIGNALED(status) ? strsignal(WTERMSIG(status)) : "No clear end") << ": "
                   << command;
   }
+
+  void translateAll() {
+    // A child process does the work, and this one learns how far it came.
+    void* shared =
+        mmap(nullptr, sizeof(long), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(shared, MAP_FAILED);
+    auto& next = *new (shared) std::atomic<long>;
+    next = setting("QELM_FIRST_MUTATION", 0);
+    for (const long end = next + setting("QELM_MUTATIONS", kDefaultCount); next < end; ++next) {
+      std::fflush(nullptr);
+      const pid_t child = fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) work(next, end);
+      int status = 0;
+      waitpid(child, &status, 0);
+      if (status != 0 && next == end) FAIL() << "the run ended badly, as with a leak";
+      if (status != 0) report(next, status);
+    }
+    munmap(shared, sizeof(long));
+  }
+
+  /// The size of the pool of each translation.
+  int threads_ = 0;
 
  private:
   const fs::path folder_ =
@@ -196,24 +234,23 @@ class Mutations : public testing::Test {
   std::vector<Lines> samples_;
 };
 
-TEST_F(Mutations, EachEndsInAResultOrAClearError) {
-  // A child process does the work, and this one learns how far it came.
-  void* shared =
-      mmap(nullptr, sizeof(long), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
-  ASSERT_NE(shared, MAP_FAILED);
-  auto& next = *new (shared) std::atomic<long>;
-  next = setting("QELM_FIRST_MUTATION", 0);
-  for (const long end = next + setting("QELM_MUTATIONS", kDefaultCount); next < end; ++next) {
-    std::fflush(nullptr);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) work(next, end);
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (status != 0 && next == end) FAIL() << "the run ended badly, as with a leak";
-    if (status != 0) report(next, status);
-  }
-  munmap(shared, sizeof(long));
+TEST_F(Mutations, EachEndsInAResultOrAClearError) { translateAll(); }
+
+TEST_F(Mutations, EachEndsInAResultOrAClearErrorInParallel) {
+  // The connector reads its switches when it is loaded, so the work runs in a new process.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (const char* name : kParallelSwitches) setenv(name, "1", 1);
+  const auto translateAllAndExit = [this] {
+    threads_ = kPoolThreads;
+    translateAll();
+    const testing::TestResult& result =
+        *testing::UnitTest::GetInstance()->current_test_info()->result();
+    for (int i = 0; i < result.total_part_count(); ++i) std::cerr << result.GetTestPartResult(i);
+    TearDown();
+    std::exit(result.Failed());
+  };
+  EXPECT_EXIT(translateAllAndExit(), testing::ExitedWithCode(0), "");
+  for (const char* name : kParallelSwitches) unsetenv(name);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "model/model_file.h"
 #include "support/connector/featured_source.h"
@@ -35,14 +36,30 @@ Words operator+(Words a, const Words& b) {
 Words soundModels() { return modelsUnder("solids") + modelsUnder("sheets") + modelsUnder("wires"); }
 Words gappedModels() { return modelsUnder("damaged", "gaps-"); }
 
-/// The kind of each face's surface, sorted.
-std::vector<size_t> faceKinds(const model::Model& model) {
+/// The kind of each face's surface, sorted; without the faces whose surface `leftOut` picks.
+std::vector<size_t> faceKinds(const model::Model& model,
+                              bool (*leftOut)(const model::Surface&) = nullptr) {
   std::vector<size_t> kinds;
   const model::Topology topology(model);
-  for (const auto& face : topology.faces())
-    kinds.push_back(model.surfaces[face.record->surface].index());
+  for (const auto& face : topology.faces()) {
+    const model::Surface& surface = model.surfaces[face.record->surface];
+    if (!leftOut || !leftOut(surface)) kinds.push_back(surface.index());
+  }
   std::ranges::sort(kinds);
   return kinds;
+}
+
+bool isSweptOrOffset(const model::Surface& surface) {
+  return std::holds_alternative<model::Revolved>(surface) ||
+         std::holds_alternative<model::Extruded>(surface) ||
+         std::holds_alternative<model::Offset>(surface);
+}
+
+size_t linesWith(const std::string& text, const std::string& part) {
+  size_t count = 0;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) count += line.find(part) != line.npos;
+  return count;
 }
 
 class Translate : public testing::Test {
@@ -97,12 +114,25 @@ TEST_F(Translate, SoundModelsKeepTheirFacesAndGeometryAndGainNoTolerance) {
 }
 
 TEST_F(Translate, TheDefaultGeometryImporterTakesAllButSweptAndOffsetSurfaces) {
+  const Words plainRoad = {"--option", "UseDefaultGeomImporter=true"};
   for (const std::string& name : soundModels() + modelsUnder("recast")) {
-    if (name == "solids/cam" || name == "solids/vase" || name == "sheets/offset-wave" ||
-        name == "sheets/across-the-seam" || name == "recast/revolved-line")
+    SCOPED_TRACE(name);
+    const model::Model source = testModel(name);
+    const std::vector<size_t> taken = faceKinds(source, isSweptOrOffset);
+    if (taken.size() == faceKinds(source).size()) {
+      EXPECT_TRUE(comesThrough(name, Words{"--heal", "none"} + plainRoad));
       continue;
-    EXPECT_TRUE(comesThrough(name, {"--heal", "none", "--option", "UseDefaultGeomImporter=true"}));
+    }
+    // Each face that it cannot take is left out with a warning, and the other faces arrive.
+    ASSERT_EQ(run(Words{pathOf(name), "--heal", "none", "--out", out} + plainRoad),
+              host::kSucceeded);
+    EXPECT_EQ(faceKinds(model::readFile(out)), taken);
+    const size_t leftOut = faceKinds(source).size() - taken.size();
+    EXPECT_EQ(linesWith(printed, "warning: FACE with NULL geometry found"), leftOut) << printed;
+    EXPECT_EQ(linesWith(printed, "warning: "), leftOut) << printed;
   }
+  // Loops that run the wrong way round are repaired as on the other road.
+  EXPECT_TRUE(comesThrough("damaged/turned-holes", Words{"--heal", "Step"} + plainRoad));
 }
 
 TEST_F(Translate, GapsFailTheCheckUntilTheyAreHealed) {
@@ -131,6 +161,25 @@ TEST_P(Healing, SeveralBodiesComeThroughOnThePool) {
   for (const char* name :
        {"solids/three-bodies-inch", "sheets/loose-drilled-block", "sheets/loose-drilled-loft"}) {
     EXPECT_TRUE(comesThrough(name, {"--heal", GetParam(), "--threads", "4"}));
+  }
+}
+
+/// The pool heals copies of the bodies and retires the originals, yet the result is the same.
+TEST_F(Translate, HealedOnThePoolAModelExportsAsOnOneThread) {
+  const auto exported = [&](const std::string& model, const char* threads) {
+    const std::string file = (folder / (std::string(threads) + ".model")).string();
+    EXPECT_EQ(run({model, "--heal", "Step", "--check", "--threads", threads, "--out", file}),
+              host::kSucceeded)
+        << printed;
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  for (const char* name :
+       {"solids/three-bodies-inch", "sheets/loose-drilled-block", "sheets/loose-drilled-loft"}) {
+    const std::string model = pathOf(name);
+    const std::string serial = exported(model, "0");
+    EXPECT_FALSE(serial.empty());
+    EXPECT_EQ(exported(model, "8"), serial) << name;
   }
 }
 

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <ranges>
 
 #include "kernel/geometry/bs_curve.h"
 #include "kernel/geometry/entities.h"
@@ -51,19 +52,26 @@ Qe_JordonCntlHandle Qe_JordonDiscontinuity::cutDomainAt(double t) const {
   return piece;
 }
 
-Qe_JordonDiscontinuity::Parameters Qe_JordonDiscontinuity::crvDiscontinuities() const {
+template <class Candidates, class Tangents>
+Qe_JordonDiscontinuity::Parameters Qe_JordonDiscontinuity::cornersAmong(
+    const Candidates& candidates, Tangents tangentsAt) const {
   Parameters corners;
-  if (!is_INTCURVE(entityOf(segment_->cur()))) return corners;
-  const std::unique_ptr<curve> stretch = stretchOf(*segment_);
-  if (stretch->undefined()) return corners;
-  for (const double t : stretch->discontinuities(1)) {
-    if (isInside(t) &&
-        turnsSharply(stretch->eval_deriv(t, evaluate_curve_below),
-                     stretch->eval_deriv(t, evaluate_curve_above), cosineTolerance_)) {
-      corners.push_back(t);
-    }
+  for (const double t : candidates) {
+    if (!isInside(t)) continue;
+    const auto [before, after] = tangentsAt(t);
+    if (turnsSharply(before, after, cosineTolerance_)) corners.push_back(t);
   }
   return corners;
+}
+
+Qe_JordonDiscontinuity::Parameters Qe_JordonDiscontinuity::crvDiscontinuities() const {
+  if (!is_INTCURVE(entityOf(segment_->cur()))) return {};
+  const std::unique_ptr<curve> stretch = stretchOf(*segment_);
+  if (stretch->undefined()) return {};
+  return cornersAmong(stretch->discontinuities(1), [&](double t) {
+    return std::pair(stretch->eval_deriv(t, evaluate_curve_below),
+                     stretch->eval_deriv(t, evaluate_curve_above));
+  });
 }
 
 Qe_JordonCntls Qe_JordonDiscontinuity::splitNonG1Crv() const {
@@ -111,17 +119,13 @@ Qe_JordonDiscontinuity::Parameters Qe_JordonDiscontinuity::pcrvDiscontinuities()
 }
 
 Qe_JordonDiscontinuity::Parameters Qe_JordonDiscontinuity::pcrvDiscontinuitiesOld() const {
-  Parameters corners;
   const bs2_curve_ptr trace = traceOf(*segment_);
   const bspline::Curve& polyline = trace->get_cur();
-  for (const auto& [t, multiplicity] : polyline.knots().breaks()) {
-    if (isInside(t) &&
-        turnsSharply(to_vector(polyline.derivative(t, Side::Below)),
-                     to_vector(polyline.derivative(t, Side::Above)), cosineTolerance_)) {
-      corners.push_back(t);
-    }
-  }
-  return corners;
+  const std::vector<bspline::Break> breaks = polyline.knots().breaks();
+  return cornersAmong(breaks | std::views::transform(&bspline::Break::value), [&](double t) {
+    return std::pair(to_vector(polyline.derivative(t, Side::Below)),
+                     to_vector(polyline.derivative(t, Side::Above)));
+  });
 }
 
 Qe_JordonCntls Qe_JordonDiscontinuity::splitNonG1PCrv() const {

@@ -28,20 +28,24 @@ void KVORQEBodyCacheData::fill(const Qe_BodyTag* body) {
   wireVertices = endVerticesOf(wireEdges);
 }
 
+namespace {
+
+/// Fills `data` from a lump or a shell.
+void fillFromDomain(KVORQELumpCacheData& data, const ENTITY* domain) {
+  data.faces = tagsOf(facesOf(domain));
+  data.edges = tagsOf(edgesOf(domain));
+  data.closed = IsClosedDomain(domain);
+  data.hasSheetFace = HasSheetFace(domain);
+}
+
+}  // namespace
+
 void KVORQELumpCacheData::fillFromLump(const Qe_LumpTag* lump) {
-  if (!lump) return;
-  faces = tagsOf(facesOf(entityOf(lump)));
-  edges = tagsOf(edgesOf(entityOf(lump)));
-  closed = IsClosedDomain(entityOf(lump));
-  hasSheetFace = HasSheetFace(entityOf(lump));
+  if (lump) fillFromDomain(*this, entityOf(lump));
 }
 
 void KVORQELumpCacheData::fillFromShell(const Qe_ShellTag* shell) {
-  if (!shell) return;
-  faces = tagsOf(facesOf(entityOf(shell)));
-  edges = tagsOf(edgesOf(entityOf(shell)));
-  closed = IsClosedDomain(entityOf(shell));
-  hasSheetFace = HasSheetFace(entityOf(shell));
+  if (shell) fillFromDomain(*this, entityOf(shell));
 }
 
 void Qe_DocumentTag::FillCache(Qe_BodyTag* body) {

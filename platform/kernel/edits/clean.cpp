@@ -87,16 +87,22 @@ std::vector<COEDGE*> mergeFaces(FACE& kept, FACE& lost) {
   return moved;
 }
 
-/// Removes an edge that has one face on both sides, joining or splitting its loops.
-void dissolve(EDGE& edge) {
-  COEDGE &a = *edge.coedge(), &b = *a.partner();
-  FACE& face = *a.face();
-  const std::vector<LOOP*> touched = ENTITY_LIST{a.loop(), b.loop()}.to_vector<LOOP>();
+std::vector<COEDGE*> coedgesOfLoops(const std::vector<LOOP*>& loops) {
   std::vector<COEDGE*> coedges;
-  for (const LOOP* loop : touched) std::ranges::copy(coedgesOf(loop), std::back_inserter(coedges));
-  std::vector<std::pair<VERTEX*, std::vector<EDGE*>>> ends;
-  for (VERTEX* vertex : verticesOf(&edge)) ends.emplace_back(vertex, edgesOf(vertex));
+  for (const LOOP* loop : loops) std::ranges::copy(coedgesOf(loop), std::back_inserter(coedges));
+  return coedges;
+}
 
+using vertex_fans = std::vector<std::pair<VERTEX*, std::vector<EDGE*>>>;
+
+vertex_fans fansAtEnds(const EDGE& edge) {
+  vertex_fans ends;
+  for (VERTEX* vertex : verticesOf(&edge)) ends.emplace_back(vertex, edgesOf(vertex));
+  return ends;
+}
+
+/// Links the coedges before and after each of the edge's two coedges `a` and `b`.
+void bridgeOver(const EDGE& edge, COEDGE& a, COEDGE& b) {
   for (COEDGE* side : {&a, &b}) {
     COEDGE& before = required(side->previous(), API_BAD_TOPOLOGY);
     if (before.edge() == &edge) continue;
@@ -105,16 +111,32 @@ void dissolve(EDGE& edge) {
     if (after == &a || after == &b) after = after->partner()->next();
     link_coedges(before, required(after, API_BAD_TOPOLOGY));
   }
-  a.lose();
-  b.lose();
-  edge.lose();
+}
 
+/// Gives the face the loops that its `coedges` now form in place of the `touched` loops.
+void reformLoops(FACE& face, const std::vector<COEDGE*>& coedges,
+                 const std::vector<LOOP*>& touched) {
   std::vector<LOOP*> loops = loopsOf(face).to_vector();
   for (LOOP* loop : loops_for(rings_of(coedges), touched)) {
     if (std::ranges::count(touched, loop) == 0) loops.push_back(loop);
   }
   std::erase_if(loops, [](const LOOP* loop) { return loop->is_lost(); });
   set_loops(face, loops);
+}
+
+/// Removes an edge that has one face on both sides, joining or splitting its loops.
+void dissolve(EDGE& edge) {
+  COEDGE &a = *edge.coedge(), &b = *a.partner();
+  FACE& face = *a.face();
+  const std::vector<LOOP*> touched = ENTITY_LIST{a.loop(), b.loop()}.to_vector<LOOP>();
+  const std::vector<COEDGE*> coedges = coedgesOfLoops(touched);
+  const vertex_fans ends = fansAtEnds(edge);
+
+  bridgeOver(edge, a, b);
+  a.lose();
+  b.lose();
+  edge.lose();
+  reformLoops(face, coedges, touched);
   for (const auto& [vertex, around] : ends) settle_vertex(*vertex, around);
 }
 

@@ -155,30 +155,45 @@ class LineSurvey {
   void meet(const boundary_arc& arc) {
     const COEDGE& coedge = *arc.coedge;
     const std::vector<boundary_node> nodes = exactNodes(arc);
-    const size_t last = nodes.size() - 1;
-    std::vector<bool> on;
-    const double reach = sidewaysReach(coedge);
-    for (const boundary_node& node : nodes) on.push_back(touches(node.uv, reach));
+    const std::vector<bool> on = nodesOnLine(nodes, sidewaysReach(coedge));
     if (std::ranges::count(on, false) == 0 && !leavesLine(arc, nodes)) {
-      ZEQinterval along;
-      for (const boundary_node& node : nodes) along |= node.uv[y_];
-      along_.push_back(along);
-      add(coedge, nodes.front());
-      return add(coedge, nodes.back());
+      return runAlong(coedge, nodes);
     }
 
     if (on.front()) add(coedge, nodes.front());
     if (on.back()) add(coedge, nodes.back());
-    for (size_t i = 0; i < last; ++i) {
-      // Beside a pole every line is near.
-      const bool besidePole = (i == 1 && arc.start_pole) || (i + 1 == last && arc.end_pole);
-      if (i > 0 && on[i] && !besidePole && !(on[i - 1] && on[i + 1])) add(coedge, nodes[i]);
-      if (on[i] && on[i + 1])
-        along_.push_back(ZEQinterval::between(nodes[i].uv[y_], nodes[i + 1].uv[y_]));
-      const double near = (nodes[i].uv[x_] + nodes[i + 1].uv[x_]) / 2;
-      if (!on[i] && !on[i + 1] && offset(nodes[i].uv, near) * offset(nodes[i + 1].uv, near) < 0) {
-        add(coedge, crossing(arc, i, nodes[i], nodes[i + 1]));
-      }
+    for (size_t i = 0; i + 1 < nodes.size(); ++i) meetSegment(arc, nodes, on, i);
+  }
+
+  std::vector<bool> nodesOnLine(const std::vector<boundary_node>& nodes, double reach) const {
+    std::vector<bool> on;
+    for (const boundary_node& node : nodes) on.push_back(touches(node.uv, reach));
+    return on;
+  }
+
+  /// For an arc that lies along the line: the stretch it covers, and its ends.
+  void runAlong(const COEDGE& coedge, const std::vector<boundary_node>& nodes) {
+    ZEQinterval along;
+    for (const boundary_node& node : nodes) along |= node.uv[y_];
+    along_.push_back(along);
+    add(coedge, nodes.front());
+    add(coedge, nodes.back());
+  }
+
+  /// For the segment from node `i`: that node where it touches the line alone, the segment where
+  /// it runs along the line, and the point where it crosses it.
+  void meetSegment(const boundary_arc& arc, const std::vector<boundary_node>& nodes,
+                   const std::vector<bool>& on, size_t i) {
+    const COEDGE& coedge = *arc.coedge;
+    const size_t last = nodes.size() - 1;
+    // Beside a pole every line is near.
+    const bool besidePole = (i == 1 && arc.start_pole) || (i + 1 == last && arc.end_pole);
+    if (i > 0 && on[i] && !besidePole && !(on[i - 1] && on[i + 1])) add(coedge, nodes[i]);
+    if (on[i] && on[i + 1])
+      along_.push_back(ZEQinterval::between(nodes[i].uv[y_], nodes[i + 1].uv[y_]));
+    const double near = (nodes[i].uv[x_] + nodes[i + 1].uv[x_]) / 2;
+    if (!on[i] && !on[i + 1] && offset(nodes[i].uv, near) * offset(nodes[i + 1].uv, near) < 0) {
+      add(coedge, crossing(arc, i, nodes[i], nodes[i + 1]));
     }
   }
 

@@ -1,6 +1,8 @@
 #include "kernel/edits/split_edge.h"
 
 #include <algorithm>
+#include <initializer_list>
+#include <vector>
 
 #include "kernel/attributes/attrib.h"
 #include "kernel/edits/surgery.h"
@@ -61,9 +63,9 @@ bool vanishes(const EDGE& edge, double from, double to, double reach) {
          same_point(end, edge.position_at((from + to) / 2), reach);
 }
 
-}  // namespace
-
-EDGE* sg_split_edge_at_vertex(EDGE* edge, VERTEX* vertex, double t, ENTITY_LIST* newCoedges) {
+/// `t`, brought into the edge's range across a period, once it is checked to lie inside the
+/// range and at the vertex.
+double cutParameter(EDGE* edge, VERTEX* vertex, double t) {
   if (!has_curve(&required(edge))) sys_error(API_BAD_GEOMETRY, "the edge has no curve");
   const ZEQinterval range = edge->param_range();
   const double period = edge->geometry()->equation().param_period();
@@ -73,42 +75,81 @@ EDGE* sg_split_edge_at_vertex(EDGE* edge, VERTEX* vertex, double t, ENTITY_LIST*
       !same_point(edge->position_at(t), vertex->position(), allowed)) {
     sys_error(API_BAD_ARGUMENT, "the vertex is not inside the edge");
   }
+  return t;
+}
 
-  VERTEX& oldEnd = required(edge->end());
-  std::vector<COEDGE*> wiresAtEnd;
-  if (edge->coedge() && !edge->coedge()->loop()) {
-    for (COEDGE* other : coedgesOf(&oldEnd)) {
-      if (other->edge() != edge && !other->loop()) wiresAtEnd.push_back(other);
-    }
+/// The coedges of other wire edges at `end`, when `edge` is in a wire.
+std::vector<COEDGE*> otherWireCoedgesAt(VERTEX& end, const EDGE& edge) {
+  std::vector<COEDGE*> found;
+  if (!edge.coedge() || edge.coedge()->loop()) return found;
+  for (COEDGE* other : coedgesOf(&end)) {
+    if (other->edge() != &edge && !other->loop()) found.push_back(other);
   }
-  const bool wasListed = oldEnd.edge_linked(edge);
-  const bool wasClosed = edge->closed();
-  EDGE* piece = edge_like(*edge, vertex, &oldEnd, {t, range.end_pt()});
-  edge->set_end(vertex);
-  edge->set_param_range(ZEQinterval(range.start_pt(), t));
+  return found;
+}
 
-  std::vector<std::pair<COEDGE*, COEDGE*>> halves;
-  for (COEDGE* coedge : coedgesOf(*edge).to_vector()) {
-    COEDGE* made = new_coedge(*piece, coedge->sense());
+/// Ends the edge at `vertex`, its parameter `t`, and returns the piece from there to its old end.
+EDGE* cutAt(EDGE& edge, VERTEX& vertex, double t) {
+  const ZEQinterval range = edge.param_range();
+  EDGE* piece = edge_like(edge, &vertex, edge.end(), {t, range.end_pt()});
+  edge.set_end(&vertex);
+  edge.set_param_range(ZEQinterval(range.start_pt(), t));
+  return piece;
+}
+
+using CoedgeHalves = std::vector<std::pair<COEDGE*, COEDGE*>>;
+
+/// Gives `piece` a coedge beside each of `edge`'s: in its loop, or in its wire, which is taken
+/// for a ring when `wireIsRing`.
+CoedgeHalves addPieceCoedges(EDGE& edge, EDGE& piece, bool wireIsRing,
+                             const std::vector<COEDGE*>& wiresAtEnd) {
+  CoedgeHalves halves;
+  for (COEDGE* coedge : coedgesOf(edge).to_vector()) {
+    COEDGE* made = new_coedge(piece, coedge->sense());
     const bool atEnd = coedge->sense() == FORWARD;
-    if (coedge->loop() || (wasClosed && wiresAtEnd.empty())) {
+    if (coedge->loop() || wireIsRing) {
       insertInRing(*coedge, *made, atEnd);
     } else {
       insertInWire(*coedge, *made, atEnd, wiresAtEnd);
     }
     halves.emplace_back(coedge, made);
   }
-  if (wasListed && !wasClosed) oldEnd.delete_edge(edge);
-  if (wasListed && (!wasClosed || halves.empty())) oldEnd.add_edge(piece);
-  std::vector<EDGE*> atCut = vertex->edges();
-  atCut.insert(atCut.end(), {edge, piece});
-  set_fans(*vertex, atCut);
+  return halves;
+}
 
+/// Orders the edges at `vertex` again, `added` among them; those that no longer end there drop
+/// out. A closed edge's pieces share a fan at its vertex only where their coedges follow one
+/// another there: a loop that runs round it both ways leaves them in two.
+void refanWith(VERTEX& vertex, std::initializer_list<EDGE*> added) {
+  std::vector<EDGE*> edges = vertex.edges();
+  edges.insert(edges.end(), added);
+  set_fans(vertex, edges);
+}
+
+/// Each coedge's pcurve and attributes, shared with its half on the piece, which starts at `t`.
+void shareHalves(const CoedgeHalves& halves, double t, ENTITY_LIST* newCoedges) {
   for (const auto& [coedge, made] : halves) {
     sharePcurve(*coedge, *made, sign_of(coedge->sense()) * t);
     split_attrib(coedge, made);
     if (newCoedges) newCoedges->add(made);
   }
+}
+
+}  // namespace
+
+EDGE* sg_split_edge_at_vertex(EDGE* edge, VERTEX* vertex, double t, ENTITY_LIST* newCoedges) {
+  t = cutParameter(edge, vertex, t);
+  VERTEX& oldEnd = required(edge->end());
+  const std::vector<COEDGE*> wiresAtEnd = otherWireCoedgesAt(oldEnd, *edge);
+  const bool wasListed = oldEnd.edge_linked(edge);
+  const bool wasClosed = edge->closed();
+  EDGE* piece = cutAt(*edge, *vertex, t);
+
+  const CoedgeHalves halves =
+      addPieceCoedges(*edge, *piece, wasClosed && wiresAtEnd.empty(), wiresAtEnd);
+  if (wasListed) refanWith(oldEnd, {piece});
+  refanWith(*vertex, {edge, piece});
+  shareHalves(halves, t, newCoedges);
   split_attrib(edge, piece);
   return piece;
 }

@@ -97,6 +97,20 @@ ENTITY_LIST allBelow(const ENTITY_LIST& entities, std::vector<T*> (*query)(const
   return found;
 }
 
+using gap_check = void (*)(const ENTITY_LIST&, gap_report&, gap_action, double);
+
+/// Runs `check` in an API block on what `query` finds below `entities`. `report` gains the
+/// findings only when the block succeeds.
+template <class T>
+outcome checkAllBelow(const ENTITY_LIST& entities, std::vector<T*> (*query)(const ENTITY*),
+                      gap_check check, gap_report& report, gap_action action, double limit) {
+  gap_report extended = report;
+  const outcome result =
+      apiBlock([&] { check(allBelow<T>(entities, query), extended, action, limit); });
+  if (result.ok()) report = std::move(extended);
+  return result;
+}
+
 }  // namespace
 
 outcome replace_edge_with_tedge(EDGE* edge, TEDGE*& tedge, const tolerize_options& options) {
@@ -208,18 +222,10 @@ void check_vertex_error(const ENTITY_LIST& vertices, gap_report& report, gap_act
 
 outcome api_check_edge_errors(const ENTITY_LIST& entities, gap_report& report, gap_action action,
                               double limit) {
-  gap_report extended = report;
-  const outcome result = apiBlock(
-      [&] { check_edge_error(allBelow<EDGE>(entities, edgesOf), extended, action, limit); });
-  if (result.ok()) report = std::move(extended);
-  return result;
+  return checkAllBelow<EDGE>(entities, edgesOf, check_edge_error, report, action, limit);
 }
 
 outcome api_check_vertex_errors(const ENTITY_LIST& entities, gap_report& report, gap_action action,
                                 double limit) {
-  gap_report extended = report;
-  const outcome result = apiBlock(
-      [&] { check_vertex_error(allBelow<VERTEX>(entities, verticesOf), extended, action, limit); });
-  if (result.ok()) report = std::move(extended);
-  return result;
+  return checkAllBelow<VERTEX>(entities, verticesOf, check_vertex_error, report, action, limit);
 }

@@ -128,15 +128,7 @@ bool uv_tracer::advanceTo(const Stop& stop) {
     const double t = last ? stop.t : from.t + (stop.t - from.t) / stepsLeft;
     step = t - from.t;
 
-    ZEQpar_pos guess = from.at + from.out * step;
-    for (int d : {0, 1}) {
-      if (periods_[d] > 0)
-        guess[d] = std::clamp(guess[d], from.at[d] - periods_[d] / 4, from.at[d] + periods_[d] / 4);
-    }
-    uv_node to = last && stop.pole
-                     ? poleNode(stop, from.t, guess)
-                     : nodeAt(t, guess, last ? evaluate_curve_below : evaluate_curve_unknown);
-    if (last && !stop.pole && t < range_.end_pt()) to.in = rateBeside(to, -1);
+    const uv_node to = nodeAtStep(from, t, stop, last);
     const double error = stepError(from, to);
     if (!std::isfinite(error) || nodes_.size() > kMostNodes || gap_ > kFarthestGap * tol_)
       return false;
@@ -148,11 +140,31 @@ bool uv_tracer::advanceTo(const Stop& stop) {
       nodes_.push_back(to);
       achieved_ = std::max(achieved_, error);
     }
-    const double ideal = 0.85 * std::sqrt(std::sqrt(tol_ / std::max(error, ZEQresmch)));
-    step = std::clamp(step * (good ? std::clamp(ideal, 1.0, 4.0) : std::clamp(ideal, 0.2, 0.5)),
-                      shortest / 2, longestStep_);
+    step = nextStep(step, error, good, shortest);
   }
   return true;
+}
+
+/// The node at `t`, its foot guessed on from `from` and kept within a quarter period of it. The
+/// `last` node, at the stop, takes the curve's rate from below the stop.
+uv_node uv_tracer::nodeAtStep(const uv_node& from, double t, const Stop& stop, bool last) {
+  ZEQpar_pos guess = from.at + from.out * (t - from.t);
+  for (int d : {0, 1}) {
+    if (periods_[d] > 0)
+      guess[d] = std::clamp(guess[d], from.at[d] - periods_[d] / 4, from.at[d] + periods_[d] / 4);
+  }
+  uv_node to = last && stop.pole
+                   ? poleNode(stop, from.t, guess)
+                   : nodeAt(t, guess, last ? evaluate_curve_below : evaluate_curve_unknown);
+  if (last && !stop.pole && t < range_.end_pt()) to.in = rateBeside(to, -1);
+  return to;
+}
+
+/// The step after one of `error`: grown after a `good` step, shrunk after a bad one.
+double uv_tracer::nextStep(double step, double error, bool good, double shortest) const {
+  const double ideal = 0.85 * std::sqrt(std::sqrt(tol_ / std::max(error, ZEQresmch)));
+  return std::clamp(step * (good ? std::clamp(ideal, 1.0, 4.0) : std::clamp(ideal, 0.2, 0.5)),
+                    shortest / 2, longestStep_);
 }
 
 double uv_tracer::stepError(const uv_node& from, const uv_node& to) const {

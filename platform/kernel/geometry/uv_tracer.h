@@ -36,6 +36,8 @@ class uv_tracer {
   void crossPole(const Stop& stop, double nextStop);
   ZEQpar_vec rateBeside(const uv_node& kink, double sense);
   bool advanceTo(const Stop& stop);
+  uv_node nodeAtStep(const uv_node& from, double t, const Stop& stop, bool last);
+  double nextStep(double step, double error, bool good, double shortest) const;
   double stepError(const uv_node& from, const uv_node& to) const;
   bool turnsTooFar(const uv_node& from, const uv_node& to) const;
 

@@ -1,7 +1,7 @@
 #include "kernel/state/history.h"
 
-#include <algorithm>
 #include <iterator>
+#include <utility>
 
 #include "kernel/state/change_log.h"
 
@@ -11,7 +11,10 @@ HISTORY_STREAM::~HISTORY_STREAM() = default;
 void merge_child_state(HISTORY_STREAM& child) {
   auto changes = std::move(child.log_->changes);
   change_log& log = change_log::current();
-  if (log.block) std::ranges::move(changes, std::back_inserter(log.changes));
+  if (!log.block) return;
+  // One growth of the log for the whole history, not one check an entry.
+  log.changes.insert(log.changes.end(), std::make_move_iterator(changes.begin()),
+                     std::make_move_iterator(changes.end()));
 }
 
 history_scope::history_scope(HISTORY_STREAM& history, const modeler_state& state)

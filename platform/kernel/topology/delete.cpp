@@ -1,6 +1,7 @@
 #include "kernel/topology/delete.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "kernel/attributes/collection.h"
 #include "kernel/state/api_block.h"
@@ -54,8 +55,7 @@ void loseBoundary(ENTITY& root) {
 
 /// The same for a whole body, which needs no sets: it shares no vertex with anything but what the
 /// vertex lists.
-void loseBoundaryOfBody(BODY& body) {
-  const std::vector<COEDGE*> coedges = coedgesOf(&body);
+void loseBoundaryOfBody(BODY& body, const std::vector<COEDGE*>& coedges) {
   loseAll(coedges, body);
   const auto isLost = [](const ENTITY* entity) { return entity->is_lost(); };
   for (const COEDGE* coedge : coedges) {
@@ -76,18 +76,57 @@ void loseBoundaryOfBody(BODY& body) {
   }
 }
 
+/// What a body is made of down to its coedges, each kind in the order in which the walks of walk.h
+/// list it, gathered in one walk instead of one a kind. A malformed body may have an entity listed
+/// twice, which losing takes in its stride.
+struct BodyParts {
+  std::vector<ENTITY*> lumps, shells, wires, faces, loops;
+  std::vector<COEDGE*> coedges;
+};
+
+BodyParts partsOf(const BODY& body) {
+  BodyParts parts;
+  for (LUMP* lump : lumpsOf(body)) {
+    parts.lumps.push_back(lump);
+    for (SHELL* shell : shellsOf(*lump)) {
+      parts.shells.push_back(shell);
+      for (FACE* face : facesOf(*shell)) {
+        parts.faces.push_back(face);
+        for (LOOP* loop : loopsOf(*face)) {
+          parts.loops.push_back(loop);
+          std::ranges::copy(coedgesOf(*loop), std::back_inserter(parts.coedges));
+        }
+      }
+      for (WIRE* wire : wiresOf(*shell)) {
+        parts.wires.push_back(wire);
+        std::ranges::copy(coedgesOf(static_cast<const ENTITY*>(wire)),
+                          std::back_inserter(parts.coedges));
+      }
+    }
+  }
+  return parts;
+}
+
+/// Losing leaves the links between what is lost as they were, so the parts are gathered first.
+void losePartsOfBody(BODY& body) {
+  const BodyParts parts = partsOf(body);
+  loseBoundaryOfBody(body, parts.coedges);
+  for (const auto* kind : {&parts.loops, &parts.faces, &parts.wires, &parts.shells, &parts.lumps})
+    loseAll(*kind, body);
+}
+
 }  // namespace
 
 void lose_below(ENTITY& root) {
   if (is_VERTEX(&root)) return;
-  is_BODY(&root) ? loseBoundaryOfBody(static_cast<BODY&>(root)) : loseBoundary(root);
+  if (is_BODY(&root)) return losePartsOfBody(static_cast<BODY&>(root));
+  loseBoundary(root);
   if (is_EDGE(&root) || is_COEDGE(&root) || is_LOOP(&root) || is_WIRE(&root)) return;
   loseAll(loopsOf(&root), root);
   if (is_FACE(&root)) return;
   loseAll(facesOf(&root), root);
   loseAll(wiresOf(&root), root);
   loseAll(shellsOf(&root), root);
-  if (is_BODY(&root)) loseAll(lumpsOf(&root), root);
 }
 
 outcome api_del_entity(ENTITY* entity) {

@@ -159,7 +159,7 @@ void KVORQelmDocument::Find(const KVOROldToNewMapping& mapping,
 void KVORQelmDocument::ReplaceItem(const KVOROldToNewMapping::ReplacementData_t& replacement) {
   const std::unique_ptr<CopiedEntities> record(static_cast<CopiedEntities*>(replacement.data));
   if (!record) return;
-  for (const auto& [original, copy] : *record) GetRepLinker()->MoveLinksToCopy(original, copy);
+  GetRepLinker()->MoveLinksToCopies(*record);
 }
 
 void KVORQelmDocument::RetrieveLossCallbackEntities(KVOROldToNewMapping::LossRecords& records) {

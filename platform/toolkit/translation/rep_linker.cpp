@@ -210,11 +210,13 @@ void KVORRepLinker::MoveLinks(const void* oldTarget, const KVORIdentifier& newTa
   links_->relink(oldTarget, [&](const KVORIdentifier&) { return newTarget; });
 }
 
-void KVORRepLinker::MoveLinksToCopy(const void* oldTarget, const void* copy) {
+void KVORRepLinker::MoveLinksToCopies(std::span<const std::pair<const void*, void*>> copies) {
   const std::lock_guard lock(mutex_);
-  links_->relink(oldTarget, [&](const KVORIdentifier& old) {
-    return KVORIdentifier(copy, old.GetType(), old.GetOwner(), old.GetClassName());
-  });
+  for (const auto& [oldTarget, copy] : copies) {
+    links_->relink(oldTarget, [&](const KVORIdentifier& old) {
+      return KVORIdentifier(copy, old.GetType(), old.GetOwner(), old.GetClassName());
+    });
+  }
 }
 
 void KVORRepLinker::RemoveLinksTo(const void* target) { MoveLinks(target, {}); }

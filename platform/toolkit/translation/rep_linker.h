@@ -3,6 +3,8 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <span>
+#include <utility>
 
 #include "toolkit/base/identifier.h"
 
@@ -31,8 +33,9 @@ class KVORRepLinker {
 
   /// Every link to `oldTarget` leads to `newTarget` from now on.
   void MoveLinks(const void* oldTarget, const KVORIdentifier& newTarget);
-  /// The same, for a copy: the links keep their type and class name.
-  void MoveLinksToCopy(const void* oldTarget, const void* copy);
+  /// The same for each original with its copy, under one lock: the links keep their type and class
+  /// name.
+  void MoveLinksToCopies(std::span<const std::pair<const void*, void*>> copies);
   void RemoveLinksTo(const void* target);
   void RemoveLinksIf(const std::function<bool(const KVORIdentifier& target)>& isGone);
 

@@ -1,20 +1,24 @@
 #pragma once
 
+#include "support/connector/assembly_source.h"
 #include "support/connector/featured_source.h"
 #include "toolkit/base/countdown.h"
 
 /// Picks the query that fails, among all that the exporters below are asked.
 inline KVORCountdown untilQueryFails;
 
-#define FAILING(name, parameters, arguments)                                    \
-  KVORResult name parameters QUALIFIER override {                               \
-    return untilQueryFails.Tick() ? KVOR_RESULT_FAILURE : Base::name arguments; \
+// A query that fails when its turn comes, and otherwise asks ANSWER: `Base::` for an exporter
+// derived from the model's own, `inner_->` for one that wraps it.
+#define FAILING(name, parameters, arguments)                                     \
+  KVORResult name parameters QUALIFIER override {                                \
+    return untilQueryFails.Tick() ? KVOR_RESULT_FAILURE : ANSWER name arguments; \
   }
 #define FAILING_1(name, A) FAILING(name, (A a), (a))
 #define FAILING_2(name, A, B) FAILING(name, (A a, B b), (a, b))
 #define FAILING_3(name, A, B, C) FAILING(name, (A a, B b, C c), (a, b, c))
 #define FAILING_4(name, A, B, C, D) FAILING(name, (A a, B b, C c, D d), (a, b, c, d))
 
+#define ANSWER Base::
 #define QUALIFIER
 struct FailingTopology : model::BRepSource {
   using Base = model::BRepSource;
@@ -113,19 +117,156 @@ struct FailingGeometry : model::GeometrySource {
   FAILING_2(GetNurbsSurfaceData, const Id&, KVORNurbsSurfaceData&)
 };
 #undef QUALIFIER
+#undef ANSWER
 
-/// A model with names, layers, a selection set and a group, whose queries can be made to fail.
+#define ANSWER inner_->
+#define QUALIFIER
+/// The attributes of entities and of assembly components, and the layers by entity.
+struct FailingAttributes : KVORNQVAttributeExporter {
+  using Id = KVORIdentifier;
+  explicit FailingAttributes(KVORAttributeExporter* inner) : inner_(inner) {}
+
+  FAILING_2(GetName, const Id&, KVORString&)
+  FAILING_2(GetColor, const Id&, KVORColor&)
+  FAILING_2(GetLayer, const Id&, int&)
+  FAILING_2(GetLayerName, const Id&, KVORString&)
+  FAILING_2(GetLayerColor, const Id&, KVORColor&)
+  FAILING_2(GetMaterialProperties, const Id&, KVORString&)
+  FAILING_2(GetVdaPSETIdentifier, const Id&, KVORString&)
+  FAILING_2(GetNativePointer, const Id&, void*&)
+  FAILING_2(GetAlias, const Id&, std::vector<KVORString>&)
+  FAILING_2(GetNumberOfUserProperty, const Id&, int&)
+  FAILING_3(GetUserPropertyAt, const Id&, int, KVORProperty&)
+
+  KVORAttributeExporter* inner_;
+};
+
+/// Coordinate systems, selection sets, layer filters and groups.
+struct FailingFeatures : KVORDocumentFeatureExporter {
+  using Id = KVORIdentifier;
+  using Transform = std::array<double, 12>;
+  FailingFeatures(KVORDocument* source, KVORExportRepresentationHandle inner)
+      : KVORDocumentFeatureExporter(source),
+        held_(std::move(inner)),
+        inner_(static_cast<KVORDocumentFeatureExporter*>(held_.get())) {}
+
+  FAILING_1(GetAttributeExporter, KVORAttributeExporter*&)
+  FAILING_1(GetNumberOfWorkingCoordinateSystems, int&)
+  FAILING_2(GetWorkingCoordinateSystemAt, int, Id&)
+  FAILING_3(GetTransformFromWorkingCoordinateSystem, const Id&, Transform&, double&)
+  FAILING_2(GetStateFromWorkingCoordinateSystem, const Id&, bool&)
+  FAILING_1(GetNumberOfSelectionSets, int&)
+  FAILING_2(GetIthSelectionSet, int, Id&)
+  FAILING_2(GetNoEntitiesForSelectionSet, const Id&, int&)
+  FAILING_3(GetIthEntityFromSelectionSet, const Id&, int, Id&)
+  FAILING_1(GetNumberLayerFilters, int&)
+  FAILING_2(GetIthLayerFilter, int, Id&)
+  FAILING_2(GetLayerFilterName, const Id&, KVORString&)
+  FAILING_2(GetLayerFilterType, const Id&, KVOR_LayerFilterType&)
+  FAILING_2(GetNumberOfLayersInLayerFilter, const Id&, int&)
+  FAILING_3(GetIthLayerInLayerFilter, const Id&, int, int&)
+  FAILING_1(GetNumberOfGroups, int&)
+  FAILING_2(GetIthGroup, int, Id&)
+  FAILING_2(GetNoEntitiesInGroup, const Id&, int&)
+  FAILING_3(GetIthEntityFromGroup, const Id&, int, Id&)
+  bool IsGroup(const Id& id) override { return inner_->IsGroup(id); }
+
+  KVORExportRepresentationHandle held_;
+  KVORDocumentFeatureExporter* inner_;
+};
+
+struct FailingAssemblyFeatures : KVORAssemblyFeatureExporter {
+  using Id = KVORIdentifier;
+  explicit FailingAssemblyFeatures(KVORAssemblyFeatureExporter* inner) : inner_(inner) {}
+
+  FAILING_2(GetNumberOfFeatures, const Id&, int&)
+  FAILING_3(GetFeatureAt, const Id&, int, Id&)
+  FAILING_2(FillFeatureDocument, const Id&, const KVORDocumentHandle&)
+  FAILING_2(GetNumberOfAffectedComponents, const Id&, int&)
+  FAILING_3(GetAffectedComponentAt, const Id&, int, Id&)
+
+  KVORAssemblyFeatureExporter* inner_;
+};
+
+/// An assembly's structure; its attribute and feature exporters fail too.
+struct FailingAssembly : KVORAssemblyExporter {
+  FailingAssembly(KVORDocument* source, KVORExportRepresentationHandle inner)
+      : KVORAssemblyExporter(source),
+        held_(std::move(inner)),
+        inner_(static_cast<KVORAssemblyExporter*>(held_.get())) {
+    KVORAttributeExporter* attributes = nullptr;
+    KVORAssemblyFeatureExporter* features = nullptr;
+    inner_->GetAttributeExporter(attributes);
+    inner_->GetFeatureExporter(features);
+    attributes_.emplace(attributes);
+    features_.emplace(features);
+  }
+
+  KVORResult GetAttributeExporter(KVORAttributeExporter*& out) override {
+    if (untilQueryFails.Tick()) return KVOR_RESULT_FAILURE;
+    out = &*attributes_;
+    return KVOR_RESULT_SUCCESS;
+  }
+  KVORResult GetFeatureExporter(KVORAssemblyFeatureExporter*& out) override {
+    if (untilQueryFails.Tick()) return KVOR_RESULT_FAILURE;
+    out = &*features_;
+    return KVOR_RESULT_SUCCESS;
+  }
+  FAILING_2(GetNumberOfComponents, const Id&, int&)
+  FAILING_1(GetNumberOfRoots, int&)
+  FAILING_3(GetComponentAt, const Id&, int, Id&)
+  FAILING_2(GetRootAt, int, Id&)
+  FAILING_2(GetComponentName, const Id&, KVORString&)
+  FAILING_2(GetComponentTransform, const Id&, KVORAssemblyComponentTransform&)
+  FAILING_2(GetComponentDefinition, const Id&, Id&)
+  FAILING_2(GetDefinitionName, const Id&, KVORString&)
+  FAILING_3(CreateDefinitionEmptyDocument, const Id&, KVORConverter&, KVORDocumentHandle&)
+  FAILING_2(FillDefinitionDocument, const Id&, const KVORDocumentHandle&)
+  FAILING_2(IsDefinitionAssembly, const Id&, bool&)
+
+  KVORExportRepresentationHandle held_;
+  KVORAssemblyExporter* inner_;
+  std::optional<FailingAttributes> attributes_;
+  std::optional<FailingAssemblyFeatures> features_;
+};
+#undef QUALIFIER
+#undef ANSWER
+
+/// A model with names, layers, a layer filter, a coordinate system, a selection set and a group,
+/// whose queries can be made to fail.
 struct FailingSource : FeaturedSource {
-  explicit FailingSource(model::Model model) : FeaturedSource(std::move(model)) {
+  explicit FailingSource(model::Model model)
+      : FeaturedSource(std::move(model)), failingAttributes_(attributes) {
     geometry = std::make_unique<FailingGeometry>();
-    about(body(0)).name = "first";
-    about(body(0)).layer = 7;
+    attributes = &failingAttributes_;
+    about(body(0)) = {.name = "first",
+                      .layerName = "Seven",
+                      .color = KVORColor{0.5, 0.25, 1, 0},
+                      .layer = 7,
+                      .aliases = {"premier"}};
+    layerFilters.push_back({"Odd", KVOR_LayerFilterType::ListedLayers, {1, 7}});
+    coordinateSystems.push_back({{0, -1, 0, 1, 0, 0, 0, 0, 1, 1, 2, 3}, true});
     selectionSets.push_back({{body(0)}});
     groups.push_back({{body(0)}});
+    if (topology().bodies().size() > 1) groups.push_back({{body(1), idOf(groups.front())}});
   }
 
   KVORExportRepresentationHandle GetExportRep(KVORRepType type) override {
     if (type == kKVORRepTypeBRep) return new FailingTopology(*this);
+    if (type == kKVORRepTypeDocumentFeature)
+      return new FailingFeatures(this, FeaturedSource::GetExportRep(type));
     return FeaturedSource::GetExportRep(type);
+  }
+
+ private:
+  FailingAttributes failingAttributes_;
+};
+
+/// An assembly whose structure queries can be made to fail; its parts are `FailingSource`s.
+struct FailingAssemblySource : AssemblySource {
+  KVORExportRepresentationHandle GetExportRep(KVORRepType type) override {
+    if (type == kKVORRepTypeAssembly)
+      return new FailingAssembly(this, AssemblySource::GetExportRep(type));
+    return AssemblySource::GetExportRep(type);
   }
 };

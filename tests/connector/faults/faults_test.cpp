@@ -10,6 +10,7 @@
 #include "kernel/topology/walk.h"
 #include "model/capture.h"
 #include "support/connector/importing.h"
+#include "sweep.h"
 #include "toolkit/base/error_manager.h"
 #include "toolkit/base/scope_exit.h"
 #include "toolkit/base/thread_pool.h"
@@ -27,6 +28,10 @@ struct Case {
   const char* healing;
   int copies = 1;
 };
+
+constexpr const char* kFeatureOptions[] = {"TranslateAttributes", "TranslateLayersAndFilters",
+                                           "TranslateSelectionSets", "TranslateAssemblyFeatures",
+                                           "UseAttributeImporter"};
 
 void arm(Fault fault, long n) {
   if (fault == Fault::Query) untilQueryFails.Arm(n);
@@ -69,18 +74,16 @@ KVORResult readEverything(KVORExportRepresentation& exporter) {
 
 class Sweep {
  public:
-  explicit Sweep(const Case& subject)
-      : model_(repeated(testModel(subject.model), subject.copies)), source_(model_) {
-    host::chooseHealing(options_, subject.healing);
+  Sweep(KVORDocument& source, const char* healing) : source_(source) {
+    host::chooseHealing(options_, healing);
+    for (const char* option : kFeatureOptions) options_.AddOption(option, true);
   }
 
   void over(Fault fault) {
-    const char* const setting = std::getenv("QELM_FAULT_STEPS");
-    const long steps = setting ? std::atol(setting) : 25;
     const host::Figures expected = translateUndisturbed().figures;
     long beyond = 16;
     while (strike(fault, beyond)) beyond *= 2;
-    const long stride = std::max(1L, beyond / steps) | 1;
+    const long stride = strideOver(beyond);
     for (long n = 1; !testing::Test::HasFailure() && strike(fault, n);) n += stride;
 
     host::Inspection afterwards = translateUndisturbed();
@@ -109,6 +112,7 @@ class Sweep {
     earlier.from(box_);
     BODY* const box = earlier.bodies().at(0);
     const host::Figures before = host::inspect({box}).figures;
+    const std::string boxText = textOf({box});
 
     arm(fault, n);
     bool aborted = false;
@@ -126,20 +130,45 @@ class Sweep {
     EXPECT_EQ(earlier.bodies().at(0), box);
     const host::Inspection after = host::inspect({box});
     EXPECT_TRUE(after.faults.empty() && after.figures == before);
+    EXPECT_EQ(textOf({box}), boxText);
     return struck;
   }
 
-  model::Model box_ = testModel("solids/box"), model_;
-  FailingSource source_;
+  model::Model box_ = testModel("solids/box");
+  KVORDocument& source_;
   KVOROptions options_;
 };
 
 void sweepAll(std::initializer_list<Case> cases, Fault fault) {
   for (const Case& subject : cases) {
     SCOPED_TRACE(std::string(subject.model) + " healed as " + subject.healing);
-    Sweep(subject).over(fault);
+    FailingSource source(repeated(testModel(subject.model), subject.copies));
+    Sweep(source, subject.healing).over(fault);
   }
 }
+
+/// A part of two bodies placed twice, a sub-assembly with a sheet part used twice, and a cut.
+struct FailingAssemblyCase : FailingAssemblySource {
+  FailingAssemblyCase() {
+    Definition& top = define("Top");
+    Definition& part = define("P", new FailingSource(testModel("solids/three-bodies-inch")));
+    Definition& sheet = define("S", new FailingSource(testModel("sheets/offset-wave")));
+    Definition& sub = define("Sub");
+    sub.components = {{"s",
+                       &sheet,
+                       shiftedBy(0, 50),
+                       KVORColor{1, 0, 0.5, 0},
+                       {{"ok", "True", KVORPropertyValueType::Bool}}}};
+    Definition& cut = define("Cut", new FailingSource(testModel("solids/box")));
+    cut.cuts = {&sub.components[0]};
+    sub.features = {&cut};
+    top.components = {{"a", &part},
+                      {"b", &part, shiftedBy(100)},
+                      {"c", &sub, shiftedBy(0, 0, 50)},
+                      {"d", &sub, shiftedBy(0, 0, 200)}};
+    roots.push_back({"", &top});
+  }
+};
 
 class Faults : public testing::TestWithParam<Fault> {};
 INSTANTIATE_TEST_SUITE_P(Each, Faults, testing::ValuesIn(kFaults));
@@ -154,6 +183,11 @@ TEST_P(Faults, HarmNothingElseInASerialTranslation) {
             {"wires/wires-and-point", "Ps"},
             {"damaged/gaps-drilled-block", "Y4"}},
            GetParam());
+}
+
+TEST_P(Faults, HarmNothingElseInAnAssembly) {
+  FailingAssemblyCase assembly;
+  Sweep(assembly, "Step").over(GetParam());
 }
 
 /// The connector reads its switches when it is loaded, so `test` runs in a new process.
@@ -178,6 +212,8 @@ TEST_P(Faults, HarmNothingElseWithBodiesInParallel) {
   withSwitches({"NQV_ENABLE_PARALLEL_BODY_CREATION"}, [] {
     sweepAll({{"solids/drilled-block", "Step", 4}, {"sheets/loose-drilled-block", "Iges", 2}},
              GetParam());
+    FailingAssemblyCase assembly;
+    Sweep(assembly, "Iges").over(GetParam());
   });
 }
 

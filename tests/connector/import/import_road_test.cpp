@@ -1,10 +1,13 @@
 #include <gmock/gmock.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <limits>
 #include <mutex>
 #include <set>
+#include <thread>
 
 #include "KVORQelmBRepImporter.h"
 #include "kernel/attributes/collection.h"
@@ -737,6 +740,104 @@ TEST(ParallelImport, FacesOnThePoolGetTheirNamesAndLayers) {
       EXPECT_TRUE(layers[0]->has_ent(face));
       EXPECT_EQ(Qe_AttribTransfer::getLabel(face), "f");
     }
+  });
+}
+
+/// Counts what is made of one kind in one pass, and holds up on the pool the item that comes first
+/// when they are made in turn.
+struct MadeInPass {
+  const char* kind;
+  std::atomic<int> count = 0;
+  int inPass = 0;
+  const void* first = nullptr;
+
+  void observe() {
+    count = 0;
+    Gk_ImportMachine::setCallbackForEntity(kind, "XQelm",
+                                           Gk_ObsWraper([this](void*, void*) { ++count; }));
+  }
+  void forget() const { Gk_ImportMachine::setCallbackForEntity(kind, "XQelm", {}); }
+
+  /// Made in turn, the first item asked about is the first made. On the pool that item waits
+  /// until all the others have been made; it gives up after a while, so that a pass that never
+  /// gets there fails rather than hangs.
+  void holdUpIfFirst(const KVORIdentifier& item) {
+    if (KVORSingletonThreadPool::GetCurrentThreadID() == 0) {
+      if (!first) first = item.GetNativeEntity();
+      return;
+    }
+    if (item.GetNativeEntity() != first) return;
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (count < inPass - 1 && std::chrono::steady_clock::now() < giveUp)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+};
+
+/// Makes the first face and the first edge of each pass on the pool last, so that theirs are the
+/// last layer records to come in. Says it is thread-safe only when told to.
+struct FirstMadeLast : model::BRepSource {
+  using BRepSource::BRepSource;
+
+  static inline bool threadSafe = true;
+  bool IsThreadSafe() const override { return threadSafe; }
+
+  static inline MadeInPass faces{"Face"}, edges{"Edge"};
+
+  KVORResult GetFaceSurface(const Id& face, Id& surface) override {
+    faces.holdUpIfFirst(face);
+    return BRepSource::GetFaceSurface(face, surface);
+  }
+  KVORResult GetEdgeCurveOrientation(const Id& edge, bool& forward) override {
+    if (faces.count == faces.inPass) edges.holdUpIfFirst(edge);
+    return BRepSource::GetEdgeCurveOrientation(edge, forward);
+  }
+};
+
+/// A model with features whose B-rep exporter is a `Source`.
+template <class Source>
+struct FeaturedSourceWith : FeaturedSource {
+  using FeaturedSource::FeaturedSource;
+  KVORExportRepresentationHandle GetExportRep(KVORRepType type) override {
+    if (type == kKVORRepTypeBRep) return new Source(*this);
+    return FeaturedSource::GetExportRep(type);
+  }
+};
+
+TEST(ParallelImport, FacesAndEdgesOnThePoolMakeAndNameLayersAsWhenMadeInTurn) {
+  withSwitchSet("NQV_ENABLE_PARALLEL_CREATION", [] {
+    // Two faces, or two edges, to a layer; the first of each pair names it.
+    FeaturedSourceWith<FirstMadeLast> source(testModel("solids/drilled-block"));
+    const auto& topology = source.topology();
+    const int faceCount = static_cast<int>(topology.faces().size());
+    const int edgeCount = static_cast<int>(source.model().edges.size());
+    for (int i = 0; i < faceCount; ++i)
+      source.about(source.face(i)) = {.layerName = i % 2 ? "ROOF" : "Roof", .layer = 100 - i / 2};
+    for (int i = 0; i < edgeCount; ++i)
+      source.about(topology.edge(i)->id()) = {.layerName = i % 2 ? "WALL" : "Wall",
+                                              .layer = 50 - i / 2};
+
+    const auto layersMade = [&](bool onThePool) {
+      FirstMadeLast::threadSafe = onThePool;
+      FirstMadeLast::faces.inPass = faceCount;
+      FirstMadeLast::edges.inPass = edgeCount;
+      FirstMadeLast::faces.observe();
+      FirstMadeLast::edges.observe();
+      ImportRun run({{"TranslateAttributes", true}, {"TranslateLayersAndFilters", true}});
+      run.from(source);
+      FirstMadeLast::faces.forget();
+      FirstMadeLast::edges.forget();
+
+      std::vector<std::pair<int, std::optional<KVORString>>> layers;
+      for (const ENTITY* root : *run.document.GetNativeEntityList()) {
+        if (Qe_AttribTransfer::isLayer(root))
+          layers.emplace_back(Qe_AttribTransfer::getID(root), Qe_AttribTransfer::getLabel(root));
+      }
+      return layers;
+    };
+    const auto inTurn = layersMade(false);
+    ASSERT_THAT(inTurn, SizeIs((faceCount + 1) / 2 + (edgeCount + 1) / 2));
+    EXPECT_EQ(inTurn.front(), std::pair(100, std::optional<KVORString>("Roof")));
+    for (int repeat = 0; repeat < 3; ++repeat) EXPECT_EQ(layersMade(true), inTurn);
   });
 }
 

@@ -107,6 +107,74 @@ TEST(Importer, PointSetsAreGroupedOnlyWhenPolylinesAreRefused) {
   }
 }
 
+/// Fails one count query from its `failFrom`-th call on, yet writes the count all the same.
+struct CountsThatFail : model::BRepSource {
+  using BRepSource::BRepSource;
+  using Query = KVORResult (KVORBRepExporter::*)(int&);
+
+  static inline Query failing = nullptr;
+  static inline int failFrom = 1;
+  static inline int calls = 0;
+
+  static KVORResult answer(Query query, KVORResult answered) {
+    return query == failing && ++calls >= failFrom ? KVOR_RESULT_FAILURE : answered;
+  }
+  KVORResult GetNumberOfBodies(int& count) override {
+    return answer(&KVORBRepExporter::GetNumberOfBodies, BRepSource::GetNumberOfBodies(count));
+  }
+  KVORResult GetNumberOfFreeSurfaces(int& count) override {
+    return answer(&KVORBRepExporter::GetNumberOfFreeSurfaces,
+                  BRepSource::GetNumberOfFreeSurfaces(count));
+  }
+  KVORResult GetNumberOfFreeCurves(int& count) override {
+    return answer(&KVORBRepExporter::GetNumberOfFreeCurves,
+                  BRepSource::GetNumberOfFreeCurves(count));
+  }
+  KVORResult GetNumberOfFreePoints(int& count) override {
+    return answer(&KVORBRepExporter::GetNumberOfFreePoints,
+                  BRepSource::GetNumberOfFreePoints(count));
+  }
+};
+
+TEST(Importer, AFailedCountCountsAsNoneWhateverItWrote) {
+  model::Model model = testModel("solids/box");
+  model.surfaces.push_back(model::Plane{});
+  model.freeSurfaces = {{static_cast<int>(model.surfaces.size()) - 1}};
+  model.freeCurves = {{model::Circle{{}, 5}, model::Range{0, 1}}};
+  model.freePoints = {{1, 2, 3}};
+  const struct {
+    CountsThatFail::Query query;
+    int failFrom;
+    const char* stage;
+    const char* heading;
+  } cases[] = {
+      {&KVORBRepExporter::GetNumberOfBodies, 1, "Body", "Solid Bodies"},
+      {&KVORBRepExporter::GetNumberOfFreeSurfaces, 1, "FreeSurface", "Free Surfaces"},
+      {&KVORBRepExporter::GetNumberOfFreeCurves, 1, "FreeCurve", "Free Curves"},
+      {&KVORBRepExporter::GetNumberOfFreePoints, 1, "FreePoint", "Free Points"},
+      // Counted for the stage, then failing when the pass counts its items.
+      {&KVORBRepExporter::GetNumberOfFreeSurfaces, 2, "FreeSurface", "Free Surfaces"},
+      {&KVORBRepExporter::GetNumberOfFreeCurves, 2, "FreeCurve", "Free Curves"},
+      {&KVORBRepExporter::GetNumberOfFreePoints, 2, "FreePoint", "Free Points"},
+  };
+  for (const auto& [query, failFrom, stage, heading] : cases) {
+    SCOPED_TRACE(testing::Message() << heading << " from call " << failFrom);
+    CountsThatFail::failing = query;
+    CountsThatFail::failFrom = failFrom;
+    CountsThatFail::calls = 0;
+    SourceWith<CountsThatFail> source(model);
+    ImportRun run;
+    ASSERT_EQ(run.from(source), KVOR_RESULT_SUCCESS);
+
+    EXPECT_THAT(run.bodies(), SizeIs(3));
+    const auto& summary = run.converter.GetSummary();
+    for (const char* kind : {"Solid Bodies", "Free Surfaces", "Free Curves", "Free Points"})
+      EXPECT_EQ(summary.GetCount(kind), kind == std::string(heading) ? 0 : 1) << kind;
+    EXPECT_EQ(std::ranges::count(run.fired(KVOREvent::Kind::ConversionStage), stage),
+              failFrom == 1 ? 0 : 2);
+  }
+}
+
 /// Gives faces on one surface record one surface, so that copies of a body share their surfaces,
 /// as the data of many systems do.
 struct SharedSurfaces : model::BRepSource {

@@ -113,6 +113,26 @@ TEST_F(SmallFeatures, TheLastEdgeOfAFaceTakesTheFaceAlong) {
   EXPECT_EQ(loopsOf(body).size(), 2u);
 }
 
+TEST_F(SmallFeatures, AnEdgeThatEndsAtTheCollapsedVertexOutsideItsLoopFollowsIt) {
+  // A damaged square: its far side ends at the vertex where a short edge ends, though the loop
+  // does not lead it there.
+  BODY* body = square();
+  EDGE* tiny = edgesOf(body).front();
+  split_edge_at(*tiny, {0.01});
+  VERTEX* gone = tiny->end();
+  const std::vector<EDGE*> edges = edgesOf(body);
+  const auto far = std::ranges::find_if(edges, [&](const EDGE* edge) {
+    return edge->start() != tiny->start() && edge->end() != tiny->start() &&
+           edge->start() != gone && edge->end() != gone;
+  });
+  (*far)->set_end(gone);
+  Qe_EdgeProcessor::removeEdge(tagOf(tiny), false);
+  ASSERT_TRUE(gone->is_lost());
+  for (const EDGE* edge : edgesOf(body)) {
+    EXPECT_FALSE(edge->start()->is_lost() || edge->end()->is_lost());
+  }
+}
+
 TEST_F(SmallFeatures, AThinStripCollapsesIntoItsNeighbour) {
   // A prism on a square with a corner cut off.
   constexpr double kCut = 1e-4;

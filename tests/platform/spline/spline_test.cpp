@@ -160,9 +160,12 @@ TEST(Spline, BadDataMakesNothing) {
   EXPECT_FALSE(Curve::make(2, Points{{0, 0}, {1, -1e308}, {2, 0}}, {}, knots));
   EXPECT_FALSE(Curve::make(2, Points{{0, 0}, {1e200, 1}, {2, 0}}, {}, knots));
   EXPECT_TRUE(Curve::make(2, Points{{0, 0}, {1e150, 1}, {2, 0}}, {}, knots));
-  for (const Numbers& weights : {Numbers{1, 0, 1}, {1, -1, 1}, {1, nan, 1}, {1, 1}}) {
+  // Weights so far apart that the lesser points are lost in rounding give a shape of noise.
+  for (const Numbers& weights :
+       {Numbers{1, 0, 1}, {1, -1, 1}, {1, nan, 1}, {1, 1}, {1, 1e150, 1}, {1, 1e-16, 1}}) {
     EXPECT_FALSE(Curve::make(2, three, weights, knots));
   }
+  EXPECT_TRUE(Curve::make(2, three, Numbers{1, 1e12, 1}, knots));
   EXPECT_FALSE(Surface::make(2, 2, 3, 3, three, {}, knots, knots));
 }
 

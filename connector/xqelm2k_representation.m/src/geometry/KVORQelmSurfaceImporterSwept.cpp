@@ -47,6 +47,14 @@ ZEQinterval atMostOnePeriod(const curve& profile, const ZEQinterval& range) {
   return {start, start + period};
 }
 
+/// The profile's range over `domain`, at most one period of it; endless for an endless line and
+/// empty when it has no length.
+ZEQinterval rangeToRevolve(const Profile& profile, const Gk_Domain& domain, bool isEndless) {
+  const ZEQinterval range =
+      isEndless ? kFarRange : atMostOnePeriod(*profile.equation, profile.rangeOf(domain));
+  return range.length() <= Gk_Def::FuzzReal ? ZEQinterval() : range;
+}
+
 /// Whether it is a B-spline in a plane at right angles to the axis.
 bool liesAcross(const curve& profile, const ZEQunit_vector& axis) {
   if (!is_intcurve(profile)) return false;
@@ -98,9 +106,7 @@ KVORResult KVORQelmSurfaceImporter::ImportRevolved() {
   }
   if (liesAcross(*profile.equation, axis)) return KVOR_RESULT_FAILURE;
 
-  ZEQinterval range =
-      isEndless ? kFarRange : atMostOnePeriod(*profile.equation, profile.rangeOf(domain));
-  if (range.length() <= Gk_Def::FuzzReal) range = {};
+  const ZEQinterval range = rangeToRevolve(profile, domain, isEndless);
   surface_ =
       std::make_unique<spline>(std::make_shared<rot_spl_sur>(*profile.equation, root, axis, range));
   map_ = Gk_BiLinMap({profile.map, !map_.isCross()}, {{}, map_.isCross()});

@@ -1,10 +1,10 @@
 #include "KVORQelmBRepImporter.h"
 
 #include <algorithm>
-#include <unordered_map>
 
 #include "KVORQelmBRepCreator.h"
 #include "KVORQelmGeometryImporter.h"
+#include "KVORQelmSourceCount.h"
 #include "kernel/attributes/collection.h"
 #include "kernel/geometry/entities.h"
 #include "kernel/state/api_block.h"
@@ -99,7 +99,7 @@ void KVORQelmBRepImporter::RunStages(KVORBRepExporter& source, Gk_ImportContext&
 
   double total = 0;
   for (Stage& stage : stages) {
-    (source.*stage.getCount)(stage.count);
+    stage.count = countFrom(source, stage.getCount);
     total += std::max(stage.count, 0);
   }
   for (const Stage& stage : stages) {
@@ -153,18 +153,17 @@ void KVORQelmBRepImporter::TransferLayer(ENTITY* entity, const KVORIdentifier& s
   layers_.AddEntityToLayerGroup(entity, source, attributes, parentLayer, layerName, onWorker);
 }
 
-void KVORQelmBRepImporter::FlushLayerGroups(bool inBodyOrder) {
+void KVORQelmBRepImporter::FlushLayerGroups(const SourceRank& rankOf) {
   if (KVORSingletonThreadPool::GetCurrentThreadID() != 0) return;
-  if (inBodyOrder) {
-    std::unordered_map<const BODY*, long> position;
-    for (int i = 0; i < GetNumberOfThreadBodies(); ++i)
-      position.emplace(entityOf(GetThreadBodyAt(i)), i);
-    layers_.OrderPendingLayerGroups([&](const ENTITY* entity) {
-      const auto found = position.find(bodyOf(entity));
-      return found == position.end() ? -1L : found->second;
-    });
-  }
+  if (rankOf) layers_.OrderPendingLayerGroups(rankOf);
   layers_.FlushPendingLayerGroups();
+}
+
+KVORQelmBRepImporter::SourceRank KVORQelmBRepImporter::RankByThreadBody() const {
+  KVORQelmSourceRanks ranks;
+  for (int i = 0; i < GetNumberOfThreadBodies(); ++i)
+    ranks.emplace(entityOf(GetThreadBodyAt(i)), i);
+  return [ranks = std::move(ranks)](const ENTITY* entity) { return rankIn(ranks, bodyOf(entity)); };
 }
 
 KVORQelmBRepImporter::ThreadState& KVORQelmBRepImporter::CurrentThread() {

@@ -92,7 +92,7 @@ class KVORQelmBodyCreationJob {
     const KVORResult result = pass.Run();
     importer_.MergeWorkerCocoons();
     PutInSourceOrder(importer_.GetThreadCocoon(), made);
-    importer_.FlushLayerGroups(/*inBodyOrder=*/true);
+    importer_.FlushLayerGroups(importer_.RankByThreadBody());
     return result;
   }
 

@@ -3,6 +3,7 @@
 #include "KVORQelmBRepAttribTransfer.h"
 #include "KVORQelmCurveImporter.h"
 #include "KVORQelmEntityTransfer.h"
+#include "KVORQelmSourceCount.h"
 #include "kernel/edits/make.h"
 #include "kernel/geometry/entities.h"
 #include "kernel/state/api_block.h"
@@ -28,8 +29,7 @@ struct FreeKind {
 /// Runs `importItem` on every item, whatever becomes of the others. The last failure is the result.
 template <class ImportItem>
 KVORResult importAll(KVORBRepExporter& source, const FreeKind& kind, const ImportItem& importItem) {
-  int count = 0;
-  (source.*kind.getCount)(count);
+  const int count = countFrom(source, kind.getCount);
   KVORGeometryExporter* geometry = nullptr;
   if (count > 0) source.GetGeometryExporter(geometry);
 

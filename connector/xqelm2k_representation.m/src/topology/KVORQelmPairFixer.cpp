@@ -90,8 +90,14 @@ KVORResult KVORQelmPairCreationJob::RunInParallel() const {
                               .runItem = [this](int index) { return RunItem(index); },
                               .afterWait = releaseSourceGeometry};
   const KVORResult result = pass.Run();
-  creator_.GetImporter().FlushLayerGroups();
+  creator_.GetImporter().FlushLayerGroups(RankByPair());
   return result;
+}
+
+KVORQelmBRepImporter::SourceRank KVORQelmPairCreationJob::RankByPair() const {
+  KVORQelmSourceRanks ranks;
+  for (int index = 0; index < Count(); ++index) ranks.emplace(EntityAt(index), index);
+  return [ranks = std::move(ranks)](const ENTITY* entity) { return rankIn(ranks, entity); };
 }
 
 KVORResult KVORQelmPairCreationJob::RunItem(int index) const {

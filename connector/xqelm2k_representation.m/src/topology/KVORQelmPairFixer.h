@@ -32,12 +32,15 @@ class KVORQelmPairCreationJob {
   virtual const KVORIdentifier& SourceAt(int index) const = 0;
   /// Returns the entity.
   virtual ENTITY* BuildGeometryAt(int index) const = 0;
+  virtual ENTITY* EntityAt(int index) const = 0;
 
  private:
   bool ShouldRunInParallel() const;
   KVORResult RunSequentially() const;
   KVORResult RunInParallel() const;
   KVORResult RunItem(int index) const;
+  /// Ranks an entity by the place of its pair, as were the pairs made in turn.
+  KVORQelmBRepImporter::SourceRank RankByPair() const;
   ENTITY* Create(int index, const KVORString& layerName) const;
   void ReportProgress(int done) const;
 
@@ -61,8 +64,9 @@ class KVORQelmFactoryCreationJob : public KVORQelmPairCreationJob {
   const KVORIdentifier& SourceAt(int index) const override { return pairs_[index].GetIdentifier(); }
   ENTITY* BuildGeometryAt(int index) const override {
     pairs_[index].BuildGeometry();
-    return pairs_[index].GetEntity();
+    return EntityAt(index);
   }
+  ENTITY* EntityAt(int index) const override { return pairs_[index].GetEntity(); }
 
   const KVORQelmPairFactory<Pair>& pairs_;
 };

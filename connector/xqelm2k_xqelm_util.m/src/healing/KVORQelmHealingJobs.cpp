@@ -50,6 +50,21 @@ class MultiPassJob : public Frame {
   }
 };
 
+/// A job whose repairs may split a body in one pass: on the pool, the pieces follow the healed
+/// bodies and are not healed again.
+class SplittingJob : public Frame {
+ public:
+  using Frame::Frame;
+
+ protected:
+  void RepairRangeParallel(int first, int end, Qe_BodyTags&) override {
+    RepairItems(first, end);
+    Qe_BodyTags healed = ItemBodies(first, end);
+    healed.appendAll(ItemNewBodies(first, end));
+    StoreResultBodies(healed);
+  }
+};
+
 class KVORQelmParallelPostProcessIges final : public MultiPassJob {
  public:
   using MultiPassJob::MultiPassJob;
@@ -134,9 +149,9 @@ class KVORQelmParallelPostProcessY4 final : public MultiPassJob {
   }
 };
 
-class KVORQelmParallelPostProcessProE final : public Frame {
+class KVORQelmParallelPostProcessProE final : public SplittingJob {
  public:
-  using Frame::Frame;
+  using SplittingJob::SplittingJob;
 
  private:
   void DecideDominantBody() override {
@@ -157,13 +172,6 @@ class KVORQelmParallelPostProcessProE final : public Frame {
     StoreResultBodies(bodies_);
   }
 
-  void RepairRangeParallel(int first, int end, Qe_BodyTags&) override {
-    RepairItems(first, end);
-    Qe_BodyTags healed = ItemBodies(first, end);
-    healed.appendAll(ItemNewBodies(first, end));
-    StoreResultBodies(healed);
-  }
-
   void RepairItem(KVORQelmHealItem& item) override {
     Utils::postProcessRepairProe(item.body);
     item.newBodies = splitOffLumps(item.body);
@@ -172,9 +180,9 @@ class KVORQelmParallelPostProcessProE final : public Frame {
   void AfterRepair() override { Utils::fixOTVRelatedToShell(cocoon_); }
 };
 
-class KVORQelmParallelPostProcessStep final : public Frame {
+class KVORQelmParallelPostProcessStep final : public SplittingJob {
  public:
-  using Frame::Frame;
+  using SplittingJob::SplittingJob;
 
  private:
   /// A body of which nothing is left is deleted.
@@ -194,13 +202,6 @@ class KVORQelmParallelPostProcessStep final : public Frame {
       healed.appendAll(results.empty() ? Qe_BodyTags{bodies_[i]} : results);
       FireRepairEvent(i + 1);
     }
-    StoreResultBodies(healed);
-  }
-
-  void RepairRangeParallel(int first, int end, Qe_BodyTags&) override {
-    RepairItems(first, end);
-    Qe_BodyTags healed = ItemBodies(first, end);
-    healed.appendAll(ItemNewBodies(first, end));
     StoreResultBodies(healed);
   }
 

@@ -68,27 +68,28 @@ bool isLoneHole(const BODY* body) {
          !api_check_face_loops(faces[0], &counts).ok() && counts.holes == 1;
 }
 
-}  // namespace
-
-bool RepairIgesBody(Qe_BodyTag* body, Qe_BodyTags& newBodies) {
-  const bool wire = body->isWireBody(), sheet = body->isTrimBody();
-  Qe_PostProcessUtil util(body);
-
-  if (wire) KVORQeRepairUtils::splitWireBody(body, false);
+/// Mends the forms of the curves and, but for a wire, of the surfaces, whose small edges then go.
+void fixForms(Qe_PostProcessUtil& util, bool wire) {
   util.fixCurveForms();
-  if (!wire) {
-    util.fixSurfaceForms();
-    util.removeSmallEdges(kSmallEdge, true);
+  if (wire) return;
+  util.fixSurfaceForms();
+  util.removeSmallEdges(kSmallEdge, true);
+}
+
+/// Removes the small tolerant edges, then mends the loops. A sheet may fall into `newBodies`.
+void repairLoopsPastTolerantEdges(Qe_BodyTag* body, Qe_PostProcessUtil& util, bool sheet,
+                                  Qe_BodyTags& newBodies) {
+  util.removeSmallTolerantEdges(true);
+  if (sheet) {
+    newBodies = repairSheetLoopsAndWarn(body);
+  } else {
+    repairBodyLoops(body);
   }
-  errorTrap([&] { body->doStandardRepair(); });
-  if (!wire) {
-    util.removeSmallTolerantEdges(true);
-    if (sheet) {
-      newBodies = repairSheetLoopsAndWarn(body);
-    } else {
-      repairBodyLoops(body);
-    }
-  }
+}
+
+/// Removes what the loop repair left doubled or degenerate, mends a wire's free curves and the
+/// surfaces' control points, and turns each single loop the right way.
+void tidyAfterLoopRepair(Qe_BodyTag* body, Qe_PostProcessUtil& util, bool wire, bool sheet) {
   if (sheet) body->remDuplVerticesByChangeVertGeom();
   util.removeSingleVertexSmallLinearEdge(kSmallEdge);
   if (wire) {
@@ -97,13 +98,37 @@ bool RepairIgesBody(Qe_BodyTag* body, Qe_BodyTags& newBodies) {
   }
   util.fixSurfCntrlPntCoincidence();
   for (FACE* face : singleLoopFaces(body)) util.correctLoopSense(face);
+}
 
-  if (sheet && !Qe_OptionDoc::AcceptBadData.IsOn()) {
-    util.removeBadUVFaces();
-    if (body->getNumberOfFaces() == 0) {
-      KVORWarningEvent::Fire("1 body containing degenerate face(s) removed");
-      return false;
-    }
+/// Removes the faces that are degenerate in uv. Whether any face is left; if none, warns.
+bool keepsFacesGoodInUV(Qe_BodyTag* body, Qe_PostProcessUtil& util) {
+  util.removeBadUVFaces();
+  if (body->getNumberOfFaces() > 0) return true;
+  KVORWarningEvent::Fire("1 body containing degenerate face(s) removed");
+  return false;
+}
+
+/// Mends a sheet's loops, which may split it into `newBodies`, then the self-intersections and
+/// doubled vertices that leaves.
+void repairSheetLoopsAndCurves(Qe_BodyTag* body, Qe_PostProcessUtil& util, Qe_BodyTags& newBodies) {
+  newBodies = repairSheetLoopsAndWarn(body);
+  util.fixLeftOverCurveSelfIntTrim();
+  body->remDuplVerticesByChangeVertGeom();
+}
+
+}  // namespace
+
+bool RepairIgesBody(Qe_BodyTag* body, Qe_BodyTags& newBodies) {
+  const bool wire = body->isWireBody(), sheet = body->isTrimBody();
+  Qe_PostProcessUtil util(body);
+
+  if (wire) KVORQeRepairUtils::splitWireBody(body, false);
+  fixForms(util, wire);
+  errorTrap([&] { body->doStandardRepair(); });
+  if (!wire) repairLoopsPastTolerantEdges(body, util, sheet, newBodies);
+  tidyAfterLoopRepair(body, util, wire, sheet);
+  if (sheet && !Qe_OptionDoc::AcceptBadData.IsOn() && !keepsFacesGoodInUV(body, util)) {
+    return false;
   }
   util.fixLeftOverCurveIrreg();
   util.fixLeftOverCurveSelfInt();
@@ -198,19 +223,11 @@ bool RepairVdaBody(Qe_BodyTag* body, Qe_BodyTags& newBodies) {
   Qe_PostProcessUtil util(body);
 
   if (wire) KVORQeRepairUtils::splitWireBody(body, true);
-  if (repairGeometry) util.fixCurveForms();
-  if (repairGeometry && !wire) {
-    util.fixSurfaceForms();
-    util.removeSmallEdges(kSmallEdge, true);
-  }
+  if (repairGeometry) fixForms(util, wire);
   body->doStandardRepair();
 
   const bool sheet = body->isTrimBody();
-  if (sheet) {
-    newBodies = repairSheetLoopsAndWarn(body);
-    util.fixLeftOverCurveSelfIntTrim();
-    body->remDuplVerticesByChangeVertGeom();
-  }
+  if (sheet) repairSheetLoopsAndCurves(body, util, newBodies);
   if (repairGeometry && !wire) removeAllSmallTolerantEdges(body);
   if (sheet) {
     util.removeSliverFaces(kSliver, false);

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "KVORRepLinkerTrackerAttrib.h"
+#include "kernel/topology/walk.h"
 
 namespace {
 
@@ -30,18 +31,49 @@ KVORQelmLossTracking::KVORQelmLossTracking(
   if (callback_) AttachTrackers();
 }
 
+KVORQelmLossTracking::KVORQelmLossTracking(
+    KVOROldToNewMapping::EntityReplacementCallback_t* callback, PerBody)
+    : callback_(callback) {
+  if (callback_) AssignRecordsToBodies();
+}
+
 KVORQelmLossTracking::~KVORQelmLossTracking() {
   if (callback_) RemoveTrackers();
+}
+
+bool KVORQelmLossTracking::Follows(const KVOROldToNewMapping::LossCallbackData_t& record) const {
+  const auto* entity = static_cast<const ENTITY*>(record.entity);
+  return IsKnownQelmEntityTypeName(record.typeName) && entity && !entity->is_lost();
 }
 
 void KVORQelmLossTracking::AttachTrackers() {
   callback_->RetrieveLossCallbackEntities(records_);
   trackers_.reserve(records_.size());
   for (KVOROldToNewMapping::LossCallbackData_t& record : records_) {
-    if (!IsKnownQelmEntityTypeName(record.typeName)) continue;
-    auto* entity = static_cast<ENTITY*>(record.entity);
-    if (entity && !entity->is_lost())
-      trackers_.push_back(new ATTRIB_NQV_QELM_REPLINKER_TRACKER(entity, &record, nullptr, nullptr));
+    if (!Follows(record)) continue;
+    trackers_.push_back(new ATTRIB_NQV_QELM_REPLINKER_TRACKER(static_cast<ENTITY*>(record.entity),
+                                                              &record, nullptr, nullptr));
+  }
+}
+
+void KVORQelmLossTracking::AssignRecordsToBodies() {
+  callback_->RetrieveLossCallbackEntities(records_);
+  trackers_.assign(records_.size(), nullptr);
+  for (int k = 0; k < records_.count(); ++k) {
+    if (!Follows(records_[k])) continue;
+    if (const BODY* body = bodyOf(static_cast<const ENTITY*>(records_[k].entity)))
+      recordsOfBody_[body].push_back(k);
+  }
+}
+
+void KVORQelmLossTracking::AttachTrackersBelow(const BODY& body) {
+  const auto found = recordsOfBody_.find(&body);
+  if (found == recordsOfBody_.end()) return;
+  for (const int k : found->second) {
+    // A body repaired again keeps its trackers, unless a failed block took them away.
+    if (trackers_[k] && !trackers_[k]->is_lost()) continue;
+    trackers_[k] = new ATTRIB_NQV_QELM_REPLINKER_TRACKER(static_cast<ENTITY*>(records_[k].entity),
+                                                         &records_[k], nullptr, nullptr);
   }
 }
 
@@ -49,7 +81,7 @@ void KVORQelmLossTracking::AttachTrackers() {
 void KVORQelmLossTracking::RemoveTrackers() {
   callback_->FinalizeLossCallback();
   for (ATTRIB_NQV_QELM_REPLINKER_TRACKER* tracker : trackers_) {
-    if (tracker->is_lost()) continue;
+    if (!tracker || tracker->is_lost()) continue;
     tracker->invalidate();
     tracker->lose();
   }

@@ -99,7 +99,9 @@ Qe_BodyTags KVORQelmParallelPostProcess::RunPass(int first, int end) {
   for (int i = first; i < end; ++i) items_[i].index = i;
   CopyItems(first, end);
 
-  const KVORQelmLossTracking tracking(callback_);
+  KVORQelmLossTracking tracking(callback_, KVORQelmLossTracking::PerBody());
+  tracking_ = &tracking;
+  const KVORScopeExit untrack([&] { tracking_ = nullptr; });
   Qe_BodyTags newBodies;
   RunItems(first, end, [&] { RepairRangeParallel(first, end, newBodies); });
   return newBodies;
@@ -157,7 +159,11 @@ void KVORQelmParallelPostProcess::ExecuteJob(KVORQelmHealItem& item) {
       item.collectionAdds.clear();
     return;
   }
-  if (item.body) RepairOrKeep(item.body, item.newBodies, [&] { RepairItem(item); });
+  if (!item.body) return;
+  RepairOrKeep(item.body, item.newBodies, [&] {
+    if (tracking_) tracking_->AttachTrackersBelow(*entityOf(item.body));
+    RepairItem(item);
+  });
 }
 
 void KVORQelmParallelPostProcess::RepairOrKeep(Qe_BodyTag*& body, Qe_BodyTags& newBodies,

@@ -40,6 +40,16 @@ bool meetAtOneVertex(const FACE* first, const FACE* second, const EDGE* edge,
          (edges.size() == 1 && edges.front() == edge && vertices.front() == vertex);
 }
 
+/// The edges that start or end at `vertex`: those that its fans reach and, since a damaged body's
+/// loops may not close around it, any other edge of the body.
+std::vector<EDGE*> edgesEndingAt(const VERTEX& vertex, const EDGE* edge) {
+  ENTITY_LIST found(edgesOf(&vertex));
+  for (EDGE* other : edgesOf(bodyOf(edge ? static_cast<const ENTITY*>(edge) : &vertex))) {
+    if (other->start() == &vertex || other->end() == &vertex) found.add(other);
+  }
+  return found.to_vector<EDGE>();
+}
+
 void removeEmptyLoop(LOOP& loop) {
   FACE* face = loop.face();
   const bool lastLoop = face && face->loop() == &loop && !loop.next();
@@ -116,7 +126,7 @@ void Qe_EdgeProcessor::replaceVertex(VERTEX* oldVertex, VERTEX* newVertex, EDGE*
                                      bool* facesMeetAtVertex) {
   if (!oldVertex || !newVertex || oldVertex == newVertex) return;
   const std::vector<FACE*> faces = facesOf(edge);
-  const std::vector<EDGE*> edges = edgesOf(oldVertex);
+  const std::vector<EDGE*> edges = edgesEndingAt(*oldVertex, edge);
   removeEdgeGroup(oldVertex, edge);
   merge_attrib(newVertex, oldVertex);
   moveEdgeEnds(edges, *oldVertex, *newVertex);

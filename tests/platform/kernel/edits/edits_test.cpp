@@ -1,4 +1,4 @@
-#include <gtest/gtest.h>
+#include <gmock/gmock.h>
 
 #include <numbers>
 
@@ -343,6 +343,22 @@ TEST_F(Edits, AnEdgeOverAPoleIsSplitThere) {
   EXPECT_EQ(edgesOf(body).size(), 3u);
   EXPECT_NEAR(ent_area_prop(body), 2 * kPi, 1e-5);
   EXPECT_TRUE(checksClean(body));
+}
+
+TEST_F(Edits, ACutInAClosedEdgeThatItsLoopRunsBothWaysLeavesBothPiecesAtItsVertex) {
+  // A slit round a whole circle: the loop goes round one way and back the other, so that the two
+  // pieces meet the vertex in separate fans.
+  BODY* body = keep(build::sheet({build::rectangle(-2, -2, 2, 2)}));
+  FACE* face = build::firstFace(body);
+  remove_loop(face->loop());
+  EDGE* slit = build::edge(ellipse({0, 0, 0}, {0, 0, 1}, {1, 0, 0}), {-kPi, kPi});
+  set_loops(*face, {new LOOP});
+  set_coedges(*face->loop(), {new COEDGE(slit, FORWARD), new COEDGE(slit, REVERSED)});
+  VERTEX* vertex = slit->start();
+  ASSERT_EQ(slit->end(), vertex);
+  const std::vector<EDGE*> pieces = split_edge_at(*slit, {0});
+  ASSERT_EQ(pieces.size(), 1u);
+  EXPECT_THAT(edgesOf(vertex), testing::UnorderedElementsAre(slit, pieces[0]));
 }
 
 }  // namespace
