@@ -51,8 +51,8 @@ struct Strip {
   bool operator==(const Strip&) const = default;
 };
 
-/// Homogeneous points; nothing unless all are finite, and the weights none or as many, positive,
-/// and the largest within 1e15 times the smallest.
+/// Homogeneous points; nothing unless all are finite and far from overflow, and the weights none or
+/// as many, positive, and the largest within 1e15 times the smallest.
 std::optional<std::vector<Weighted>> weigh(std::span<const Vec> points,
                                            std::span<const double> weights);
 /// Whether the weights differ. When they do not, all are made exactly 1.

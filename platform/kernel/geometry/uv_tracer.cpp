@@ -7,6 +7,12 @@
 namespace {
 
 constexpr size_t kMostNodes = 20000;
+/// A step that misses the tolerance is still taken once it is the shortest, as at a sharp turn of
+/// the feet. A curve that needs more such steps than this does not follow the surface.
+constexpr int kMostForcedSteps = 100;
+/// A curve further off the surface than this many tolerances does not lie on it: its feet need not
+/// even move continuously, and finding each of them takes the searches their longest.
+constexpr double kFarthestGap = 1e4;
 /// As fractions of the whole range: the shortest step, and the step along a collapsed line.
 constexpr double kShortestStep = 1e-7, kPoleStep = 1e-7;
 
@@ -124,11 +130,13 @@ bool uv_tracer::advanceTo(const Stop& stop) {
 
     const uv_node to = nodeAtStep(from, t, stop, last);
     const double error = stepError(from, to);
-    if (!std::isfinite(error) || nodes_.size() > kMostNodes) return false;
+    if (!std::isfinite(error) || nodes_.size() > kMostNodes || gap_ > kFarthestGap * tol_)
+      return false;
 
     const bool good = error <= tol_ + stop.miss && !turnsTooFar(from, to);
     if (good || step <= shortest) {
       if (error > 10 * std::max({tol_, gap_, ZEQresfit})) return false;
+      if (!good && ++forcedSteps_ > kMostForcedSteps) return false;
       nodes_.push_back(to);
       achieved_ = std::max(achieved_, error);
     }

@@ -55,5 +55,7 @@ class uv_tracer {
   std::vector<uv_node> nodes_;
   /// The largest so far of: the error, the distance to the surface, the surface's speeds.
   double achieved_ = 0, gap_ = 0;
+  /// How many steps were taken that miss the tolerance.
+  int forcedSteps_ = 0;
   ZEQpar_vec speeds_;
 };

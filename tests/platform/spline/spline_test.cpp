@@ -168,6 +168,10 @@ TEST(Spline, BadDataMakesNothing) {
   EXPECT_FALSE(Curve::make(2, three, {}, Numbers{1, 1, 1, 1, 1, 1}));
   EXPECT_FALSE(Curve::make(2, three, {}, Numbers{0, 0, 0, nan, 1, 1}));
   EXPECT_FALSE(Curve::make(2, Points{{0, 0}, {nan, 1}, {2, 0}}, {}, knots));
+  // Squares and derivatives of points so far out overflow.
+  EXPECT_FALSE(Curve::make(2, Points{{0, 0}, {1, -1e308}, {2, 0}}, {}, knots));
+  EXPECT_FALSE(Curve::make(2, Points{{0, 0}, {1e200, 1}, {2, 0}}, {}, knots));
+  EXPECT_TRUE(Curve::make(2, Points{{0, 0}, {1e150, 1}, {2, 0}}, {}, knots));
   // Weights so far apart that the lesser points are lost in rounding give a shape of noise.
   for (const Numbers& weights :
        {Numbers{1, 0, 1}, {1, -1, 1}, {1, nan, 1}, {1, 1}, {1, 1e150, 1}, {1, 1e-16, 1}}) {

@@ -5,6 +5,7 @@
 
 #include "kernel/geometry/bs_surface.h"
 #include "kernel/geometry/projection.h"
+#include "kernel/geometry/uv_tracer.h"
 #include "samples.h"
 
 using namespace samples;
@@ -385,6 +386,35 @@ TEST(Projection, FollowsACurveThatLiesOffTheSurfaceAndTakesThePeriodAskedFor) {
   EXPECT_NEAR(project_curve(lifted, {0, 1}, s, ZEQresfit, ZEQpar_pos(2, 13)).eval_position(0).v,
               4 * kPi, 0.01);
   EXPECT_TRUE(project_curve(lifted, ZEQinterval::unbounded(), s).undefined());
+}
+
+/// A flat quadratic net over [0, 4]², with the point at `peak` raised to `height`.
+spline flatNet(double height = 0, std::array<int, 2> peak = {2, 1}) {
+  const double knots[] = {0, 0, 0, 1, 2, 3, 3, 3};
+  std::vector<ZEQposition> points;
+  for (int i = 0; i < 5; ++i) {
+    for (int j = 0; j < 5; ++j)
+      points.emplace_back(i, j, i == peak[0] && j == peak[1] ? height : 0);
+  }
+  return spline(bs3_surface_from_ctrlpts({2, 5, knots}, {2, 5, knots}, points, {}));
+}
+
+TEST(Projection, GivesUpSoonOnACurveWhoseFeetNeverSettle) {
+  // One point pulled out by far more than the net's size: on the spike, rounding alone moves the
+  // feet of a curve of the surface by more than the tolerance at every step.
+  const spline spike = flatNet(1e15);
+  const std::unique_ptr<curve> across = spike.param_line(0, 1.3);
+  uv_tracer tracer(*across, {0.2, 2.8}, spike, ZEQresfit);
+  EXPECT_FALSE(tracer.trace({}));
+  EXPECT_LT(tracer.nodes().size(), 1000u);
+}
+
+TEST(Projection, RefusesACurveFarOffTheSurface) {
+  const spline flat = flatNet();
+  for (const auto& [height, made] : {std::pair{0.5, true}, {50.0, false}}) {
+    const straight above({0.5, 1.5, height}, {1, 1, 0});
+    EXPECT_EQ(!project_curve(above, {0, 2}, flat, ZEQresfit).undefined(), made) << height;
+  }
 }
 
 TEST(Pcurves, ReversalAndOffsetSurviveSplittingAndBaking) {
