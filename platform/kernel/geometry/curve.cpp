@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "kernel/geometry/descent.h"
 #include "kernel/geometry/ranges.h"
 
 namespace {
@@ -59,6 +60,12 @@ ZEQunit_vector curve::eval_direction(double t, evaluate_curve_side side) const {
 curve_foot curve::closest_point(const ZEQposition& p, const ZEQinterval& range) const {
   const double t = range.clamp(param(p));
   return {eval_position(t), t};
+}
+
+std::optional<curve_foot> curve::closest_point_within(const ZEQposition& p,
+                                                      const ZEQinterval& range,
+                                                      double within) const {
+  return foot_within(p, closest_point(p, range), within);
 }
 
 bool curve::test_point(const ZEQposition& p, std::optional<double> guess, double tol) const {

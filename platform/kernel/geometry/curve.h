@@ -63,6 +63,11 @@ class curve {
   virtual curve_foot point_perp(const ZEQposition& p, std::optional<double> guess = {}) const = 0;
   /// The nearest point of the stretch `range`, ends included.
   virtual curve_foot closest_point(const ZEQposition& p, const ZEQinterval& range) const;
+  /// The foot of `closest_point` when it lies within `within` of `p`; none when no point of the
+  /// stretch does. Cheaper where most of the curve keeps further off, which is not searched.
+  virtual std::optional<curve_foot> closest_point_within(const ZEQposition& p,
+                                                         const ZEQinterval& range,
+                                                         double within) const;
   double param(const ZEQposition& p, std::optional<double> guess = {}) const {
     return point_perp(p, guess).param;
   }

@@ -182,7 +182,7 @@ std::vector<curve_foot> sample_curve(const curve& cu, const ZEQinterval& range) 
 }
 
 curve_foot nearest_from_samples(const curve& cu, const ZEQposition& p,
-                                std::span<const curve_foot> samples) {
+                                std::span<const curve_foot> samples, double within) {
   curve_foot best = *std::ranges::min_element(
       samples, {}, [&](const curve_foot& sample) { return (sample.position - p).len_sq(); });
   double bestGap = distance(p, best.position);
@@ -193,7 +193,7 @@ curve_foot nearest_from_samples(const curve& cu, const ZEQposition& p,
     const double along =
         length2 > 0 ? std::clamp(dot(p - a.position, chord) / length2, 0.0, 1.0) : 0.5;
     // Between samples the curve stays within a third of the chord's length of the chord.
-    const double reach = bestGap + std::sqrt(length2) / 3;
+    const double reach = std::min(bestGap, within) + std::sqrt(length2) / 3;
     if ((a.position + along * chord - p).len_sq() > reach * reach) continue;
 
     // Starting off the ends avoids a kink, or a point where the derivative vanishes.

@@ -2,6 +2,8 @@
 
 // Nearest points by iteration, for geometry that has no closed form.
 
+#include <limits>
+#include <optional>
 #include <span>
 
 #include "kernel/geometry/curve.h"
@@ -13,9 +15,19 @@ surface_foot descend(const surface& s, const ZEQposition& p, const ZEQpar_pos& s
                      const ZEQpar_box& bounds);
 
 /// The nearest point of the stretch that the ascending `samples` cover; there must be one or more,
-/// dense enough for the curve to bend little between two of them.
+/// dense enough for the curve to bend little between two of them. Pieces between samples that keep
+/// further than `within` from `p` are not searched: the foot is the nearest point when that lies
+/// within `within`, and otherwise further off.
 curve_foot nearest_from_samples(const curve& cu, const ZEQposition& p,
-                                std::span<const curve_foot> samples);
+                                std::span<const curve_foot> samples,
+                                double within = std::numeric_limits<double>::infinity());
+
+/// `foot`, or none when it lies further than `within` from `p`.
+inline std::optional<curve_foot> foot_within(const ZEQposition& p, const curve_foot& foot,
+                                             double within) {
+  if (distance(p, foot.position) > within) return {};
+  return foot;
+}
 
 /// Points of the stretch `range`, dense enough for `nearest_from_samples`.
 std::vector<curve_foot> sample_curve(const curve& cu, const ZEQinterval& range);

@@ -1,6 +1,7 @@
 #include "kernel/geometry/intcurve.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "kernel/geometry/bs_curve.h"
 #include "kernel/geometry/descent.h"
@@ -84,13 +85,26 @@ curve_foot intcurve::point_perp(const ZEQposition& p, std::optional<double> gues
 }
 
 curve_foot intcurve::closest_point(const ZEQposition& p, const ZEQinterval& range) const {
+  return nearest_sampled(p, range, std::numeric_limits<double>::infinity());
+}
+
+std::optional<curve_foot> intcurve::closest_point_within(const ZEQposition& p,
+                                                         const ZEQinterval& range,
+                                                         double within) const {
+  return foot_within(p, nearest_sampled(p, range, within), within);
+}
+
+/// The nearest point of `range`, searching only the pieces that may come within `within`.
+curve_foot intcurve::nearest_sampled(const ZEQposition& p, const ZEQinterval& range,
+                                     double within) const {
   const ZEQinterval natural = natural_range();
   ZEQinterval stretch = natural_period() > 0 && range.finite() ? range : range & natural;
   if (stretch.empty()) stretch = range.empty() ? natural : range;
-  if (stretch != natural) return nearest_from_samples(*this, p, sample_curve(*this, stretch));
+  if (stretch != natural)
+    return nearest_from_samples(*this, p, sample_curve(*this, stretch), within);
 
   const auto& samples = def().samples[reversed_].get([&] { return sample_curve(*this, natural); });
-  return nearest_from_samples(*this, p, samples);
+  return nearest_from_samples(*this, p, samples, within);
 }
 
 ZEQinterval intcurve::natural_range() const {

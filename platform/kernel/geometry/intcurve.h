@@ -60,6 +60,8 @@ class intcurve final : public curve {
                        evaluate_curve_side side = evaluate_curve_unknown) const override;
   curve_foot point_perp(const ZEQposition& p, std::optional<double> guess = {}) const override;
   curve_foot closest_point(const ZEQposition& p, const ZEQinterval& range) const override;
+  std::optional<curve_foot> closest_point_within(const ZEQposition& p, const ZEQinterval& range,
+                                                 double within) const override;
   ZEQinterval natural_range() const override;
   double natural_period() const override;
   intcurve& operator*=(const ZEQtransf& transf) override;
@@ -71,6 +73,7 @@ class intcurve final : public curve {
  private:
   void reverse() override { reversed_ = !reversed_; }
   const int_cur& def() const;
+  curve_foot nearest_sampled(const ZEQposition& p, const ZEQinterval& range, double within) const;
 
   std::shared_ptr<int_cur> def_;
   bool reversed_ = false;

@@ -84,11 +84,11 @@ void uv_tracer::addPoleStops(const surface_singularity& pole, std::vector<Stop>&
     atAnEnd = true;
   }
   if (atAnEnd) return;
-  const curve_foot nearest = curve_.closest_point(pole.position, range_);
-  const double miss = distance(nearest.position, pole.position);
-  const auto known = [&](const Stop& stop) { return stop.t == nearest.param; };
-  if (miss <= reach && std::ranges::none_of(stops, known))
-    stops.push_back({nearest.param, pole, miss});
+  const auto nearest = curve_.closest_point_within(pole.position, range_, reach);
+  if (!nearest) return;
+  const auto known = [&](const Stop& stop) { return stop.t == nearest->param; };
+  if (std::ranges::none_of(stops, known))
+    stops.push_back({nearest->param, pole, distance(nearest->position, pole.position)});
 }
 
 /// A start on the seam of a closed surface has two feet: a point further on tells which is meant.

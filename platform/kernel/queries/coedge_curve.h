@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <optional>
 
 #include "kernel/geometry/curve.h"
 #include "kernel/geometry/entities.h"
@@ -28,6 +29,11 @@ class coedge_curve {
   curve_foot closest_point(const ZEQposition& p) const {
     const curve_foot foot = curve_.closest_point(p, range_ * sign_);
     return {foot.position, sign_ * foot.param};
+  }
+  std::optional<curve_foot> closest_point_within(const ZEQposition& p, double within) const {
+    std::optional<curve_foot> foot = curve_.closest_point_within(p, range_ * sign_, within);
+    if (foot) foot->param *= sign_;
+    return foot;
   }
   std::vector<double> spans(const ZEQinterval& part) const {
     std::vector<double> breaks = curve_.spans(part * sign_);

@@ -163,11 +163,8 @@ std::vector<double> cutsAtPoles(const face_chart& chart, const COEDGE& coedge,
   const ZEQinterval inner = range.widened(-2 * kPoleStandOff * range.length());
   std::vector<double> cuts{range.start_pt(), range.end_pt()};
   for (const surface_singularity& pole : chart.poles()) {
-    const curve_foot foot = along.closest_point(pole.position);
-    if (inner.contains(foot.param) &&
-        same_point(foot.position, pole.position, reachOf(*coedge.edge()))) {
-      cuts.push_back(foot.param);
-    }
+    const auto foot = along.closest_point_within(pole.position, reachOf(*coedge.edge()));
+    if (foot && inner.contains(foot->param)) cuts.push_back(foot->param);
   }
   std::ranges::sort(cuts);
   cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());

@@ -88,6 +88,33 @@ TEST(Curves, AWideArcIsInvertedFromNearItsCentre) {
   }
 }
 
+TEST(Curves, AQueryWithinAReachGivesTheNearestFootOrNone) {
+  for (const auto& [name, c] : curves()) {
+    SCOPED_TRACE(name);
+    const ZEQinterval range = finitePart(c->param_range());
+    const ZEQinterval part(range.interpolate(0.2), range.interpolate(0.7));
+    for (int i = 0; i < 40; ++i) {
+      const ZEQposition p = scattered(i);
+      const curve_foot nearest = c->closest_point(p, part);
+      const double gap = distance(p, nearest.position);
+      const std::optional<curve_foot> inReach = c->closest_point_within(p, part, 1.01 * gap);
+      ASSERT_TRUE(inReach);
+      EXPECT_EQ(inReach->param, nearest.param);
+      EXPECT_SAME(inReach->position, nearest.position, 0.0);
+      EXPECT_FALSE(c->closest_point_within(p, part, 0.99 * gap));
+    }
+  }
+
+  // From its centre every piece of a wide circle is as near as any other.
+  const intcurve wide(bs3_curve_make_ell(ellipse({}, kZ, 1e6 * kX), 0, 2 * kPi, ZEQresfit));
+  EXPECT_FALSE(wide.closest_point_within(ZEQposition(), wide.param_range(), 1e3));
+  const ZEQposition beside(0, 1e6 - 0.5, 0.2);
+  const std::optional<curve_foot> foot = wide.closest_point_within(beside, wide.param_range(), 1);
+  ASSERT_TRUE(foot);
+  EXPECT_EQ(foot->param, wide.closest_point(beside, wide.param_range()).param);
+  EXPECT_SAME(foot->position, ZEQposition(0, 1e6, 0), ZEQresfit);
+}
+
 TEST(Curves, AnEllipseSplineKeepsToTheEllipseAtEqualParametersOrIsNotMade) {
   for (const double radius : {1e3, 1e6, 2147483648.0}) {
     SCOPED_TRACE(radius);
