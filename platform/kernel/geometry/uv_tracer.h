@@ -56,4 +56,5 @@ class uv_tracer {
   /// The largest so far of: the error, the distance to the surface, the surface's speeds.
   double achieved_ = 0, gap_ = 0;
   ZEQpar_vec speeds_;
+  int shortSteps_ = 0;
 };
