@@ -15,6 +15,12 @@ constexpr int kMostForcedSteps = 100;
 constexpr double kFarthestGap = 1e4;
 /// As fractions of the whole range: the shortest step, and the step along a collapsed line.
 constexpr double kShortestStep = 1e-7, kPoleStep = 1e-7;
+/// Steps no longer than this fraction of the range are short. A sound curve takes a few of them
+/// beside a kink of the surface or a pole; a trace that needs more than the most short steps
+/// follows feet that race over a surface bending on a far smaller scale than the curve, as one torn
+/// by a wild control point does, and it fails there rather than creep on to its limit of nodes.
+constexpr double kShortStep = 1e-5;
+constexpr int kMostShortSteps = 200;
 
 /// How fast the foot moves in uv when the point, `gap` off the surface, moves with `velocity`.
 ZEQpar_vec footVelocity(const surface_point& at, const ZEQvector& gap, const ZEQvector& velocity) {
@@ -137,6 +143,7 @@ bool uv_tracer::advanceTo(const Stop& stop) {
     if (good || step <= shortest) {
       if (error > 10 * std::max({tol_, gap_, ZEQresfit})) return false;
       if (!good && ++forcedSteps_ > kMostForcedSteps) return false;
+      if (step <= kShortStep * range_.length() && ++shortSteps_ > kMostShortSteps) return false;
       nodes_.push_back(to);
       achieved_ = std::max(achieved_, error);
     }

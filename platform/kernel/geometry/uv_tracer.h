@@ -58,4 +58,5 @@ class uv_tracer {
   /// How many steps were taken that miss the tolerance.
   int forcedSteps_ = 0;
   ZEQpar_vec speeds_;
+  int shortSteps_ = 0;
 };

@@ -444,6 +444,39 @@ TEST(Projection, RefusesACurveFarOffTheSurface) {
   }
 }
 
+/// A flat net of degree 12 by 2 over x from 0 to 12 and y from 0 to 10, as a lofted side has,
+/// with one of its middle points raised to `height`.
+spline raisedNet(double height) {
+  constexpr int kDegreeU = 12, kDegreeV = 2;
+  std::vector<double> knotsU(kDegreeU + 1, 0.0), knotsV(kDegreeV + 1, 0.0);
+  knotsU.resize(2 * kDegreeU + 2, 1.0);
+  knotsV.resize(2 * kDegreeV + 2, 1.0);
+  std::vector<ZEQposition> points;
+  for (int i = 0; i <= kDegreeU; ++i) {
+    for (int j = 0; j <= kDegreeV; ++j) points.emplace_back(i, 5 * j, 0);
+  }
+  points[8 * (kDegreeV + 1) + 1].z = height;
+  return spline(bs3_surface_from_ctrlpts({kDegreeU, kDegreeU + 1, knotsU},
+                                         {kDegreeV, kDegreeV + 1, knotsV}, points, {}));
+}
+
+TEST(Projection, GivesUpSoonOnASurfaceThatAWildControlPointHasTorn) {
+  // Raised to 1e15, the net climbs steeply from its edge y = 0, and the feet of a line beside
+  // that edge race over it in steps far shorter than the line's.
+  const straight besideTheEdge({0, 0.01, 0}, kX);
+  const ZEQinterval range(0, 12);
+  const spline flat = raisedNet(0);
+  uv_tracer sound(besideTheEdge, range, flat, ZEQresfit);
+  EXPECT_TRUE(sound.trace({}));
+  EXPECT_TRUE(sound.linear());
+
+  const spline torn = raisedNet(1e15);
+  uv_tracer tracer(besideTheEdge, range, torn, ZEQresfit);
+  EXPECT_FALSE(tracer.trace({}));
+  EXPECT_LT(tracer.nodes().size(), 2000u);
+  EXPECT_TRUE(project_curve(besideTheEdge, range, torn).undefined());
+}
+
 TEST(Pcurves, ReversalAndOffsetSurviveSplittingAndBaking) {
   pcurve line(make_uv_line({0, 0}, {4, 2}, {1, 3}), 0, plane({}, kZ));
   line.negate() += {10, 0};
