@@ -57,7 +57,7 @@ class QE_EXPORT KVORQelmBRepCreator : public KVORMemoryManaged {
   const KVORQelmEntityTransfer& GetTransfer() const { return transfer_; }
 
   /// Where a source vertex lies in the target: the origin when the source does not say, nothing
-  /// when it has no geometry exporter.
+  /// when it has no geometry exporter. A position beyond reach fails the build, with a warning.
   std::optional<ZEQposition> PositionOf(const KVORIdentifier& vertex) const;
 
  protected:

@@ -133,6 +133,19 @@ restore_def holder() {
           [](geometry_reader& in) -> ENTITY* { return new T(get(in, Type<Value>())); }};
 }
 
+/// A point too far out for any distance from it to be measured is refused.
+restore_def pointHolder() {
+  return {APOINT::kClass,
+          [](const ENTITY& entity, geometry_writer& out) {
+            out.write_position(static_cast<const APOINT&>(entity).coords());
+          },
+          [](geometry_reader& in) -> ENTITY* {
+            const ZEQposition position = in.read_position();
+            if (!position.within_reach()) entity_reader::fail("a point lies beyond reach");
+            return new APOINT(position);
+          }};
+}
+
 /// The record's name and its equation both give the kind, and must agree.
 template <class T>
 ENTITY* ofKind(ENTITY* entity) {
@@ -190,7 +203,7 @@ const restore_def kRecords[] = {
     topology<TEDGE>(),
     restore_def::of<VERTEX>(),
     topology<TVERTEX>(),
-    holder<APOINT, &APOINT::coords>(),
+    pointHolder(),
     holder<TRANSFORM, &TRANSFORM::transform>(),
     holder<WCS, &WCS::to_model>(),
     holder<PCURVE, &PCURVE::equation>(),

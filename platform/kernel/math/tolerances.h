@@ -8,3 +8,6 @@ inline constexpr double ZEQresnor = 1e-10;
 inline constexpr double ZEQresfit = 1e-3;
 /// Numbers smaller than this are rounding noise.
 inline constexpr double ZEQresmch = 1e-11;
+/// Beyond this a coordinate's square, which every distance takes, overflows: nothing about a
+/// position so far out can be measured.
+inline constexpr double ZEQlargest_coordinate = 1e154;

@@ -107,6 +107,11 @@ struct ZEQposition {
   constexpr ZEQvector vector() const { return {x, y, z}; }
   constexpr double operator[](int axis) const { return vector()[axis]; }
   bool is_finite() const { return vector().is_finite(); }
+  /// Whether distances from here can be measured: no coordinate beyond `ZEQlargest_coordinate`.
+  bool within_reach() const {
+    return std::abs(x) <= ZEQlargest_coordinate && std::abs(y) <= ZEQlargest_coordinate &&
+           std::abs(z) <= ZEQlargest_coordinate;
+  }
 
   constexpr ZEQposition& operator+=(const ZEQvector& v) {
     return *this = ZEQposition(vector() + v);

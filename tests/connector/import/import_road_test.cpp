@@ -587,6 +587,28 @@ TEST(Import, AFaceWithoutSurfaceIsTakenOutWithItsBuildersWarning) {
   EXPECT_TRUE(checksClean(run.bodies().at(0)));
 }
 
+TEST(Import, AVertexBeyondMeasurableReachTakesOutItsBodyAlone) {
+  const struct {
+    const char* model;
+    int vertex;
+    std::size_t bodiesLeft;
+  } cases[] = {{"solids/unit-cube", 2, 0},
+               {"sheets/open-box", 0, 0},
+               {"wires/wires-and-point", 0, 2},
+               {"wires/wires-and-point", 5, 2}};
+  for (const auto& [name, vertex, bodiesLeft] : cases) {
+    SCOPED_TRACE(std::string(name) + " vertex " + std::to_string(vertex));
+    model::Model model = testModel(name);
+    model.vertices.at(vertex).point.y = -1e308;
+    ImportRun run;
+    run.from(model);
+    EXPECT_THAT(run.bodies(), SizeIs(bodiesLeft));
+    for (const BODY* body : run.bodies()) EXPECT_TRUE(checksClean(body));
+    EXPECT_THAT(run.fired(Kind::Warning),
+                ElementsAre("VERTEX lies beyond the reach of measurement, removing the body."));
+  }
+}
+
 TEST(Import, AnInvalidLoopIsLeftOutAndThePCurvesStayWithTheirCoedges) {
   SourceWith<InvalidFirstLoop> source(testModel("sheets/wave"));
   ImportRun run;

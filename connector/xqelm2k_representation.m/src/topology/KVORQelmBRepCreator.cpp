@@ -5,6 +5,7 @@
 #include "KVORQelmPairFixer.h"
 #include "kernel/geometry/entities.h"
 #include "kernel/state/api_block.h"
+#include "kernel/state/outcome.h"
 #include "kernel/topology/walk.h"
 #include "qe_export_steps.h"
 #include "qe_value_types.h"
@@ -79,7 +80,12 @@ std::optional<ZEQposition> KVORQelmBRepCreator::PositionOf(const KVORIdentifier&
   exporter_.GetVertexPoint(vertex, sourcePoint);
   KVORPoint3D point;
   geometry_->GetCartesianPointData(sourcePoint, point);
-  return Qe_Pt3(context_.GetMorph().mapPosition(point)).position();
+  const ZEQposition position = Qe_Pt3(context_.GetMorph().mapPosition(point)).position();
+  if (!position.within_reach()) {
+    KVORWarningEvent::Fire("VERTEX lies beyond the reach of measurement, removing the body.");
+    sys_error(API_BAD_GEOMETRY, "a vertex lies beyond reach");
+  }
+  return position;
 }
 
 void KVORQelmBRepCreator::ImportAliasAttributes(const KVORIdentifier& source, ENTITY* entity) {

@@ -187,6 +187,7 @@ TEST_F(ModelFile, ADamagedFileIsRefusedWithItsLine) {
        "line 2: it lists an entity that has another owner"},
       {header + "1 gizmo ( )\n" + point, "line 2: expected a known kind of record, found 'gizmo'"},
       {header + "1 point 0 nan 0 ( )\n" + point, "line 2: a number is not finite"},
+      {header + "1 point 0 -1e308 0 ( )\n" + point, "line 2: a point lies beyond reach"},
       {header + "1 pcurve 1 0 4 0 1 0 1 0", "line 2: the knots do not ascend"},
       {header + "1 intcurve-curve intcurve 0 ref 0 ( )\n" + point, "line 2: expected an integer"},
       {header + nested, "line 2: the geometry is nested too deeply"},
