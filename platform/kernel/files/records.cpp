@@ -50,7 +50,12 @@ int get(entity_reader& in, Type<int>) { return in.read_int(); }
 double get(entity_reader& in, Type<double>) { return in.read_real(); }
 std::string get(entity_reader& in, Type<std::string>) { return in.read_string(); }
 ZEQvector get(entity_reader& in, Type<ZEQvector>) { return in.read_vector(); }
-ZEQposition get(entity_reader& in, Type<ZEQposition>) { return in.read_position(); }
+/// A point too far out for any distance from it to be measured is refused.
+ZEQposition get(entity_reader& in, Type<ZEQposition>) {
+  const ZEQposition position = in.read_position();
+  if (!position.within_reach()) entity_reader::fail("a point lies beyond reach");
+  return position;
+}
 pcurve get(geometry_reader& in, Type<pcurve>) { return in.read_pcurve(); }
 
 std::wstring get(entity_reader& in, Type<std::wstring>) {
@@ -133,19 +138,6 @@ restore_def holder() {
           [](geometry_reader& in) -> ENTITY* { return new T(get(in, Type<Value>())); }};
 }
 
-/// A point too far out for any distance from it to be measured is refused.
-restore_def pointHolder() {
-  return {APOINT::kClass,
-          [](const ENTITY& entity, geometry_writer& out) {
-            out.write_position(static_cast<const APOINT&>(entity).coords());
-          },
-          [](geometry_reader& in) -> ENTITY* {
-            const ZEQposition position = in.read_position();
-            if (!position.within_reach()) entity_reader::fail("a point lies beyond reach");
-            return new APOINT(position);
-          }};
-}
-
 /// The record's name and its equation both give the kind, and must agree.
 template <class T>
 ENTITY* ofKind(ENTITY* entity) {
@@ -203,7 +195,7 @@ const restore_def kRecords[] = {
     topology<TEDGE>(),
     restore_def::of<VERTEX>(),
     topology<TVERTEX>(),
-    pointHolder(),
+    holder<APOINT, &APOINT::coords>(),
     holder<TRANSFORM, &TRANSFORM::transform>(),
     holder<WCS, &WCS::to_model>(),
     holder<PCURVE, &PCURVE::equation>(),
