@@ -10,15 +10,6 @@ constexpr double kWeightNoise = 1e-13;
 /// Beyond this ratio of the largest weight to the smallest, the points of small weight are lost
 /// in the rounding of the sums that evaluate a spline, and its shape is noise.
 constexpr double kWidestWeightRatio = 1e15;
-/// Beyond this a coordinate's square, which every distance takes, overflows; so do the
-/// derivatives of a net with such a point. Such a net has no geometry that can be measured.
-constexpr double kLargestCoordinate = 1e154;
-
-bool withinReach(const Vec& p) {
-  return std::abs(p.x) <= kLargestCoordinate && std::abs(p.y) <= kLargestCoordinate &&
-         std::abs(p.z) <= kLargestCoordinate;
-}
-
 /// The span of `t`, passing over empty ones at the ends of knots that are not yet clamped.
 int solidSpan(const Knots& knots, double t) {
   int span = knots.span(t);

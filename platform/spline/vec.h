@@ -15,6 +15,16 @@ struct Vec {
   bool operator==(const Vec&) const = default;
 };
 
+/// Beyond this a coordinate's square, which every distance takes, overflows, and so do the
+/// derivatives of a net with such a point: nothing about a position so far out can be measured.
+inline constexpr double kLargestCoordinate = 1e154;
+
+/// Whether distances from `p` can be measured: no coordinate beyond `kLargestCoordinate`.
+inline bool withinReach(const Vec& p) {
+  return std::abs(p.x) <= kLargestCoordinate && std::abs(p.y) <= kLargestCoordinate &&
+         std::abs(p.z) <= kLargestCoordinate;
+}
+
 constexpr Vec operator+(const Vec& a, const Vec& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 constexpr Vec operator-(const Vec& a, const Vec& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 constexpr Vec operator*(double s, const Vec& v) { return {s * v.x, s * v.y, s * v.z}; }

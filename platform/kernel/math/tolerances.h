@@ -1,5 +1,7 @@
 #pragma once
 
+#include "spline/vec.h"
+
 /// Positions closer than this are the same position.
 inline constexpr double ZEQresabs = 1e-6;
 /// Unit vectors that differ by less than this are the same direction.
@@ -10,4 +12,4 @@ inline constexpr double ZEQresfit = 1e-3;
 inline constexpr double ZEQresmch = 1e-11;
 /// Beyond this a coordinate's square, which every distance takes, overflows: nothing about a
 /// position so far out can be measured.
-inline constexpr double ZEQlargest_coordinate = 1e154;
+inline constexpr double ZEQlargest_coordinate = bspline::kLargestCoordinate;
