@@ -10,7 +10,7 @@
 #include "qe_attrib_class.h"
 
 /// The root of the husk attributes: IGES facts that older kernel files keep on their entities.
-struct QE_EXPORT ATTRIB_DRUV_IGES : entity_of<ATTRIB_DRUV_IGES, ATTRIB> {
+struct ATTRIB_DRUV_IGES : entity_of<ATTRIB_DRUV_IGES, ATTRIB> {
   static const entity_class kClass;
   explicit ATTRIB_DRUV_IGES(ENTITY* owner = nullptr) : entity_of(owner) {}
 };
@@ -36,7 +36,7 @@ class Qe_SpreadingHusk : public Qe_AttribOf<Self, ATTRIB_DRUV_IGES> {
 };
 
 /// One layer, or up to `kMaxLayers`.
-class QE_EXPORT ATTRIB_DRUV_IGES_LAYER final : public Qe_StayingHusk<ATTRIB_DRUV_IGES_LAYER> {
+class ATTRIB_DRUV_IGES_LAYER final : public Qe_StayingHusk<ATTRIB_DRUV_IGES_LAYER> {
  public:
   static const entity_class kClass;
   static constexpr int kMaxLayers = 10;
@@ -65,7 +65,7 @@ class QE_EXPORT ATTRIB_DRUV_IGES_LAYER final : public Qe_StayingHusk<ATTRIB_DRUV
 };
 QE_DECLARE_ATTRIB(ATTRIB_DRUV_IGES_LAYER);
 
-class QE_EXPORT ATTRIB_DRUV_IGES_LABEL final : public Qe_StayingHusk<ATTRIB_DRUV_IGES_LABEL> {
+class ATTRIB_DRUV_IGES_LABEL final : public Qe_StayingHusk<ATTRIB_DRUV_IGES_LABEL> {
  public:
   static const entity_class kClass;
   /// A longer label is cut.
@@ -87,7 +87,7 @@ class QE_EXPORT ATTRIB_DRUV_IGES_LABEL final : public Qe_StayingHusk<ATTRIB_DRUV
 };
 QE_DECLARE_ATTRIB(ATTRIB_DRUV_IGES_LABEL);
 
-class QE_EXPORT ATTRIB_DRUV_IGES_COLOR final : public Qe_StayingHusk<ATTRIB_DRUV_IGES_COLOR> {
+class ATTRIB_DRUV_IGES_COLOR final : public Qe_StayingHusk<ATTRIB_DRUV_IGES_COLOR> {
  public:
   static const entity_class kClass;
   /// A longer name is cut.
@@ -112,8 +112,7 @@ class QE_EXPORT ATTRIB_DRUV_IGES_COLOR final : public Qe_StayingHusk<ATTRIB_DRUV
 };
 QE_DECLARE_ATTRIB(ATTRIB_DRUV_IGES_COLOR);
 
-class QE_EXPORT ATTRIB_DRUV_IGES_LINEWEIGHT final
-    : public Qe_StayingHusk<ATTRIB_DRUV_IGES_LINEWEIGHT> {
+class ATTRIB_DRUV_IGES_LINEWEIGHT final : public Qe_StayingHusk<ATTRIB_DRUV_IGES_LINEWEIGHT> {
  public:
   static const entity_class kClass;
 
@@ -131,8 +130,7 @@ class QE_EXPORT ATTRIB_DRUV_IGES_LINEWEIGHT final
 QE_DECLARE_ATTRIB(ATTRIB_DRUV_IGES_LINEWEIGHT);
 
 /// The number of the directory entry that the owner came from.
-class QE_EXPORT ATTRIB_DRUV_IGES_DE_ENTRY final
-    : public Qe_SpreadingHusk<ATTRIB_DRUV_IGES_DE_ENTRY> {
+class ATTRIB_DRUV_IGES_DE_ENTRY final : public Qe_SpreadingHusk<ATTRIB_DRUV_IGES_DE_ENTRY> {
  public:
   static const entity_class kClass;
 
@@ -150,7 +148,7 @@ class QE_EXPORT ATTRIB_DRUV_IGES_DE_ENTRY final
 };
 QE_DECLARE_ATTRIB(ATTRIB_DRUV_IGES_DE_ENTRY);
 
-class QE_EXPORT ATTRIB_DRUV_IGES_LINEFONT final : public Qe_StayingHusk<ATTRIB_DRUV_IGES_LINEFONT> {
+class ATTRIB_DRUV_IGES_LINEFONT final : public Qe_StayingHusk<ATTRIB_DRUV_IGES_LINEFONT> {
  public:
   static const entity_class kClass;
 
@@ -182,15 +180,14 @@ class Qe_SurfaceRangeHusk : public Qe_SpreadingHusk<Self> {
   ZEQinterval u_, v_;
 };
 
-struct QE_EXPORT ATTRIB_DRUV_IGES_QELM_SURF_RANGE final
+struct ATTRIB_DRUV_IGES_QELM_SURF_RANGE final
     : Qe_SurfaceRangeHusk<ATTRIB_DRUV_IGES_QELM_SURF_RANGE> {
   static const entity_class kClass;
   using Qe_SurfaceRangeHusk::Qe_SurfaceRangeHusk;
 };
 QE_DECLARE_ATTRIB(ATTRIB_DRUV_IGES_QELM_SURF_RANGE);
 
-struct QE_EXPORT ATTRIB_DRUV_IGES_SURF_RANGE final
-    : Qe_SurfaceRangeHusk<ATTRIB_DRUV_IGES_SURF_RANGE> {
+struct ATTRIB_DRUV_IGES_SURF_RANGE final : Qe_SurfaceRangeHusk<ATTRIB_DRUV_IGES_SURF_RANGE> {
   static const entity_class kClass;
   using Qe_SurfaceRangeHusk::Qe_SurfaceRangeHusk;
 };
@@ -200,7 +197,7 @@ QE_DECLARE_ATTRIB(ATTRIB_DRUV_IGES_SURF_RANGE);
 enum IGES_SRF_MAPPING : int {};
 
 /// The mapping is not saved.
-class QE_EXPORT ATTRIB_DRUV_IGES_SRFMAP final
+class ATTRIB_DRUV_IGES_SRFMAP final
     : public Qe_AttribOf<ATTRIB_DRUV_IGES_SRFMAP, ATTRIB_DRUV_IGES> {
  public:
   static const entity_class kClass;

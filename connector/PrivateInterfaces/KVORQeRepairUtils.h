@@ -1,13 +1,12 @@
 #pragma once
 
 #include "qe_cocoontag.h"
-#include "qe_export.h"
 
 class ENTITY_LIST;
 class KVORQelmDocument;
 
 /// The way into healing, and the body utilities that the healing jobs share.
-class QE_EXPORT KVORQeRepairUtils {
+class KVORQeRepairUtils {
  public:
   /// Heals the cocoon's bodies with the job that the `HealBodyPostProcess` options choose, and
   /// leaves the results in the cocoon. `callback`, which may be null, hears of the entities that

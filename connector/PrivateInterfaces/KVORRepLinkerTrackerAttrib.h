@@ -4,7 +4,7 @@
 #include "toolkit/translation/old_to_new_mapping.h"
 
 /// Hears that a tracked entity has been lost.
-class QE_EXPORT MetaDataLossTracker {
+class MetaDataLossTracker {
  public:
   virtual void TrackedEntityLost(void* data) = 0;
 
@@ -12,7 +12,7 @@ class QE_EXPORT MetaDataLossTracker {
   ~MetaDataLossTracker() = default;
 };
 
-struct QE_EXPORT ATTRIB_NQV_QELM : entity_of<ATTRIB_NQV_QELM, ATTRIB> {
+struct ATTRIB_NQV_QELM : entity_of<ATTRIB_NQV_QELM, ATTRIB> {
   static const entity_class kClass;
   explicit ATTRIB_NQV_QELM(ENTITY* owner = nullptr) : entity_of(owner) {}
 };
@@ -21,7 +21,7 @@ QE_DECLARE_ATTRIB(ATTRIB_NQV_QELM);
 /// Reports the loss of its owner during a healing pass: first to the record's callback, then to the
 /// tracker. It borrows all three pointers, is never saved, and is not handed to a copy of its
 /// owner.
-class QE_EXPORT ATTRIB_NQV_QELM_REPLINKER_TRACKER final
+class ATTRIB_NQV_QELM_REPLINKER_TRACKER final
     : public Qe_AttribOf<ATTRIB_NQV_QELM_REPLINKER_TRACKER, ATTRIB_NQV_QELM> {
  public:
   static const entity_class kClass;

@@ -5,7 +5,7 @@
 
 /// Tags an entity with a marker and, optionally, a pointer of the caller's. An entity has at most
 /// one mark for each marker. Neither marker nor pointer is saved, or copied with the owner.
-class QE_EXPORT AttDR_Mark : public Qe_AttribOf<AttDR_Mark, AttDR_Vyren> {
+class AttDR_Mark : public Qe_AttribOf<AttDR_Mark, AttDR_Vyren> {
  public:
   static const entity_class kClass;
 

@@ -1,14 +1,13 @@
 #pragma once
 
 #include "kernel/queries/containment.h"
-#include "qe_export.h"
 #include "qe_tags.h"
 #include "toolkit/base/result.h"
 
 /// The typed view of a kernel `BODY`.
 ///
 /// While the body has a cache record, the counts and indexed queries answer from that alone.
-class QE_EXPORT Qe_BodyTag {
+class Qe_BodyTag {
  public:
   Qe_BodyTag(const Qe_BodyTag&) = delete;
 
@@ -105,6 +104,6 @@ class QE_EXPORT Qe_BodyTag {
 };
 
 /// The lumps that `Qe_BodyTag::getLumpAt` counts.
-QE_EXPORT KVORDynamicArray<Qe_LumpTag*> facedLumpsOf(const Qe_BodyTag* body);
+KVORDynamicArray<Qe_LumpTag*> facedLumpsOf(const Qe_BodyTag* body);
 /// The start and end vertices of the edges, each once, in the order met.
-QE_EXPORT KVORDynamicArray<Qe_VertexTag*> endVerticesOf(const KVORDynamicArray<Qe_EdgeTag*>& edges);
+KVORDynamicArray<Qe_VertexTag*> endVerticesOf(const KVORDynamicArray<Qe_EdgeTag*>& edges);

@@ -18,8 +18,8 @@ class ZEQGROUP;
 
 /// The document of one translation, in either direction: its bodies, layers, layer filters and
 /// collections. While it lives the kernel has the settings that translation needs.
-class QE_EXPORT Qe_DocumentTag : public KVOROldToNewMapping::EntityReplacementCallback_t,
-                                 public KVORMemoryManaged {
+class Qe_DocumentTag : public KVOROldToNewMapping::EntityReplacementCallback_t,
+                       public KVORMemoryManaged {
  public:
   using Groups = KVORDynamicArray<ZEQGROUP*>;
   using LayerAttributeMap = KVORHashMap<ZEQGROUP*, bool>;
@@ -140,4 +140,4 @@ class QE_EXPORT Qe_DocumentTag : public KVOROldToNewMapping::EntityReplacementCa
 };
 
 /// The key of a layer: its number, then "+" and its name if it has one.
-QE_EXPORT KVORString GetKeyForLayerGroups(int id, const KVORString& name);
+KVORString GetKeyForLayerGroups(int id, const KVORString& name);

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "qe_export.h"
 #include "qe_tags.h"
 #include "toolkit/base/mutex.h"
 #include "toolkit/geometry/surface.h"
@@ -9,7 +8,7 @@ class KVORBRepExporter;
 
 /// The typed view of a kernel `FACE`. The loop queries and the changes of the model answer for a
 /// null tag.
-class QE_EXPORT Qe_FaceTag {
+class Qe_FaceTag {
  public:
   Qe_FaceTag(const Qe_FaceTag&) = delete;
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "qe_export.h"
 #include "qe_tags.h"
 
 class ENTITY_LIST;
@@ -8,7 +7,7 @@ class ENTITY_LIST;
 /// The repair steps that the healing jobs apply to one body, which it borrows. A step drops the
 /// failure of a single entity and goes on with the next. A bool result says that the step ran, not
 /// that it changed anything.
-class QE_EXPORT Qe_PostProcessUtil {
+class Qe_PostProcessUtil {
  public:
   /// Makes the abort check, and asserts for a null body.
   explicit Qe_PostProcessUtil(Qe_BodyTag* body);

@@ -3,13 +3,12 @@
 #include <memory>
 
 #include "kernel/geometry/bs_fwd.h"
-#include "qe_export.h"
 #include "toolkit/geometry/surface_callback.h"
 
 class SURFACE;
 
 /// The typed view of a kernel `SURFACE`: the entity's pointer under another type.
-class QE_EXPORT Qe_SurfaceTag {
+class Qe_SurfaceTag {
  public:
   Qe_SurfaceTag(const Qe_SurfaceTag&) = delete;
 
