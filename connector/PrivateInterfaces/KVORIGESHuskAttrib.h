@@ -4,13 +4,14 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#include "qe_export.h"
 
 #include "kernel/attributes/standard.h"
 #include "kernel/math/interval.h"
 #include "qe_attrib_class.h"
 
 /// The root of the husk attributes: IGES facts that older kernel files keep on their entities.
-struct ATTRIB_DRUV_IGES : entity_of<ATTRIB_DRUV_IGES, ATTRIB> {
+struct QE_EXPORT ATTRIB_DRUV_IGES : entity_of<ATTRIB_DRUV_IGES, ATTRIB> {
   static const entity_class kClass;
   explicit ATTRIB_DRUV_IGES(ENTITY* owner = nullptr) : entity_of(owner) {}
 };
@@ -36,7 +37,7 @@ class Qe_SpreadingHusk : public Qe_AttribOf<Self, ATTRIB_DRUV_IGES> {
 };
 
 /// One layer, or up to `kMaxLayers`.
-class ATTRIB_DRUV_IGES_LAYER final : public Qe_StayingHusk<ATTRIB_DRUV_IGES_LAYER> {
+class QE_EXPORT ATTRIB_DRUV_IGES_LAYER final : public Qe_StayingHusk<ATTRIB_DRUV_IGES_LAYER> {
  public:
   static const entity_class kClass;
   static constexpr int kMaxLayers = 10;
@@ -65,7 +66,7 @@ class ATTRIB_DRUV_IGES_LAYER final : public Qe_StayingHusk<ATTRIB_DRUV_IGES_LAYE
 };
 QE_DECLARE_ATTRIB(ATTRIB_DRUV_IGES_LAYER);
 
-class ATTRIB_DRUV_IGES_LABEL final : public Qe_StayingHusk<ATTRIB_DRUV_IGES_LABEL> {
+class QE_EXPORT ATTRIB_DRUV_IGES_LABEL final : public Qe_StayingHusk<ATTRIB_DRUV_IGES_LABEL> {
  public:
   static const entity_class kClass;
   /// A longer label is cut.
@@ -87,7 +88,7 @@ class ATTRIB_DRUV_IGES_LABEL final : public Qe_StayingHusk<ATTRIB_DRUV_IGES_LABE
 };
 QE_DECLARE_ATTRIB(ATTRIB_DRUV_IGES_LABEL);
 
-class ATTRIB_DRUV_IGES_COLOR final : public Qe_StayingHusk<ATTRIB_DRUV_IGES_COLOR> {
+class QE_EXPORT ATTRIB_DRUV_IGES_COLOR final : public Qe_StayingHusk<ATTRIB_DRUV_IGES_COLOR> {
  public:
   static const entity_class kClass;
   /// A longer name is cut.
@@ -112,7 +113,8 @@ class ATTRIB_DRUV_IGES_COLOR final : public Qe_StayingHusk<ATTRIB_DRUV_IGES_COLO
 };
 QE_DECLARE_ATTRIB(ATTRIB_DRUV_IGES_COLOR);
 
-class ATTRIB_DRUV_IGES_LINEWEIGHT final : public Qe_StayingHusk<ATTRIB_DRUV_IGES_LINEWEIGHT> {
+class QE_EXPORT ATTRIB_DRUV_IGES_LINEWEIGHT final
+    : public Qe_StayingHusk<ATTRIB_DRUV_IGES_LINEWEIGHT> {
  public:
   static const entity_class kClass;
 
@@ -130,7 +132,8 @@ class ATTRIB_DRUV_IGES_LINEWEIGHT final : public Qe_StayingHusk<ATTRIB_DRUV_IGES
 QE_DECLARE_ATTRIB(ATTRIB_DRUV_IGES_LINEWEIGHT);
 
 /// The number of the directory entry that the owner came from.
-class ATTRIB_DRUV_IGES_DE_ENTRY final : public Qe_SpreadingHusk<ATTRIB_DRUV_IGES_DE_ENTRY> {
+class QE_EXPORT ATTRIB_DRUV_IGES_DE_ENTRY final
+    : public Qe_SpreadingHusk<ATTRIB_DRUV_IGES_DE_ENTRY> {
  public:
   static const entity_class kClass;
 
@@ -148,7 +151,7 @@ class ATTRIB_DRUV_IGES_DE_ENTRY final : public Qe_SpreadingHusk<ATTRIB_DRUV_IGES
 };
 QE_DECLARE_ATTRIB(ATTRIB_DRUV_IGES_DE_ENTRY);
 
-class ATTRIB_DRUV_IGES_LINEFONT final : public Qe_StayingHusk<ATTRIB_DRUV_IGES_LINEFONT> {
+class QE_EXPORT ATTRIB_DRUV_IGES_LINEFONT final : public Qe_StayingHusk<ATTRIB_DRUV_IGES_LINEFONT> {
  public:
   static const entity_class kClass;
 
@@ -180,14 +183,15 @@ class Qe_SurfaceRangeHusk : public Qe_SpreadingHusk<Self> {
   ZEQinterval u_, v_;
 };
 
-struct ATTRIB_DRUV_IGES_QELM_SURF_RANGE final
+struct QE_EXPORT ATTRIB_DRUV_IGES_QELM_SURF_RANGE final
     : Qe_SurfaceRangeHusk<ATTRIB_DRUV_IGES_QELM_SURF_RANGE> {
   static const entity_class kClass;
   using Qe_SurfaceRangeHusk::Qe_SurfaceRangeHusk;
 };
 QE_DECLARE_ATTRIB(ATTRIB_DRUV_IGES_QELM_SURF_RANGE);
 
-struct ATTRIB_DRUV_IGES_SURF_RANGE final : Qe_SurfaceRangeHusk<ATTRIB_DRUV_IGES_SURF_RANGE> {
+struct QE_EXPORT ATTRIB_DRUV_IGES_SURF_RANGE final
+    : Qe_SurfaceRangeHusk<ATTRIB_DRUV_IGES_SURF_RANGE> {
   static const entity_class kClass;
   using Qe_SurfaceRangeHusk::Qe_SurfaceRangeHusk;
 };
@@ -197,7 +201,7 @@ QE_DECLARE_ATTRIB(ATTRIB_DRUV_IGES_SURF_RANGE);
 enum IGES_SRF_MAPPING : int {};
 
 /// The mapping is not saved.
-class ATTRIB_DRUV_IGES_SRFMAP final
+class QE_EXPORT ATTRIB_DRUV_IGES_SRFMAP final
     : public Qe_AttribOf<ATTRIB_DRUV_IGES_SRFMAP, ATTRIB_DRUV_IGES> {
  public:
   static const entity_class kClass;

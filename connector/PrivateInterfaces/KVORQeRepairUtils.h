@@ -1,6 +1,7 @@
 #pragma once
 
 #include "qe_cocoontag.h"
+#include "qe_export.h"
 
 class ENTITY_LIST;
 class KVORQelmDocument;
@@ -47,14 +48,14 @@ class KVORQeRepairUtils {
 
   /// Cuts wire edges at their kinks; with `fixVertices`, merges duplicate vertices of any body.
   static void splitWireBody(Qe_BodyTag* body, bool fixVertices);
-  static void makeDoubleSided(FACE* face);
+  QE_EXPORT static void makeDoubleSided(FACE* face);
   static void makeDoubleSided(BODY* body);
-  static void cleanup(BODY* body);
+  QE_EXPORT static void cleanup(BODY* body);
   /// Whether its first shell holds nothing, or it has none.
   static bool isEmpty(const BODY* body);
   static bool isOpenBody(const BODY* body);
   /// Whether it is a wire body of one edge without length.
   static bool isWireSmall(const Qe_BodyTag* body);
-  static bool needsTrimming(const FACE* face);
-  static void TrimBodyFaces(Qe_BodyTag* body);
+  QE_EXPORT static bool needsTrimming(const FACE* face);
+  QE_EXPORT static void TrimBodyFaces(Qe_BodyTag* body);
 };

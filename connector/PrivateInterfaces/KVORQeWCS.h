@@ -1,13 +1,14 @@
 #pragma once
 
 #include <array>
+#include "qe_export.h"
 
 #include "qe_tags.h"
 #include "toolkit/base/morph.h"
 #include "toolkit/base/result.h"
 
 /// The tag of a working coordinate system. The two placement queries fail for a null one.
-class KVORQeWCS {
+class QE_EXPORT KVORQeWCS {
  public:
   KVORQeWCS() = delete;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kernel/state/entity_list.h"
+#include "qe_export.h"
 #include "toolkit/qelm/attrib_transfer.h"
 
 class BODY;
@@ -9,7 +10,7 @@ class SURFACE;
 /// Puts small facts about imported geometry on kernel entities, and reads them back. A setter that
 /// returns a bool tells whether the kernel took the attribute; a transfer, whether the source could
 /// be asked.
-class KVORQelmBRepAttribTransfer : public Qe_AttribTransfer {
+class QE_EXPORT KVORQelmBRepAttribTransfer : public Qe_AttribTransfer {
  public:
   /// True when the face has the attribute. `surface` may be null even then, as after a restore.
   static bool getAnalyticSurface(const ENTITY* face, SURFACE*& surface);

@@ -2,6 +2,7 @@
 
 #include <span>
 #include <vector>
+#include "qe_export.h"
 
 #include "toolkit/base/hash_map.h"
 #include "toolkit/brep/geometry_exporter.h"
@@ -21,7 +22,7 @@ class torus;
 /// The plain road from a source's geometry to kernel entities, taken under
 /// `UseDefaultGeomImporter`: the data as it stands, with no parameter maps and no swept or offset
 /// surfaces. A failed conversion leaves its output as it was. Pool threads may share it.
-class KVORQelmGeometryImporter {
+class QE_EXPORT KVORQelmGeometryImporter {
  public:
   using Id = KVORIdentifier;
 

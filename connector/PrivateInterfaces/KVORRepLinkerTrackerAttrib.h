@@ -1,6 +1,7 @@
 #pragma once
 
 #include "qe_attrib_class.h"
+#include "qe_export.h"
 #include "toolkit/translation/old_to_new_mapping.h"
 
 /// Hears that a tracked entity has been lost.
@@ -12,7 +13,7 @@ class MetaDataLossTracker {
   ~MetaDataLossTracker() = default;
 };
 
-struct ATTRIB_NQV_QELM : entity_of<ATTRIB_NQV_QELM, ATTRIB> {
+struct QE_EXPORT ATTRIB_NQV_QELM : entity_of<ATTRIB_NQV_QELM, ATTRIB> {
   static const entity_class kClass;
   explicit ATTRIB_NQV_QELM(ENTITY* owner = nullptr) : entity_of(owner) {}
 };
@@ -21,7 +22,7 @@ QE_DECLARE_ATTRIB(ATTRIB_NQV_QELM);
 /// Reports the loss of its owner during a healing pass: first to the record's callback, then to the
 /// tracker. It borrows all three pointers, is never saved, and is not handed to a copy of its
 /// owner.
-class ATTRIB_NQV_QELM_REPLINKER_TRACKER final
+class QE_EXPORT ATTRIB_NQV_QELM_REPLINKER_TRACKER final
     : public Qe_AttribOf<ATTRIB_NQV_QELM_REPLINKER_TRACKER, ATTRIB_NQV_QELM> {
  public:
   static const entity_class kClass;

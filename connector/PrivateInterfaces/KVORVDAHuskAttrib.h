@@ -2,17 +2,18 @@
 
 #include <optional>
 #include <string>
+#include "qe_export.h"
 
 #include "qe_attrib_class.h"
 
-struct ATTRIB_DRUV_VDA : entity_of<ATTRIB_DRUV_VDA, ATTRIB> {
+struct QE_EXPORT ATTRIB_DRUV_VDA : entity_of<ATTRIB_DRUV_VDA, ATTRIB> {
   static const entity_class kClass;
   explicit ATTRIB_DRUV_VDA(ENTITY* owner = nullptr) : entity_of(owner) {}
 };
 QE_DECLARE_ATTRIB(ATTRIB_DRUV_VDA);
 
 /// The path and the serial number that a VDA source gave an entity.
-class ATTRIB_VDA final : public Qe_AttribOf<ATTRIB_VDA, ATTRIB_DRUV_VDA> {
+class QE_EXPORT ATTRIB_VDA final : public Qe_AttribOf<ATTRIB_VDA, ATTRIB_DRUV_VDA> {
  public:
   static const entity_class kClass;
 

@@ -1,11 +1,12 @@
 #pragma once
 
 #include "qe_attvyren.h"
+#include "qe_export.h"
 #include "toolkit/base/identifier.h"
 
 /// Tags an entity with a marker and, optionally, a pointer of the caller's. An entity has at most
 /// one mark for each marker. Neither marker nor pointer is saved, or copied with the owner.
-class AttDR_Mark : public Qe_AttribOf<AttDR_Mark, AttDR_Vyren> {
+class QE_EXPORT AttDR_Mark : public Qe_AttribOf<AttDR_Mark, AttDR_Vyren> {
  public:
   static const entity_class kClass;
 

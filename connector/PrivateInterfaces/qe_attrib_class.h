@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kernel/attributes/attrib.h"
+#include "qe_export.h"
 
 class entity_reader;
 class entity_writer;
@@ -9,9 +10,9 @@ class entity_writer;
 // `kClass`, and keeps its fields, if it has any to keep, by `save_common` and `restore_common`.
 
 /// Follows a class: declares its type number and its test.
-#define QE_DECLARE_ATTRIB(Class) \
-  extern const int Class##_TYPE; \
-  bool is_##Class(const ENTITY* entity)
+#define QE_DECLARE_ATTRIB(Class)           \
+  extern QE_EXPORT const int Class##_TYPE; \
+  QE_EXPORT bool is_##Class(const ENTITY* entity)
 
 /// Gives a class its type number, its test and its place in the tree, and makes it known to model
 /// files under `savedName`. Needs "kernel/files/restore_def.h".

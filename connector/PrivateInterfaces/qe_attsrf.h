@@ -1,12 +1,13 @@
 #pragma once
 
 #include "qe_attrib_class.h"
+#include "qe_export.h"
 
 class SURFACE;
 
 /// Keeps a face's analytic surface while the face itself is a spline. A copy of the face, or a
 /// piece split off it, gets a surface of its own. The surface is not saved.
-class ATTRIB_ANALYT_SURF final : public Qe_AttribOf<ATTRIB_ANALYT_SURF, ATTRIB> {
+class QE_EXPORT ATTRIB_ANALYT_SURF final : public Qe_AttribOf<ATTRIB_ANALYT_SURF, ATTRIB> {
  public:
   static const entity_class kClass;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kernel/queries/containment.h"
+#include "qe_export.h"
 #include "qe_tags.h"
 #include "toolkit/base/result.h"
 
@@ -67,8 +68,8 @@ class Qe_BodyTag {
   /// the sense of planar faces, as the options ask. A kernel error skips the steps after it.
   void doStandardRepair();
   /// Turns a body whose faces point inwards.
-  void CheckAndFixReverseBody();
-  void CheckAndFixNullEdgeAtConicalApex();
+  QE_EXPORT void CheckAndFixReverseBody();
+  QE_EXPORT void CheckAndFixNullEdgeAtConicalApex();
   /// The steps of `Qe_VertexUtil` of these names, on this body.
   void remDuplVerticesByChangeVertGeom();
   void remDuplVerticesByReplaceVert();

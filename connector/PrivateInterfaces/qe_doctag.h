@@ -3,6 +3,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include "qe_export.h"
 
 #include "qe_cachemaps.h"
 #include "qe_cocoontag.h"
@@ -113,9 +114,9 @@ class Qe_DocumentTag : public KVOROldToNewMapping::EntityReplacementCallback_t,
   void ReplaceItem(const KVOROldToNewMapping::ReplacementData_t& replacement) override;
 
   /// Process-wide, and filled and emptied on one thread.
-  static KVORQECacheMap bodyCacheMap;
-  static KVORQEShellCacheMap shellCacheMap;
-  static KVORQELumpCacheMap lumpCacheMap;
+  QE_EXPORT static KVORQECacheMap bodyCacheMap;
+  QE_EXPORT static KVORQEShellCacheMap shellCacheMap;
+  QE_EXPORT static KVORQELumpCacheMap lumpCacheMap;
 
  private:
   static void ClearCaches();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "qe_export.h"
 #include "qe_tags.h"
 #include "toolkit/base/mutex.h"
 #include "toolkit/geometry/surface.h"
@@ -68,7 +69,7 @@ class Qe_FaceTag {
                      const KVORMorph3D& morph);
 
   /// Numbers the imported faces of the process.
-  static KVORAtomicCounter _faceIndex;
+  QE_EXPORT static KVORAtomicCounter _faceIndex;
 
  protected:
   FACE* getDef() const { return entityOf(this); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "qe_export.h"
 #include "qe_tags.h"
 
 class ENTITY_LIST;
@@ -38,12 +39,12 @@ class Qe_PostProcessUtil {
   bool fixSurfCntrlPntCoincidence();
 
   /// Extends a spline face's surface to hold the point at `t` of the coedge's pcurve, if any.
-  void extendSplineSurf(FACE* face, COEDGE* coedge, double t);
+  QE_EXPORT void extendSplineSurf(FACE* face, COEDGE* coedge, double t);
   /// Extends the surface of every spline face to the box of its pcurves, which are then made anew;
   /// when `iterative`, step by step for as long as edges lie off it.
   void extendSplineSurf(bool iterative);
   /// Extends one surface to that box, when the box is longer than its range.
-  void extendSplineSurf(FACE* face);
+  QE_EXPORT void extendSplineSurf(FACE* face);
 
   /// Makes coedges that follow one another meet at one vertex.
   void FixError_VTX_NOT_SHARED();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "qe_export.h"
 #include "qe_tags.h"
 
 /// Cleans the vertices of one body, which it borrows.
@@ -47,5 +48,5 @@ class Qe_VertexUtil {
 
 struct Qe_FuncName {
   /// The decorated name of the kernel's `api_check_entity2`, for those who look it up.
-  static const char* getapi_entity_check2();
+  QE_EXPORT static const char* getapi_entity_check2();
 };
