@@ -13,9 +13,9 @@ class MetaDataLossTracker {
   ~MetaDataLossTracker() = default;
 };
 
-struct QE_EXPORT ATTRIB_NQV_QELM : entity_of<ATTRIB_NQV_QELM, ATTRIB> {
+struct QE_EXPORT ATTRIB_NQV_QELM : Qe_AttribClass<ATTRIB_NQV_QELM, ATTRIB> {
   static const entity_class kClass;
-  explicit ATTRIB_NQV_QELM(ENTITY* owner = nullptr) : entity_of(owner) {}
+  explicit ATTRIB_NQV_QELM(ENTITY* owner = nullptr) : Qe_AttribClass(owner) {}
 };
 QE_DECLARE_ATTRIB(ATTRIB_NQV_QELM);
 
