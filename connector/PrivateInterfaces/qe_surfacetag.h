@@ -25,6 +25,8 @@ class Qe_SurfaceTag {
   Gk_Domain vPrincipalRange();
   KVORResult GetBoundingBox(const Gk_Span& span, KVORBox3D& box) const;
   void apply(const KVORMorph3D& morph);
+  /// The point; `flat` gets the partial derivatives up to the third order (the second on an
+  /// offset), and NaN beyond.
   KVORPoint3D eval(const KVORPoint2D& uv, Gk_Flat3* flat = nullptr) const;
   KVORPoint2D invert(const KVORPoint3D& point, Gk_Flat3* flat = nullptr) const;
   /// Takes the kernel's parameters to those of the toolkit's definition.

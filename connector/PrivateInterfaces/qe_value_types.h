@@ -64,7 +64,7 @@ struct Qe_Domain : Gk_Domain {
   Qe_Domain(const Gk_Domain& domain) : Gk_Domain(domain) {}
   Qe_Domain(const ZEQinterval& interval);
 
-  /// A domain that is not finite gives the unbounded interval, even when one end is bounded.
+  /// Bounded at the ends at which the domain is.
   ZEQinterval interval() const;
   operator ZEQinterval() const { return interval(); }
 };
