@@ -3,7 +3,6 @@
 #include <optional>
 
 #include "kernel/state/entity_list.h"
-#include "qe_export.h"
 #include "toolkit/assembly/assembly_importer.h"
 #include "toolkit/base/hash_map.h"
 #include "toolkit/qelm/qelm_document.h"
@@ -12,7 +11,7 @@ class ZEQCOLLECTION;
 
 /// Imports an assembly flat. Each definition is translated once, into a document of its own; every
 /// instance but the last gets copies of its entities, and the last takes the entities themselves.
-class QE_EXPORT KVORFlatQelmAssemblyImporter : public KVORDefaultAssemblyImporter {
+class KVORFlatQelmAssemblyImporter : public KVORDefaultAssemblyImporter {
  public:
   /// The members that feature collections are to get when the import ends. Until then they stay
   /// empty, so that a copy of a body does not bring a copy of them along.

@@ -4,15 +4,16 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#include "qe_export.h"
 
 #include "kernel/attributes/standard.h"
 #include "kernel/math/interval.h"
 #include "qe_attrib_class.h"
 
 /// The root of the husk attributes: IGES facts that older kernel files keep on their entities.
-struct QE_EXPORT ATTRIB_DRUV_IGES : entity_of<ATTRIB_DRUV_IGES, ATTRIB> {
+struct QE_EXPORT ATTRIB_DRUV_IGES : Qe_AttribClass<ATTRIB_DRUV_IGES, ATTRIB> {
   static const entity_class kClass;
-  explicit ATTRIB_DRUV_IGES(ENTITY* owner = nullptr) : entity_of(owner) {}
+  explicit ATTRIB_DRUV_IGES(ENTITY* owner = nullptr) : Qe_AttribClass(owner) {}
 };
 QE_DECLARE_ATTRIB(ATTRIB_DRUV_IGES);
 

@@ -7,7 +7,7 @@ class Qe_DocumentTag;
 /// Prepares bodies so that the system an export is meant for can take them. The first of the
 /// `PreprocessBodyPreProcess` options that is on chooses the steps. A step that fails in the kernel
 /// is undone, and the next one runs. Null documents and bodies are ignored.
-class QE_EXPORT KVORPreprocessQelmUtils {
+class KVORPreprocessQelmUtils {
  public:
   /// Once for the document; it may change which bodies there are.
   static void preProcessBodies(Qe_DocumentTag* document);

@@ -7,7 +7,7 @@ class ENTITY_LIST;
 class KVORQelmDocument;
 
 /// The way into healing, and the body utilities that the healing jobs share.
-class QE_EXPORT KVORQeRepairUtils {
+class KVORQeRepairUtils {
  public:
   /// Heals the cocoon's bodies with the job that the `HealBodyPostProcess` options choose, and
   /// leaves the results in the cocoon. `callback`, which may be null, hears of the entities that
@@ -48,14 +48,14 @@ class QE_EXPORT KVORQeRepairUtils {
 
   /// Cuts wire edges at their kinks; with `fixVertices`, merges duplicate vertices of any body.
   static void splitWireBody(Qe_BodyTag* body, bool fixVertices);
-  static void makeDoubleSided(FACE* face);
+  QE_EXPORT static void makeDoubleSided(FACE* face);
   static void makeDoubleSided(BODY* body);
-  static void cleanup(BODY* body);
+  QE_EXPORT static void cleanup(BODY* body);
   /// Whether its first shell holds nothing, or it has none.
   static bool isEmpty(const BODY* body);
   static bool isOpenBody(const BODY* body);
   /// Whether it is a wire body of one edge without length.
   static bool isWireSmall(const Qe_BodyTag* body);
-  static bool needsTrimming(const FACE* face);
-  static void TrimBodyFaces(Qe_BodyTag* body);
+  QE_EXPORT static bool needsTrimming(const FACE* face);
+  QE_EXPORT static void TrimBodyFaces(Qe_BodyTag* body);
 };

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <array>
-
 #include "qe_export.h"
+
 #include "qe_tags.h"
 #include "toolkit/base/morph.h"
 #include "toolkit/base/result.h"

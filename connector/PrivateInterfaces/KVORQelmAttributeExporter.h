@@ -1,6 +1,5 @@
 #pragma once
 
-#include "qe_export.h"
 #include "toolkit/base/hash_map.h"
 #include "toolkit/translation/attribute_exporter.h"
 
@@ -10,7 +9,7 @@ class ZEQGROUP;
 /// Answers the toolkit's attribute queries from the attributes of kernel entities. The first name
 /// that an entity carries wins: the toolkit's "KVOR_" one, the connector's "ATTRIB_XQELM_" one, and
 /// with `TranslateOldQelmGenericAttributes` the "AttDR_Ps_" one of older files.
-class QE_EXPORT KVORQelmAttributeExporter : public KVORNQVAttributeExporter {
+class KVORQelmAttributeExporter : public KVORNQVAttributeExporter {
  public:
   using Id = KVORIdentifier;
   using LayerMap = KVORHashMap<int, ZEQGROUP*>;

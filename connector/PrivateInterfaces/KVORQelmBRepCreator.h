@@ -17,7 +17,7 @@ class SHELL;
 
 /// Builds the kernel topology and geometry of one source body. One builder is run; the bodies are
 /// then in the cocoon. A kernel error in a builder undoes its work and leaves the cocoon empty.
-class QE_EXPORT KVORQelmBRepCreator : public KVORMemoryManaged {
+class KVORQelmBRepCreator : public KVORMemoryManaged {
  public:
   KVORQelmBRepCreator(KVORBRepExporter& exporter, Gk_ImportContext& context,
                       KVORQelmBRepImporter& importer);

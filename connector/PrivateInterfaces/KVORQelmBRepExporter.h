@@ -2,7 +2,6 @@
 
 #include <memory>
 
-#include "qe_export.h"
 #include "qe_tags.h"
 #include "toolkit/base/hash_map.h"
 #include "toolkit/brep/default_brep_exporter.h"
@@ -19,7 +18,7 @@ class WIRE;
 /// are the body's own. A wire that is a point is an acorn. There is no free geometry: loose
 /// entities are wrapped into bodies. Between `PreProcessBody` and `PostProcessBody`, any thread may
 /// query.
-class QE_EXPORT KVORQelmBRepExporter : public KVORDefaultBRepExporter {
+class KVORQelmBRepExporter : public KVORDefaultBRepExporter {
  public:
   explicit KVORQelmBRepExporter(KVORDocument* document);
   ~KVORQelmBRepExporter() override;

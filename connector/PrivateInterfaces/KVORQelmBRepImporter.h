@@ -6,7 +6,6 @@
 
 #include "KVORQelmLayerGroupTable.h"
 #include "qe_cocoontag.h"
-#include "qe_export.h"
 #include "toolkit/base/hash_map.h"
 #include "toolkit/brep/brep_exporter.h"
 #include "toolkit/brep/brep_importer.h"
@@ -26,7 +25,7 @@ inline constexpr int kNoLayer = -1;
 ///
 /// Bodies collect in a cocoon for each pool thread, go to the document tag when the import ends,
 /// and reach the document in `PostProcess`.
-class QE_EXPORT KVORQelmBRepImporter : public KVORDefaultBRepImporter {
+class KVORQelmBRepImporter : public KVORDefaultBRepImporter {
  public:
   explicit KVORQelmBRepImporter(KVORDocument* document);
   ~KVORQelmBRepImporter() override;

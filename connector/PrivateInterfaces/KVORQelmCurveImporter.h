@@ -4,7 +4,6 @@
 
 #include "kernel/geometry/bs_fwd.h"
 #include "kernel/geometry/curve.h"
-#include "qe_export.h"
 #include "toolkit/base/morph.h"
 #include "toolkit/brep/geometry_exporter.h"
 #include "toolkit/geometry/bspline_def.h"
@@ -18,7 +17,7 @@ class surface;
 
 /// Turns one curve of a source into a kernel curve, which keeps the source's direction and
 /// parameters. An owner edge receives a copy of it, and is reversed if it runs against the curve.
-class QE_EXPORT KVORQelmCurveImporter {
+class KVORQelmCurveImporter {
  public:
   /// A free curve. With `limitFreeCurve` it is limited to `range`.
   KVORQelmCurveImporter(const KVORGeometryExporter* exporter, const KVORIdentifier& source,

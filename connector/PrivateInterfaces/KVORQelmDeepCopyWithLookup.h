@@ -2,11 +2,10 @@
 
 #include "kernel/state/entity_list.h"
 #include "kernel/state/outcome.h"
-#include "qe_export.h"
 
 /// Copies entities with all that hangs below them, and remembers which copy is whose. Several
 /// threads may each use one at the same time.
-class QE_EXPORT KVORQelmDeepCopyWithLookup {
+class KVORQelmDeepCopyWithLookup {
  public:
   void Add(const ENTITY* entity) { sources_.add(entity); }
   /// When it fails there are no copies.

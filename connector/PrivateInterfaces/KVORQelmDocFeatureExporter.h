@@ -8,7 +8,7 @@
 
 /// Presents a QELM document's coordinate systems, selection sets, layer filters and collections,
 /// as they are at `DoPreProcess`.
-class QE_EXPORT KVORQelmDocFeatureExporter : public KVORDocumentFeatureExporter {
+class KVORQelmDocFeatureExporter : public KVORDocumentFeatureExporter {
  public:
   using Id = KVORIdentifier;
   using KVORDocumentFeatureExporter::KVORDocumentFeatureExporter;

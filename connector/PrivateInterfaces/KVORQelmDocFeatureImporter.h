@@ -10,7 +10,7 @@ class ZEQCOLLECTION;
 
 /// Builds a source's coordinate systems, selection sets, layer filters, groups and properties in a
 /// QELM document. The bodies must have been imported first: members are found by their links.
-class QE_EXPORT KVORQelmDocFeatureImporter : public KVORDocumentFeatureImporter {
+class KVORQelmDocFeatureImporter : public KVORDocumentFeatureImporter {
  public:
   using KVORDocumentFeatureImporter::KVORDocumentFeatureImporter;
   ~KVORQelmDocFeatureImporter() override;

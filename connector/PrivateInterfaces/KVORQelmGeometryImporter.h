@@ -2,8 +2,8 @@
 
 #include <span>
 #include <vector>
-
 #include "qe_export.h"
+
 #include "toolkit/base/hash_map.h"
 #include "toolkit/brep/geometry_exporter.h"
 

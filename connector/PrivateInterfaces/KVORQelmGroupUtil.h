@@ -1,12 +1,11 @@
 #pragma once
 
-#include "qe_export.h"
 #include "toolkit/base/kvor_string.h"
 
 class ENTITY;
 class ENTITY_LIST;
 
-struct QE_EXPORT KVORQelmGroupUtil {
+struct KVORQelmGroupUtil {
   enum class Reach { EntityAlone, WithFacesEdgesAndVertices };
 
   /// Adds the entity's groups to `groups`. False for null.
@@ -17,14 +16,14 @@ struct QE_EXPORT KVORQelmGroupUtil {
   static bool AreSameTranzelGroups(const ENTITY* a, const ENTITY* b);
 };
 
-struct QE_EXPORT KVORQelmLayerUtil {
+struct KVORQelmLayerUtil {
   /// Adds each of `groups` to one of the three lists.
   static void SeperateLayersAndLayerFilters(const ENTITY_LIST& groups, ENTITY_LIST& others,
                                             ENTITY_LIST& layers, ENTITY_LIST& layerFilters);
 };
 
 /// What a flattened assembly notes on the entities of its instances.
-struct QE_EXPORT KVORFlatQelmAssemblyAttribTransfer {
+struct KVORFlatQelmAssemblyAttribTransfer {
   /// Puts `name` before the entity's own name: after it comes "|" when `asPath`, else ";".
   static void SetInstanceName(ENTITY* entity, const KVORString& name, bool asPath);
   static bool SetAssemblyCutToolAttrib(ENTITY* entity);

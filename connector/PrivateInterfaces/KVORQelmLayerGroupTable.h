@@ -4,7 +4,6 @@
 #include <optional>
 #include <unordered_map>
 
-#include "qe_export.h"
 #include "toolkit/base/hash_map.h"
 #include "toolkit/base/identifier.h"
 #include "toolkit/base/result.h"
@@ -36,7 +35,7 @@ inline long rankIn(const KVORQelmSourceRanks& ranks, const ENTITY* entity) {
 
 /// The kernel groups that stand for a source's layers, by number and name, whatever the name's
 /// case. Groups are made and changed on the main thread only; other threads defer.
-class QE_EXPORT KVORQelmLayerGroupTable {
+class KVORQelmLayerGroupTable {
  public:
   using Groups = KVORDynamicArray<ZEQGROUP*>;
   /// False for a group that is still to take its name, colour and state from the source.
@@ -76,7 +75,7 @@ class QE_EXPORT KVORQelmLayerGroupTable {
 };
 
 /// The groups that stand for a source's layer filters, and the layers made only for their sake.
-class QE_EXPORT KVORQelmGroupList {
+class KVORQelmGroupList {
  public:
   using Groups = KVORQelmLayerGroupTable::Groups;
 

@@ -1,11 +1,10 @@
 #pragma once
 
-#include "qe_export.h"
 #include "qe_tags.h"
 
 /// Gives each face of a body one periphery, listed first, and holes that run as holes. A face whose
 /// loops do not allow that is cut into a face for each loop.
-class QE_EXPORT KVORQelmLoopRepair {
+class KVORQelmLoopRepair {
  public:
   explicit KVORQelmLoopRepair(BODY* body) : body_(body) {}
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "kernel/geometry/bs_fwd.h"
-#include "qe_export.h"
 #include "toolkit/brep/geometry_exporter.h"
 #include "toolkit/geometry/bspline_def.h"
 
@@ -9,7 +8,7 @@ class COEDGE;
 class surface;
 
 /// Turns one pcurve of a source into a 2-D B-spline in a kernel surface's parameters.
-class QE_EXPORT KVORQelmPCurveImporter {
+class KVORQelmPCurveImporter {
  public:
   /// `surfaceMap` is the surface importer's, from the source's (u, v) to the kernel's.
   KVORQelmPCurveImporter(const KVORGeometryExporter* exporter, const KVORIdentifier& source,

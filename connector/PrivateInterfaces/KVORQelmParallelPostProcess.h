@@ -9,7 +9,6 @@
 #include "kernel/state/history.h"
 #include "kernel/state/options.h"
 #include "qe_cocoontag.h"
-#include "qe_export.h"
 #include "toolkit/base/thread_pool.h"
 
 class ENTITY;
@@ -43,7 +42,7 @@ struct KVORQelmHealItem {
 
 /// The frame of every healing job: it heals the cocoon's bodies in place on the calling thread, or
 /// as deep copies on the thread pool, and keeps the callback informed.
-class QE_EXPORT KVORQelmParallelPostProcess : public KVORThreadJob {
+class KVORQelmParallelPostProcess : public KVORThreadJob {
  public:
   using Callback = KVOROldToNewMapping::EntityReplacementCallback_t;
 
@@ -123,7 +122,7 @@ class QE_EXPORT KVORQelmParallelPostProcess : public KVORThreadJob {
 };
 
 /// Gives every body the standard repair.
-class QE_EXPORT KVORQelmParallelPostProcessDefault : public KVORQelmParallelPostProcess {
+class KVORQelmParallelPostProcessDefault : public KVORQelmParallelPostProcess {
  public:
   using KVORQelmParallelPostProcess::KVORQelmParallelPostProcess;
 

@@ -4,7 +4,6 @@
 #include <optional>
 
 #include "kernel/geometry/surface.h"
-#include "qe_export.h"
 #include "toolkit/base/morph.h"
 #include "toolkit/brep/geometry_exporter.h"
 
@@ -13,7 +12,7 @@ class spline;
 
 /// Turns one surface of a source into a kernel surface, and tells how their parameters and their
 /// normals relate.
-class QE_EXPORT KVORQelmSurfaceImporter {
+class KVORQelmSurfaceImporter {
  public:
   /// `span` is the box of source parameters that the face needs, where known. `makeG1` has the
   /// slight creases of a polynomial net smoothed.

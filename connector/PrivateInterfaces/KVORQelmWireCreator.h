@@ -5,7 +5,7 @@
 class WIRE;
 
 /// Builds wire bodies from the wires and the acorns of one source body.
-class QE_EXPORT KVORQelmWireCreator : public KVORQelmBRepCreator {
+class KVORQelmWireCreator : public KVORQelmBRepCreator {
  public:
   KVORQelmWireCreator(KVORBRepExporter& exporter, Gk_ImportContext& context,
                       KVORQelmBRepImporter& importer);

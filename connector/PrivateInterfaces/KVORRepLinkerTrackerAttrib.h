@@ -1,10 +1,11 @@
 #pragma once
 
 #include "qe_attrib_class.h"
+#include "qe_export.h"
 #include "toolkit/translation/old_to_new_mapping.h"
 
 /// Hears that a tracked entity has been lost.
-class QE_EXPORT MetaDataLossTracker {
+class MetaDataLossTracker {
  public:
   virtual void TrackedEntityLost(void* data) = 0;
 
@@ -12,9 +13,9 @@ class QE_EXPORT MetaDataLossTracker {
   ~MetaDataLossTracker() = default;
 };
 
-struct QE_EXPORT ATTRIB_NQV_QELM : entity_of<ATTRIB_NQV_QELM, ATTRIB> {
+struct QE_EXPORT ATTRIB_NQV_QELM : Qe_AttribClass<ATTRIB_NQV_QELM, ATTRIB> {
   static const entity_class kClass;
-  explicit ATTRIB_NQV_QELM(ENTITY* owner = nullptr) : entity_of(owner) {}
+  explicit ATTRIB_NQV_QELM(ENTITY* owner = nullptr) : Qe_AttribClass(owner) {}
 };
 QE_DECLARE_ATTRIB(ATTRIB_NQV_QELM);
 

@@ -3,12 +3,11 @@
 #include "kernel/checks/face_loops.h"
 #include "kernel/math/vector.h"
 #include "qe_cocoontag.h"
-#include "qe_export.h"
 
 class ENTITY_LIST;
 
 /// Heals bodies from a STEP source.
-class QE_EXPORT KVORStepQelmHealer {
+class KVORStepQelmHealer {
  public:
   using Parameters = KVORDynamicArray<double>;
 

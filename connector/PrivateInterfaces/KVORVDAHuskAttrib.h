@@ -2,12 +2,13 @@
 
 #include <optional>
 #include <string>
+#include "qe_export.h"
 
 #include "qe_attrib_class.h"
 
-struct QE_EXPORT ATTRIB_DRUV_VDA : entity_of<ATTRIB_DRUV_VDA, ATTRIB> {
+struct QE_EXPORT ATTRIB_DRUV_VDA : Qe_AttribClass<ATTRIB_DRUV_VDA, ATTRIB> {
   static const entity_class kClass;
-  explicit ATTRIB_DRUV_VDA(ENTITY* owner = nullptr) : entity_of(owner) {}
+  explicit ATTRIB_DRUV_VDA(ENTITY* owner = nullptr) : Qe_AttribClass(owner) {}
 };
 QE_DECLARE_ATTRIB(ATTRIB_DRUV_VDA);
 

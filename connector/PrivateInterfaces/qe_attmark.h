@@ -1,6 +1,7 @@
 #pragma once
 
 #include "qe_attvyren.h"
+#include "qe_export.h"
 #include "toolkit/base/identifier.h"
 
 /// Tags an entity with a marker and, optionally, a pointer of the caller's. An entity has at most

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "qe_attrib_class.h"
+#include "qe_export.h"
 
 class SURFACE;
 

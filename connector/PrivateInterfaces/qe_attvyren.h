@@ -1,10 +1,11 @@
 #pragma once
 
 #include "qe_attrib_class.h"
+#include "qe_export.h"
 
-struct QE_EXPORT ATTRIB_VYREN_GEOMETRIC : entity_of<ATTRIB_VYREN_GEOMETRIC, ATTRIB> {
+struct QE_EXPORT ATTRIB_VYREN_GEOMETRIC : Qe_AttribClass<ATTRIB_VYREN_GEOMETRIC, ATTRIB> {
   static const entity_class kClass;
-  explicit ATTRIB_VYREN_GEOMETRIC(ENTITY* owner = nullptr) : entity_of(owner) {}
+  explicit ATTRIB_VYREN_GEOMETRIC(ENTITY* owner = nullptr) : Qe_AttribClass(owner) {}
 };
 QE_DECLARE_ATTRIB(ATTRIB_VYREN_GEOMETRIC);
 

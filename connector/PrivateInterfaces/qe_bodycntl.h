@@ -3,7 +3,7 @@
 #include "qe_cocoontag.h"
 
 /// Makes a body from loose faces, and holds it in a cocoon.
-class QE_EXPORT Qe_BodyCntl {
+class Qe_BodyCntl {
  public:
   Qe_BodyCntl() : cocoon_(new Qe_CocoonTag()) {}
   explicit Qe_BodyCntl(Qe_CocoonTagHandle cocoon) : cocoon_(std::move(cocoon)) {}

@@ -6,7 +6,7 @@
 class ENTITY_LIST;
 
 /// Prepares a document's entities for the export walk, which knows only manifold bodies.
-class QE_EXPORT Qe_BodyProcessor {
+class Qe_BodyProcessor {
  public:
   /// Whether `getBodiesFromEntity` takes it. Tolerant edges and vertices do not qualify.
   static bool IsEntityOfBodyType(const ENTITY* entity);

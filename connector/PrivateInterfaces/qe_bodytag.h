@@ -8,7 +8,7 @@
 /// The typed view of a kernel `BODY`.
 ///
 /// While the body has a cache record, the counts and indexed queries answer from that alone.
-class QE_EXPORT Qe_BodyTag {
+class Qe_BodyTag {
  public:
   Qe_BodyTag(const Qe_BodyTag&) = delete;
 
@@ -68,8 +68,8 @@ class QE_EXPORT Qe_BodyTag {
   /// the sense of planar faces, as the options ask. A kernel error skips the steps after it.
   void doStandardRepair();
   /// Turns a body whose faces point inwards.
-  void CheckAndFixReverseBody();
-  void CheckAndFixNullEdgeAtConicalApex();
+  QE_EXPORT void CheckAndFixReverseBody();
+  QE_EXPORT void CheckAndFixNullEdgeAtConicalApex();
   /// The steps of `Qe_VertexUtil` of these names, on this body.
   void remDuplVerticesByChangeVertGeom();
   void remDuplVerticesByReplaceVert();
@@ -105,6 +105,6 @@ class QE_EXPORT Qe_BodyTag {
 };
 
 /// The lumps that `Qe_BodyTag::getLumpAt` counts.
-QE_EXPORT KVORDynamicArray<Qe_LumpTag*> facedLumpsOf(const Qe_BodyTag* body);
+KVORDynamicArray<Qe_LumpTag*> facedLumpsOf(const Qe_BodyTag* body);
 /// The start and end vertices of the edges, each once, in the order met.
-QE_EXPORT KVORDynamicArray<Qe_VertexTag*> endVerticesOf(const KVORDynamicArray<Qe_EdgeTag*>& edges);
+KVORDynamicArray<Qe_VertexTag*> endVerticesOf(const KVORDynamicArray<Qe_EdgeTag*>& edges);

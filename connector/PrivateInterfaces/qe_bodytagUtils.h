@@ -4,7 +4,6 @@
 
 #include <span>
 
-#include "qe_export.h"
 #include "qe_tags.h"
 
 class ENTITY_LIST;
@@ -15,44 +14,44 @@ class intcurve;
 class surface;
 
 /// Whether the face's surface has errors. One without is trimmed under `TrimSurfsWithoutErr`.
-QE_EXPORT bool CheckSurfaceErrorsOrTrim(FACE* face);
+bool CheckSurfaceErrorsOrTrim(FACE* face);
 /// Whether the surface fails the kernel's check.
-QE_EXPORT bool RunSplineSurfaceCheck(const surface& checked);
+bool RunSplineSurfaceCheck(const surface& checked);
 
 /// The edge's curve when that is an intcurve, or else null.
-QE_EXPORT const intcurve* IntcurveOf(const EDGE* edge);
+const intcurve* IntcurveOf(const EDGE* edge);
 /// Gives an edge on an intcurve an exact one on `bs`, keeping its range. It takes over `bs`, which
 /// runs as the B-spline of the present curve does.
-QE_EXPORT void SetExactEdgeCurve(EDGE& edge, bs3_curve_def* bs, double fitol);
+void SetExactEdgeCurve(EDGE& edge, bs3_curve_def* bs, double fitol);
 /// Gives an edge on an intcurve the bare B-spline of that as its curve, keeping its range.
-QE_EXPORT void MakeEdgeCurveExact(EDGE& edge, double fitol);
+void MakeEdgeCurveExact(EDGE& edge, double fitol);
 /// The same, only when the intcurve carries a pcurve.
-QE_EXPORT void DropEdgeCurveSupports(EDGE& edge, double fitol);
+void DropEdgeCurveSupports(EDGE& edge, double fitol);
 
 /// Projects the coedge's pcurve afresh; with `replaceProcedural`, from an exact curve. When that
 /// raises a kernel error, the old pcurve stays.
-QE_EXPORT void ProjectCoedgeAfresh(COEDGE& coedge, bool replaceProcedural);
+void ProjectCoedgeAfresh(COEDGE& coedge, bool replaceProcedural);
 /// The same, unless the coedge lies on no surface, or on an offset that fails the check.
-QE_EXPORT void RegenerateCoedgePCurve(COEDGE* coedge, bool replaceProcedural);
+void RegenerateCoedgePCurve(COEDGE* coedge, bool replaceProcedural);
 /// Gives an edge on an intcurve an exact curve that is no longer than the edge.
-QE_EXPORT void TrimEdgeIntcurveToRange(EDGE* edge);
+void TrimEdgeIntcurveToRange(EDGE* edge);
 /// Cuts the coedge's edge at these parameters of its curve, which follow the edge's direction.
 /// Returns the coedge that then follows the one before `coedge`.
-QE_EXPORT COEDGE* SplitEdgeAtNewVertex(COEDGE* coedge, std::span<const double> parameters,
-                                       ENTITY_LIST& newCoedges);
+COEDGE* SplitEdgeAtNewVertex(COEDGE* coedge, std::span<const double> parameters,
+                             ENTITY_LIST& newCoedges);
 /// Cuts the edge at the discontinuities of its curve, adding the pieces to `changedEdges` if given.
 /// False, with only the pcurve made afresh, when the curve has none.
-QE_EXPORT bool FixTolerantEdgeAtCoedge(COEDGE* coedge, ENTITY_LIST* changedEdges);
+bool FixTolerantEdgeAtCoedge(COEDGE* coedge, ENTITY_LIST* changedEdges);
 
 /// Whether the face may be split where u (or else v) is `t`. Under `ChkForSmallEdges` it may not
 /// where that would leave a tiny edge, or run along an edge.
-QE_EXPORT bool CheckSplitParameter(FACE* face, double t, bool alongU);
+bool CheckSplitParameter(FACE* face, double t, bool alongU);
 /// Splits a face on a spline that is closed in u (or else v) at the middle and at the seam.
-QE_EXPORT void SplitPeriodicSplineFace(FACE* face, bool inU);
-QE_EXPORT void SplitPeriodicSplineFacesOfBody(BODY* body);
+void SplitPeriodicSplineFace(FACE* face, bool inU);
+void SplitPeriodicSplineFacesOfBody(BODY* body);
 /// Cuts the pcurves of the edge's coedges down to the edge, and removes those that fall short of it
 /// unless the coedge is tolerant.
-QE_EXPORT void TrimPCurveToEdgeRange(EDGE* edge);
-QE_EXPORT bool HasNonUnitWeights(const bs3_surf_def* bs);
+void TrimPCurveToEdgeRange(EDGE* edge);
+bool HasNonUnitWeights(const bs3_surf_def* bs);
 /// Mends the fit tolerances of the pcurves on periodic surfaces.
-QE_EXPORT void FixPCurveHullDistances(BODY* body);
+void FixPCurveHullDistances(BODY* body);

@@ -2,12 +2,11 @@
 
 #include <memory>
 
-#include "qe_export.h"
 #include "qe_tags.h"
 #include "toolkit/base/hash_map.h"
 
 /// What the export walk asks of a body again and again. It is not refreshed when the body changes.
-struct QE_EXPORT KVORQEBodyCacheData {
+struct KVORQEBodyCacheData {
   /// A null body leaves it empty.
   void fill(const Qe_BodyTag* body);
 
@@ -23,7 +22,7 @@ struct QE_EXPORT KVORQEBodyCacheData {
 };
 
 /// The same for a lump or a shell.
-struct QE_EXPORT KVORQELumpCacheData {
+struct KVORQELumpCacheData {
   void fillFromLump(const Qe_LumpTag* lump);
   void fillFromShell(const Qe_ShellTag* shell);
 

@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "qe_export.h"
 #include "qe_tags.h"
 #include "toolkit/base/reference.h"
 #include "toolkit/translation/old_to_new_mapping.h"
@@ -10,7 +9,7 @@
 using Qe_BodyTags = KVORDynamicArray<Qe_BodyTag*>;
 
 /// Bodies that are handed on, and healed, as one unit. It does not own them.
-class QE_EXPORT Qe_CocoonTag : public KVORReferenceCount {
+class Qe_CocoonTag : public KVORReferenceCount {
  public:
   Qe_CocoonTag() = default;
   explicit Qe_CocoonTag(Qe_BodyTags bodies) : bodies_(std::move(bodies)) {}

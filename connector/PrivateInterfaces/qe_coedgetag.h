@@ -1,11 +1,10 @@
 #pragma once
 
-#include "qe_export.h"
 #include "qe_tags.h"
 #include "toolkit/geometry/curve.h"
 
 /// The typed view of a kernel `COEDGE`.
-class QE_EXPORT Qe_CoedgeTag {
+class Qe_CoedgeTag {
  public:
   Qe_CoedgeTag(const Qe_CoedgeTag&) = delete;
 

@@ -5,10 +5,9 @@
 #include "kernel/checks/geometry_check.h"
 #include "kernel/geometry/bs_fwd.h"
 #include "kernel/geometry/curve.h"
-#include "qe_export.h"
 
 /// Finds and mends defects of curves.
-struct QE_EXPORT Qe_CrvApproxUtil {
+struct Qe_CrvApproxUtil {
   /// Whether the kernel reports `status`. An irregular curve counts as self-intersecting too.
   static bool CheckCurve(const curve* checked, check_status status);
 
@@ -21,7 +20,6 @@ struct QE_EXPORT Qe_CrvApproxUtil {
 };
 
 /// A polynomial B-spline that follows `source` over `range`; null on failure. The caller owns it.
-QE_EXPORT bs3_curve FitBSplineToCurve(const curve& source, const ZEQinterval& range,
-                                      double tolerance);
+bs3_curve FitBSplineToCurve(const curve& source, const ZEQinterval& range, double tolerance);
 
-QE_EXPORT bool HasNonUnitWeights(bs3_curve bs);
+bool HasNonUnitWeights(bs3_curve bs);

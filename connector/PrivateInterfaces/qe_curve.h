@@ -4,7 +4,7 @@
 #include "qe_tag_use.h"
 
 /// A kernel curve behind the toolkit's curve interface. It holds one use of the entity.
-class QE_EXPORT Qe_BaseCurve : public KVORBaseCurve3D {
+class Qe_BaseCurve : public KVORBaseCurve3D {
  public:
   Qe_BaseCurve(Qe_CurveTag* tag, const Gk_Domain& domain) : tag_(tag), domain_(domain) {}
 

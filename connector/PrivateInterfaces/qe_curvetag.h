@@ -1,12 +1,11 @@
 #pragma once
 
-#include "qe_export.h"
 #include "toolkit/geometry/curve.h"
 
 class CURVE;
 
 /// The typed view of a kernel `CURVE`: the entity's pointer under another type.
-class QE_EXPORT Qe_CurveTag {
+class Qe_CurveTag {
  public:
   Qe_CurveTag(const Qe_CurveTag&) = delete;
 

@@ -3,7 +3,6 @@
 #include <memory>
 
 #include "kernel/geometry/curve.h"
-#include "qe_export.h"
 #include "toolkit/geometry/curve.h"
 
 class COEDGE;
@@ -12,7 +11,7 @@ class Qe_EdgeTag;
 
 /// Makes a kernel curve of the toolkit line or ellipse that is traversed with it, under its morph.
 /// Any other kind of curve, a B-spline too, makes nothing.
-class QE_EXPORT Qe_CurveTranslator : public KVORCurveCallback3D {
+class Qe_CurveTranslator : public KVORCurveCallback3D {
  public:
   Qe_CurveTranslator(const Gk_Domain& domain, double tolerance, const KVORMorph3D& morph)
       : KVORCurveCallback3D(domain, tolerance, morph) {}
@@ -39,7 +38,7 @@ class QE_EXPORT Qe_CurveTranslator : public KVORCurveCallback3D {
 
 /// A translator bound to an edge, which takes a reversing map as a flip of that edge. Its own
 /// callbacks make nothing.
-class QE_EXPORT Qe_CurveCreator : public Qe_CurveTranslator {
+class Qe_CurveCreator : public Qe_CurveTranslator {
  public:
   Qe_CurveCreator(Qe_EdgeTag* edge, const Gk_Domain& domain, const KVORMorph3D& morph)
       : Qe_CurveTranslator(domain, ZEQresfit, morph), edge_(edge) {}

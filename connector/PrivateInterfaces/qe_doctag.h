@@ -3,6 +3,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include "qe_export.h"
 
 #include "qe_cachemaps.h"
 #include "qe_cocoontag.h"
@@ -18,8 +19,8 @@ class ZEQGROUP;
 
 /// The document of one translation, in either direction: its bodies, layers, layer filters and
 /// collections. While it lives the kernel has the settings that translation needs.
-class QE_EXPORT Qe_DocumentTag : public KVOROldToNewMapping::EntityReplacementCallback_t,
-                                 public KVORMemoryManaged {
+class Qe_DocumentTag : public KVOROldToNewMapping::EntityReplacementCallback_t,
+                       public KVORMemoryManaged {
  public:
   using Groups = KVORDynamicArray<ZEQGROUP*>;
   using LayerAttributeMap = KVORHashMap<ZEQGROUP*, bool>;
@@ -113,9 +114,9 @@ class QE_EXPORT Qe_DocumentTag : public KVOROldToNewMapping::EntityReplacementCa
   void ReplaceItem(const KVOROldToNewMapping::ReplacementData_t& replacement) override;
 
   /// Process-wide, and filled and emptied on one thread.
-  static KVORQECacheMap bodyCacheMap;
-  static KVORQEShellCacheMap shellCacheMap;
-  static KVORQELumpCacheMap lumpCacheMap;
+  QE_EXPORT static KVORQECacheMap bodyCacheMap;
+  QE_EXPORT static KVORQEShellCacheMap shellCacheMap;
+  QE_EXPORT static KVORQELumpCacheMap lumpCacheMap;
 
  private:
   static void ClearCaches();
@@ -140,4 +141,4 @@ class QE_EXPORT Qe_DocumentTag : public KVOROldToNewMapping::EntityReplacementCa
 };
 
 /// The key of a layer: its number, then "+" and its name if it has one.
-QE_EXPORT KVORString GetKeyForLayerGroups(int id, const KVORString& name);
+KVORString GetKeyForLayerGroups(int id, const KVORString& name);

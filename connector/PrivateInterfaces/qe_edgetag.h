@@ -1,11 +1,10 @@
 #pragma once
 
-#include "qe_export.h"
 #include "qe_tags.h"
 #include "toolkit/geometry/curve.h"
 
 /// The typed view of a kernel `EDGE`.
-class QE_EXPORT Qe_EdgeTag {
+class Qe_EdgeTag {
  public:
   Qe_EdgeTag(const Qe_EdgeTag&) = delete;
 
@@ -50,4 +49,4 @@ class QE_EXPORT Qe_EdgeTag {
 
 /// Gives an edge between two faces the curve in which their surfaces meet, and its coedges pcurves.
 /// Returns whether the edge has a curve afterwards.
-QE_EXPORT bool RecomputeEdgeCurveFromFaces(EDGE* edge);
+bool RecomputeEdgeCurveFromFaces(EDGE* edge);

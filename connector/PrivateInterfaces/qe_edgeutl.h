@@ -1,11 +1,10 @@
 #pragma once
 
-#include "qe_export.h"
 #include "qe_tags.h"
 
 /// Operations on single edges. An edge group is a fan of edges that coedges connect round a vertex;
 /// the vertex lists one edge of each group.
-class QE_EXPORT Qe_EdgeProcessor {
+class Qe_EdgeProcessor {
  public:
   /// Whether its control points coincide, or its length is within `tolerance`.
   static bool isEdgeCurveDegenerate(Qe_EdgeTag* edge, double tolerance);
@@ -24,10 +23,10 @@ class QE_EXPORT Qe_EdgeProcessor {
 };
 
 /// The face on the other side of the edge, or null.
-QE_EXPORT FACE* OtherFaceOfEdge(const EDGE* edge, const FACE* face);
+FACE* OtherFaceOfEdge(const EDGE* edge, const FACE* face);
 /// Whether the face has two long straight sides within `tolerance` of each other, and two tiny
 /// ones.
-QE_EXPORT bool IsThinStripFace(const FACE* face, double tolerance);
+bool IsThinStripFace(const FACE* face, double tolerance);
 /// Removes such a face and one long side; the neighbour there takes the other three, made tolerant.
 /// False, with nothing changed, when its neighbours do not allow that or the kernel fails.
-QE_EXPORT bool CollapseThinStripFace(FACE* face, double tolerance);
+bool CollapseThinStripFace(FACE* face, double tolerance);

@@ -1,12 +1,11 @@
 #pragma once
 
-#include "qe_export.h"
 #include "qe_tags.h"
 #include "toolkit/base/box.h"
 #include "toolkit/base/result.h"
 
 /// The typed view of a kernel `ENTITY`.
-class QE_EXPORT Qe_EntityTag {
+class Qe_EntityTag {
  public:
   Qe_EntityTag(const Qe_EntityTag&) = delete;
 

@@ -1,4 +1,5 @@
 #pragma once
 
-/// Marks a class, function or variable that libKVORQelm.so exports. Everything else is hidden.
+/// Marks what libKVORQelm.so shows a host: its factories, its marker and the product-data hook.
+/// Everything else is hidden, and libKVORQelm.map keeps the standard library's instantiations in.
 #define QE_EXPORT __attribute__((visibility("default")))

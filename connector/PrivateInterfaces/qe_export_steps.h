@@ -1,7 +1,5 @@
 #pragma once
 
-#include "qe_export.h"
-
 class BODY;
 class EDGE;
 class ENTITY_LIST;
@@ -11,26 +9,26 @@ class FACE;
 // goes on with the next edge or face.
 
 /// Cuts the edges on splines of degree 1 at their corners.
-QE_EXPORT void SplitIntcurveEdgesAtDiscontinuities(BODY* body);
+void SplitIntcurveEdgesAtDiscontinuities(BODY* body);
 /// Cuts the curves of wire edges down to their edges, and the edges where the curvature jumps.
-QE_EXPORT void TrimWireEdgeGeometry(BODY* body);
-QE_EXPORT bool SplitEdgeAtDiscontinuities(EDGE* edge, int order, ENTITY_LIST& newEdges);
+void TrimWireEdgeGeometry(BODY* body);
+bool SplitEdgeAtDiscontinuities(EDGE* edge, int order, ENTITY_LIST& newEdges);
 /// Halves the closed edges of loops, then cuts closed curves (or, under `TrimAllEdgesAfterSplit`,
 /// all curves) down to their edges.
-QE_EXPORT void TrimEdgeGeometryAfterSplit(BODY* body);
-QE_EXPORT void SplitEdgeAtMidVertex(EDGE* edge);
+void TrimEdgeGeometryAfterSplit(BODY* body);
+void SplitEdgeAtMidVertex(EDGE* edge);
 /// Halves the faces on skinned surfaces that have three control points across.
-QE_EXPORT void SplitSkinnedSplineFaces(BODY* body);
+void SplitSkinnedSplineFaces(BODY* body);
 
 /// Cleans away the edges that divide nothing, even those marked to stay: throughout the body, or
 /// else only in the faces that have a dangling edge.
-QE_EXPORT void RemoveScribeEdges(BODY* body, bool allEdges);
+void RemoveScribeEdges(BODY* body, bool allEdges);
 
 /// Fits the pcurves to their edges, and gives those that are missing to the faces on splines.
-QE_EXPORT void AddPCurvesOnSplineFaces(BODY* body);
+void AddPCurvesOnSplineFaces(BODY* body);
 /// Makes all geometry polynomial and of degree 5, within `tolerance`. With `repairEdges`, the edges
 /// that lie off their spline faces are first made tolerant.
-QE_EXPORT void ConvertSplineFacesToQuinticNub(BODY* body, bool repairEdges, double tolerance);
+void ConvertSplineFacesToQuinticNub(BODY* body, bool repairEdges, double tolerance);
 /// Projects the face's pcurves afresh. A kernel error when that fails.
 void RenewPCurves(FACE& face);
 

@@ -9,7 +9,7 @@ class KVORBRepExporter;
 
 /// The typed view of a kernel `FACE`. The loop queries and the changes of the model answer for a
 /// null tag.
-class QE_EXPORT Qe_FaceTag {
+class Qe_FaceTag {
  public:
   Qe_FaceTag(const Qe_FaceTag&) = delete;
 
@@ -69,7 +69,7 @@ class QE_EXPORT Qe_FaceTag {
                      const KVORMorph3D& morph);
 
   /// Numbers the imported faces of the process.
-  static KVORAtomicCounter _faceIndex;
+  QE_EXPORT static KVORAtomicCounter _faceIndex;
 
  protected:
   FACE* getDef() const { return entityOf(this); }

@@ -1,12 +1,10 @@
 #pragma once
 
-#include "qe_export.h"
-
 class COEDGE;
 class EDGE;
 
 /// Makes the pcurves of coedges usable. Null arguments, and coedges without a surface, are ignored.
-class QE_EXPORT Qe_FixPCurve {
+class Qe_FixPCurve {
  public:
   /// Gives a coedge on a parametric surface a pcurve; one for which none can be made stays as it
   /// is.

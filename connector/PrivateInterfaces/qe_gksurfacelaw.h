@@ -3,14 +3,13 @@
 #include <optional>
 
 #include "kernel/geometry/law.h"
-#include "qe_export.h"
 #include "toolkit/geometry/surface.h"
 
 /// A kernel law from (u, v) to the position of a toolkit surface, or to one partial derivative.
 ///
 /// A law and its derivatives share one evaluation of the surface, so such a family is evaluated
 /// from one thread at a time.
-class QE_EXPORT Qe_GkSurfaceLaw : public unary_data_law {
+class Qe_GkSurfaceLaw : public unary_data_law {
  public:
   struct CacheData : KVORReferenceCount {
     /// Where `derivatives` was evaluated; nothing until it has been.

@@ -37,7 +37,7 @@ using Qe_JordonCntls = KVORDynamicArray<Qe_JordonCntlHandle>;
 
 /// One piece of a face's boundary: a pcurve, a curve or both, running with the loop over one
 /// domain. It holds a kernel use of each, so what no edge or coedge has taken is lost with it.
-class QE_EXPORT Qe_JordonCntl : public KVORReferenceCount {
+class Qe_JordonCntl : public KVORReferenceCount {
  public:
   explicit Qe_JordonCntl(const Qe_TrimImportContext* context);
 
@@ -89,7 +89,7 @@ class QE_EXPORT Qe_JordonCntl : public KVORReferenceCount {
 };
 
 /// Cuts a segment where it has no tangent continuity.
-class QE_EXPORT Qe_JordonDiscontinuity {
+class Qe_JordonDiscontinuity {
  public:
   using Parameters = KVORDynamicArray<double>;
 

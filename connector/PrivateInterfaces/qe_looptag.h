@@ -1,10 +1,9 @@
 #pragma once
 
-#include "qe_export.h"
 #include "qe_tags.h"
 
 /// The typed view of a kernel `LOOP`. The coedge queries and `isOuterLoop` answer for a null tag.
-class QE_EXPORT Qe_LoopTag {
+class Qe_LoopTag {
  public:
   Qe_LoopTag(const Qe_LoopTag&) = delete;
 

@@ -1,10 +1,9 @@
 #pragma once
 
-#include "qe_export.h"
 #include "qe_tags.h"
 
 /// The typed view of a kernel `LUMP`. The shell queries answer for a null tag.
-class QE_EXPORT Qe_LumpTag {
+class Qe_LumpTag {
  public:
   Qe_LumpTag(const Qe_LumpTag&) = delete;
 

@@ -4,7 +4,7 @@
 #include "qe_tag_use.h"
 
 /// A kernel pcurve behind the toolkit's 2-D curve interface. It holds one use of the entity.
-class QE_EXPORT Qe_BasePCurve : public KVORBaseCurve2D {
+class Qe_BasePCurve : public KVORBaseCurve2D {
  public:
   Qe_BasePCurve(Qe_PCurveTag* tag, const Gk_Domain& domain) : tag_(tag), domain_(domain) {}
 

@@ -1,12 +1,11 @@
 #pragma once
 
-#include "qe_export.h"
 #include "toolkit/geometry/curve.h"
 
 class PCURVE;
 
 /// The typed view of a kernel `PCURVE`: the entity's pointer under another type.
-class QE_EXPORT Qe_PCurveTag {
+class Qe_PCurveTag {
  public:
   Qe_PCurveTag(const Qe_PCurveTag&) = delete;
 

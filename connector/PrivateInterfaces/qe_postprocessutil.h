@@ -8,7 +8,7 @@ class ENTITY_LIST;
 /// The repair steps that the healing jobs apply to one body, which it borrows. A step drops the
 /// failure of a single entity and goes on with the next. A bool result says that the step ran, not
 /// that it changed anything.
-class QE_EXPORT Qe_PostProcessUtil {
+class Qe_PostProcessUtil {
  public:
   /// Makes the abort check, and asserts for a null body.
   explicit Qe_PostProcessUtil(Qe_BodyTag* body);
@@ -39,12 +39,12 @@ class QE_EXPORT Qe_PostProcessUtil {
   bool fixSurfCntrlPntCoincidence();
 
   /// Extends a spline face's surface to hold the point at `t` of the coedge's pcurve, if any.
-  void extendSplineSurf(FACE* face, COEDGE* coedge, double t);
+  QE_EXPORT void extendSplineSurf(FACE* face, COEDGE* coedge, double t);
   /// Extends the surface of every spline face to the box of its pcurves, which are then made anew;
   /// when `iterative`, step by step for as long as edges lie off it.
   void extendSplineSurf(bool iterative);
   /// Extends one surface to that box, when the box is longer than its range.
-  void extendSplineSurf(FACE* face);
+  QE_EXPORT void extendSplineSurf(FACE* face);
 
   /// Makes coedges that follow one another meet at one vertex.
   void FixError_VTX_NOT_SHARED();

@@ -3,7 +3,6 @@
 #include <memory>
 #include <unordered_map>
 
-#include "qe_export.h"
 #include "qe_tags.h"
 #include "toolkit/base/reference.h"
 
@@ -12,7 +11,7 @@ class Qe_LoopRepairAgent;
 using Qe_FaceRegionHandle = KVORHandle<Qe_FaceRegion>;
 
 /// The faces of one run of loop repair, by their state. A copy shares the regions.
-struct QE_EXPORT Qe_FaceRepairInput {
+struct Qe_FaceRepairInput {
   KVORDynamicArray<Qe_FaceTag*> goodFaces, facesToRepair;
   /// Faces whose loops could not be put in order.
   KVORDynamicArray<Qe_FaceTag*> failedFaces;
@@ -25,7 +24,7 @@ struct QE_EXPORT Qe_FaceRepairInput {
 
 /// Repairs faces whose loops are arranged wrongly: several outer loops, islands in holes, loops
 /// that run the wrong way, and bands without a seam. Use: `canBeRepaired`, `classify`, `repair`.
-class QE_EXPORT Qe_RepairLoops {
+class Qe_RepairLoops {
  public:
   /// Takes the faces of at most `_loopsRepairLimit` loops, provided that every loop of the body
   /// closes and every edge is used evenly in both senses. It splits spherical faces at their seam.

@@ -1,11 +1,10 @@
 #pragma once
 
-#include "qe_export.h"
 #include "qe_tags.h"
 #include "toolkit/base/result.h"
 
 /// The typed view of a kernel `SHELL`. The face queries and `IsOuter` answer for a null tag.
-class QE_EXPORT Qe_ShellTag {
+class Qe_ShellTag {
  public:
   Qe_ShellTag(const Qe_ShellTag&) = delete;
 

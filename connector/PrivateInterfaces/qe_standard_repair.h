@@ -4,41 +4,40 @@
 
 #include "kernel/edits/tolerant.h"
 #include "kernel/state/options.h"
-#include "qe_export.h"
 #include "qe_vertexutil.h"
 
 /// Gives cone faces their apex loops, rebuilds reversed pcurves, and tolerizes.
-QE_EXPORT void StandardRepairFacedBody(const Qe_VertexUtil& util);
+void StandardRepairFacedBody(const Qe_VertexUtil& util);
 /// Makes the edges and vertices that have gaps tolerant, and reports each replacement.
-QE_EXPORT void StandardRepairBody(BODY* body);
+void StandardRepairBody(BODY* body);
 /// The same without the reports. When it fails, nothing has changed and `replaced` is empty.
-QE_EXPORT outcome TolerizeBodyEdges(BODY* body, gap_report& replaced);
+outcome TolerizeBodyEdges(BODY* body, gap_report& replaced);
 
 /// Makes vertices tolerant, and flips edges whose curve runs backwards between their vertices.
-QE_EXPORT void StandardRepairWireBody(const Qe_VertexUtil& util);
-QE_EXPORT void FixWireEdgeCurveSense(const Qe_VertexUtil& util);
+void StandardRepairWireBody(const Qe_VertexUtil& util);
+void FixWireEdgeCurveSense(const Qe_VertexUtil& util);
 
 /// Tolerizes the edges that lie off their faces. "NQV_ENABLE_PARALLEL_CHECK_EDGE" has their errors
 /// measured on the pool.
-QE_EXPORT void CheckEdgeErrors(const ENTITY_LIST& edges, gap_report& replaced);
-QE_EXPORT void CheckEdgeErrorsParallel(const ENTITY_LIST& edges, gap_report& replaced);
+void CheckEdgeErrors(const ENTITY_LIST& edges, gap_report& replaced);
+void CheckEdgeErrorsParallel(const ENTITY_LIST& edges, gap_report& replaced);
 
 /// Mends inconsistent tolerant edges among `entities`; where nothing else helps, by cutting them at
 /// the discontinuities of their curves.
-QE_EXPORT void FixTolerantEdgeGeometry(const ENTITY_LIST& entities);
+void FixTolerantEdgeGeometry(const ENTITY_LIST& entities);
 /// True unless it is a tolerant edge that stays inconsistent.
-QE_EXPORT bool CheckAndFixTolerantEdge(ENTITY* entity);
+bool CheckAndFixTolerantEdge(ENTITY* entity);
 
 /// Rebuilds the pcurves that run against their coedges;
 /// "NQV_ENABLE_PARALLEL_FIXPCURVEDIRECTIONERRORS" has that done on the pool.
-QE_EXPORT void FixBodyPCurveDirectionErrors(BODY* body);
-QE_EXPORT void FixPCurveDirectionErrorsParallel(const std::vector<EDGE*>& edges);
-QE_EXPORT bool HasPCurveDirectionError(const COEDGE* coedge);
+void FixBodyPCurveDirectionErrors(BODY* body);
+void FixPCurveDirectionErrorsParallel(const std::vector<EDGE*>& edges);
+bool HasPCurveDirectionError(const COEDGE* coedge);
 
 /// Whether the edge's curve, and the surfaces of its pcurves, need no fitted approximation.
-QE_EXPORT bool HasExactEdgeGeometry(const EDGE* edge);
+bool HasExactEdgeGeometry(const EDGE* edge);
 /// Whether the edge's curve runs off the end of the surface of the coedge's face.
-QE_EXPORT bool CoedgeCurveOffSurface(const COEDGE* coedge);
+bool CoedgeCurveOffSurface(const COEDGE* coedge);
 
 /// The kernel options under which pcurves are rebuilt, for the length of a scope.
 class [[nodiscard]] Qe_RepairOptions {

@@ -15,7 +15,7 @@ class surface;
 
 /// Builds kernel faces from source faces, one at a time and each with edges and vertices of its
 /// own, and then makes sheet bodies of them. One creator serves one thread.
-class QE_EXPORT Qe_BaseStitchCreator {
+class Qe_BaseStitchCreator {
  public:
   using Faces = KVORDynamicArray<Qe_FaceTag*>;
 
@@ -55,7 +55,7 @@ class QE_EXPORT Qe_BaseStitchCreator {
 };
 
 /// A new kernel shell that starts at one face.
-class QE_EXPORT Qe_StitchShell {
+class Qe_StitchShell {
  public:
   explicit Qe_StitchShell(Qe_FaceTag* face);
   Qe_ShellTag* getShell() const { return shell_; }

@@ -6,7 +6,7 @@
 #include "qe_tag_use.h"
 
 /// A kernel surface behind the toolkit's surface interface. It holds one use of the entity.
-class QE_EXPORT Qe_BaseSurface : public Gk_BaseSurface3 {
+class Qe_BaseSurface : public Gk_BaseSurface3 {
  public:
   /// `span` is the part that an approximation must cover; it may be empty.
   Qe_BaseSurface(Qe_SurfaceTag* tag, const Gk_Span& span) : tag_(tag), span_(span) {}

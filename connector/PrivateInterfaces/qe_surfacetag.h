@@ -3,13 +3,12 @@
 #include <memory>
 
 #include "kernel/geometry/bs_fwd.h"
-#include "qe_export.h"
 #include "toolkit/geometry/surface_callback.h"
 
 class SURFACE;
 
 /// The typed view of a kernel `SURFACE`: the entity's pointer under another type.
-class QE_EXPORT Qe_SurfaceTag {
+class Qe_SurfaceTag {
  public:
   Qe_SurfaceTag(const Qe_SurfaceTag&) = delete;
 
@@ -26,6 +25,8 @@ class QE_EXPORT Qe_SurfaceTag {
   Gk_Domain vPrincipalRange();
   KVORResult GetBoundingBox(const Gk_Span& span, KVORBox3D& box) const;
   void apply(const KVORMorph3D& morph);
+  /// The point; `flat` gets the partial derivatives up to the third order (the second on an
+  /// offset), and NaN beyond.
   KVORPoint3D eval(const KVORPoint2D& uv, Gk_Flat3* flat = nullptr) const;
   KVORPoint2D invert(const KVORPoint3D& point, Gk_Flat3* flat = nullptr) const;
   /// Takes the kernel's parameters to those of the toolkit's definition.

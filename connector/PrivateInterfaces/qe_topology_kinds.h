@@ -1,19 +1,17 @@
 #pragma once
 
-#include "qe_export.h"
-
 class COEDGE;
 class EDGE;
 class ENTITY;
 
 /// Whether the coedge stands alone on a closed edge without a curve: how a wire holds a point.
-QE_EXPORT bool IsDotCoedge(const COEDGE& coedge);
+bool IsDotCoedge(const COEDGE& coedge);
 /// Whether one of the edge's coedges is such a coedge.
-QE_EXPORT bool IsDotEdge(const EDGE* edge);
+bool IsDotEdge(const EDGE* edge);
 
 /// Whether the edge leaves its shell closed.
-QE_EXPORT bool IsClosedDomainEdge(const EDGE* edge);
+bool IsClosedDomainEdge(const EDGE* edge);
 /// Whether every edge of a lump, shell or body does.
-QE_EXPORT bool IsClosedDomain(const ENTITY* entity);
+bool IsClosedDomain(const ENTITY* entity);
 /// Whether it has a double-sided face with no material on either side.
-QE_EXPORT bool HasSheetFace(const ENTITY* entity);
+bool HasSheetFace(const ENTITY* entity);

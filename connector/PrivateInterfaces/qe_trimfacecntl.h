@@ -5,7 +5,7 @@
 #include "toolkit/base/hash_map.h"
 
 /// Makes the trimmed kernel face of one source face whose boundary comes as loose curves.
-class QE_EXPORT Qe_TrimFaceCntl {
+class Qe_TrimFaceCntl {
  public:
   explicit Qe_TrimFaceCntl(const Gk_ImportContext* context);
 
@@ -31,7 +31,7 @@ class QE_EXPORT Qe_TrimFaceCntl {
 };
 
 /// Makes one kernel loop of one source loop.
-class QE_EXPORT Qe_ContourCntl {
+class Qe_ContourCntl {
  public:
   explicit Qe_ContourCntl(const Qe_TrimImportContext* context) : context_(context) {}
 

@@ -3,7 +3,6 @@
 #include "kernel/math/box.h"
 #include "kernel/math/param.h"
 #include "kernel/math/transf.h"
-#include "qe_export.h"
 #include "toolkit/base/box.h"
 #include "toolkit/base/domain.h"
 #include "toolkit/base/morph.h"
@@ -34,7 +33,7 @@ struct Qe_Vec3 : KVORPoint3D {
   operator ZEQunit_vector() const { return {x, y, z}; }
 };
 
-struct QE_EXPORT Qe_Box3 : KVORBox3D {
+struct Qe_Box3 : KVORBox3D {
   Qe_Box3() = default;
   Qe_Box3(const KVORBox3D& box) : KVORBox3D(box) {}
   Qe_Box3(const ZEQbox& box);
@@ -60,12 +59,12 @@ struct Qe_Box2 : KVORBox2D {
   using KVORBox2D::KVORBox2D;
 };
 
-struct QE_EXPORT Qe_Domain : Gk_Domain {
+struct Qe_Domain : Gk_Domain {
   Qe_Domain() = default;
   Qe_Domain(const Gk_Domain& domain) : Gk_Domain(domain) {}
   Qe_Domain(const ZEQinterval& interval);
 
-  /// A domain that is not finite gives the unbounded interval, even when one end is bounded.
+  /// Bounded at the ends at which the domain is.
   ZEQinterval interval() const;
   operator ZEQinterval() const { return interval(); }
 };
@@ -81,7 +80,7 @@ struct Qe_Span : Gk_Span {
   }
 };
 
-struct QE_EXPORT Qe_Morph : KVORMorph3D {
+struct Qe_Morph : KVORMorph3D {
   Qe_Morph() = default;
   Qe_Morph(const KVORMorph3D& morph) : KVORMorph3D(morph) {}
   Qe_Morph(const ZEQtransf& transform);
@@ -90,7 +89,7 @@ struct QE_EXPORT Qe_Morph : KVORMorph3D {
   operator ZEQtransf() const { return transform(); }
 };
 
-struct QE_EXPORT Qe_BiLinMap : Gk_BiLinMap {
+struct Qe_BiLinMap : Gk_BiLinMap {
   Qe_BiLinMap() = default;
   Qe_BiLinMap(const Gk_BiLinMap& map) : Gk_BiLinMap(map) {}
   Qe_BiLinMap(const ZEQpar_transf& transform);

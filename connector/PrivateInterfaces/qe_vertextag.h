@@ -1,6 +1,5 @@
 #pragma once
 
-#include "qe_export.h"
 #include "qe_tags.h"
 #include "toolkit/base/hash_map.h"
 #include "toolkit/base/morph.h"
@@ -11,7 +10,7 @@ class ENTITY_LIST;
 ///
 /// A fan is a set of coedges at the vertex that next, previous and partner links connect. A vertex
 /// refers to an edge of each fan, and has several fans only where it is not manifold.
-class QE_EXPORT Qe_VertexTag {
+class Qe_VertexTag {
  public:
   Qe_VertexTag(const Qe_VertexTag&) = delete;
 

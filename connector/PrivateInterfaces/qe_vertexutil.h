@@ -4,7 +4,7 @@
 #include "qe_tags.h"
 
 /// Cleans the vertices of one body, which it borrows.
-class QE_EXPORT Qe_VertexUtil {
+class Qe_VertexUtil {
  public:
   explicit Qe_VertexUtil(BODY* body) : body_(body) {}
 
@@ -46,7 +46,7 @@ class QE_EXPORT Qe_VertexUtil {
   BODY* body_;
 };
 
-struct QE_EXPORT Qe_FuncName {
+struct Qe_FuncName {
   /// The decorated name of the kernel's `api_check_entity2`, for those who look it up.
-  static const char* getapi_entity_check2();
+  QE_EXPORT static const char* getapi_entity_check2();
 };

@@ -1,7 +1,10 @@
 #include "qe_gksurfacelaw.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
+
+#include "kernel/state/outcome.h"
 
 Qe_GkSurfaceLaw::Qe_GkSurfaceLaw(Gk_Surface3Handle surface)
     : Qe_GkSurfaceLaw(std::move(surface), new CacheData, 0, 0) {}
@@ -23,6 +26,11 @@ void Qe_GkSurfaceLaw::evaluate(const double* x, double* answer) const {
   const KVORPoint2D uv(x[0], x[1]);
   if (!validateCache(uv)) fillCache(uv);
   const KVORPoint3D& value = cache_->derivatives.elem(du_, dv_);
+  // A derivative of higher order than the surface gives comes back as no number.
+  if (!std::isfinite(value.x)) {
+    sys_error(API_BAD_GEOMETRY, "the surface gives no derivative of order " + std::to_string(du_) +
+                                    ", " + std::to_string(dv_));
+  }
   for (int axis = 0; axis < 3; ++axis) answer[axis] = value[axis];
 }
 

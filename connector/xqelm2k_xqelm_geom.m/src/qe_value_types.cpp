@@ -35,7 +35,9 @@ Qe_Domain::Qe_Domain(const ZEQinterval& interval)
                 Gk_Def::FuzzKnot) {}
 
 ZEQinterval Qe_Domain::interval() const {
-  return {isFinite() ? interval_finite : interval_infinite, low(), high()};
+  constexpr interval_type kTypeOf[] = {interval_infinite, interval_finite_below,
+                                       interval_finite_above, interval_finite};
+  return {kTypeOf[endCondition() & kFinite], low(), high()};
 }
 
 Qe_Morph::Qe_Morph(const ZEQtransf& transform)

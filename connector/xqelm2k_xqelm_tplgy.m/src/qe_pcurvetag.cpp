@@ -27,6 +27,7 @@ KVORPoint2D Qe_PCurveTag::eval(double t, KVORCurveDerivatives2D* derivatives) co
     std::ranges::fill(*derivatives, KVORPoint2D());
     if (!derivatives->empty()) (*derivatives)[0] = Qe_Pt2(found.position);
     if (derivatives->size() > 1) (*derivatives)[1] = Qe_Vec2(found.d1);
+    if (derivatives->size() > 2) (*derivatives)[2] = Qe_Vec2(found.d2);
   }
   return Qe_Pt2(found.position);
 }
@@ -44,8 +45,7 @@ Gk_Domain Qe_PCurveTag::principalRange() const {
 
 KVORResult Qe_PCurveTag::GetBoundingBox(const Gk_Domain& domain, KVORBox2D& box) const {
   const ZEQpar_box bound = getDef()->equation().bound({domain.low(), domain.high()});
-  box.Set(Qe_Pt2(bound.low()), Qe_Pt2(bound.high()));
-  return KVOR_RESULT_SUCCESS;
+  return box.Set(Qe_Pt2(bound.low()), Qe_Pt2(bound.high()));
 }
 
 void Qe_PCurveTag::negate() { getDef()->equation_for_update().negate(); }

@@ -1,5 +1,8 @@
 #include "qe_surfacetag.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "kernel/geometry/entities.h"
 #include "kernel/geometry/spl_sur.h"
 #include "kernel/state/api_block.h"
@@ -10,6 +13,10 @@
 namespace {
 
 constexpr Gk_LinMap kSame(1, 0);
+/// Stands for a derivative of higher order than the kernel evaluates.
+constexpr KVORPoint3D kNotGiven(std::numeric_limits<double>::quiet_NaN(),
+                                std::numeric_limits<double>::quiet_NaN(),
+                                std::numeric_limits<double>::quiet_NaN());
 constexpr Gk_LinMap kNegated(-1, 0);
 
 bool hasCircularBase(const cone& conical) {
@@ -28,6 +35,24 @@ bool isPlainExtrusion(const spline& swept) {
   const auto isFixed = [](const law& rule) { return rule.linear() && rule.constant(); };
   return sweep && sweep->get_path_type() == straight_type && isFixed(sweep->get_rail_law()) &&
          isFixed(sweep->get_draft_law()) && isFixed(sweep->get_scale_law()) && !sweep->is_helix();
+}
+
+/// The highest total order of the derivatives that `flat` holds and the kernel evaluates: 3, and 2
+/// on an offset, whose third derivatives would need the progenitor's fourth.
+int derivativeLimit(const surface& equation, const Gk_Flat3& flat) {
+  const auto* swept = is_spline(equation) ? &static_cast<const spline&>(equation) : nullptr;
+  const int kernelLimit = swept && swept->as<off_spl_sur>() ? 2 : 3;
+  return std::min(kernelLimit, 2 * (flat.uSize() - 1));
+}
+
+/// The derivative of order i in u and j in v, as far as the kernel evaluates them.
+const ZEQvector& partial(const surface_point& at, int i, int j) {
+  static const ZEQvector kPosition;
+  const ZEQvector* const kByOrder[4][4] = {{&kPosition, &at.dv, &at.dvv, &at.dvvv},
+                                           {&at.du, &at.duv, &at.duvv, nullptr},
+                                           {&at.duu, &at.duuv, nullptr, nullptr},
+                                           {&at.duuu, nullptr, nullptr, nullptr}};
+  return *kByOrder[i][j];
 }
 
 Gk_SurfaceType3 typeOf(const spline& equation) {
@@ -121,14 +146,13 @@ KVORPoint3D Qe_SurfaceTag::eval(const KVORPoint2D& uv, Gk_Flat3* flat) const {
   const surface& equation = getDef()->equation();
   if (!flat) return Qe_Pt3(equation.eval_position(Qe_Pt2(uv)));
 
-  const surface_point found = equation.eval(Qe_Pt2(uv));
+  const int order = derivativeLimit(equation, *flat);
+  const surface_point found = equation.evaluate(Qe_Pt2(uv), order);
   flat->clear();
-  flat->elem(1, 0) = Qe_Pt3(found.du);
-  flat->elem(0, 1) = Qe_Pt3(found.dv);
-  flat->elem(1, 1) = Qe_Pt3(found.duv);
-  if (flat->uSize() > 2) {
-    flat->elem(2, 0) = Qe_Pt3(found.duu);
-    flat->elem(0, 2) = Qe_Pt3(found.dvv);
+  for (int i = 0; i < flat->uSize(); ++i) {
+    for (int j = 0; j < flat->uSize(); ++j) {
+      flat->elem(i, j) = i + j <= order ? Qe_Pt3(partial(found, i, j)) : kNotGiven;
+    }
   }
   if (equation.left_handed_uv()) flat->flipNormal();
   return flat->elem(0, 0) = Qe_Pt3(found.position);

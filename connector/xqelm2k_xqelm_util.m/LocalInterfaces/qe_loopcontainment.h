@@ -38,7 +38,7 @@ struct Qe_LoopNode {
 using Qe_LoopContainmentVisitor = std::function<bool(Qe_LoopNode& node, int depth)>;
 
 /// How the loops of one face lie inside one another.
-class QE_EXPORT Qe_LoopContainment {
+class Qe_LoopContainment {
  public:
   enum class Relation { SecondInsideFirst = 0, Apart = 1, FirstInsideSecond = 2, Failed = 3 };
 
@@ -76,7 +76,7 @@ class QE_EXPORT Qe_LoopContainment {
 class Qe_RegionEdgeMap;
 
 /// The containment tree of a face.
-class QE_EXPORT Qe_FaceRegion : public Qe_LoopContainment, public KVORReferenceCount {
+class Qe_FaceRegion : public Qe_LoopContainment, public KVORReferenceCount {
  public:
   /// A cylinder gets a cone region, and a cone a cylinder region.
   enum class Kind { Plane = 1, Cone = 2, Cylinder = 3, Sphere = 4, Torus = 6 };

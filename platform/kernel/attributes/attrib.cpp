@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "kernel/attributes/method.h"
+
 namespace {
 
 /// Takes a use of everything that a fresh copy's counted links lead to.
@@ -86,6 +88,25 @@ void ATTRIB::trans_owner(const ZEQtransf&) {
 
 void ATTRIB::copy_owner(ENTITY*) {
   if (actions_.copy == CopyLose) lose();
+}
+
+namespace {
+
+METHOD_TABLE& attribMethods() {
+  static METHOD_TABLE table;
+  return table;
+}
+
+}  // namespace
+
+int ATTRIB::call_method(const METHOD_ID& id, METHOD_ARGS& arguments) {
+  if (id.arg_type() != arguments.type_name()) return 0;
+  const METHOD_FUNCTION own = attribMethods().find(id);
+  return own ? own(*this, arguments) : 0;
+}
+
+bool ATTRIB::add_method(const METHOD_ID& id, METHOD_FUNCTION function) {
+  return attribMethods().add(id, function);
 }
 
 void ATTRIB::debug_ent(std::FILE* file) const {

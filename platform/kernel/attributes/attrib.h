@@ -23,6 +23,12 @@ struct attrib_actions {
   copy_action copy = CopyCopy;
 };
 
+class ATTRIB;
+class METHOD_ARGS;
+class METHOD_ID;
+/// A named method's body, as "kernel/attributes/method.h" declares it.
+using METHOD_FUNCTION = int (*)(ATTRIB& attribute, METHOD_ARGS& arguments);
+
 /// Data that hangs on an entity. An owner's attributes keep the order of their attaching.
 class ATTRIB : public ENTITY {
  public:
@@ -59,6 +65,13 @@ class ATTRIB : public ENTITY {
 
   /// Describes it for a developer; does nothing for a null file.
   virtual void debug_ent(std::FILE* file) const;
+
+  /// Runs the named method `id` with `arguments`, as registered for the most derived class that
+  /// has it; 0 when the arguments are not of the type that `id` expects, or no class has it.
+  /// A class that keeps a table of its own overrides this and hands on to its parent.
+  virtual int call_method(const METHOD_ID& id, METHOD_ARGS& arguments);
+  /// Registers a named method for every attribute. False for a null function.
+  static bool add_method(const METHOD_ID& id, METHOD_FUNCTION function);
   /// The copy hangs on nothing.
   ENTITY* copy_data() const override;
 

@@ -1,5 +1,7 @@
 #include "toolkit/base/point.h"
 
+#include <ostream>
+
 #include "toolkit/base/morph.h"
 
 KVORPoint3D& KVORPoint3D::Normalize() {
@@ -16,3 +18,17 @@ KVORPoint3D KVORPoint3D::Orthogonalize() const {
 KVORPoint3D& KVORPoint3D::Transform(const KVORMorph3D& morph, bool isDirection) {
   return *this = isDirection ? morph.mapDirection(*this) : morph.mapPosition(*this);
 }
+
+KVORPoint3D& KVORPoint3D::Transform(const KVORAffine3D& affine) { return *this = affine * *this; }
+
+void KVORPoint3D::Dump(std::ostream& out) const {
+  out << '(' << x << ", " << y << ", " << z << ')';
+}
+
+KVORPoint2D& KVORPoint2D::Transform(const KVORMorph2D& morph, bool isDirection) {
+  return *this = isDirection ? morph.mapDirection(*this) : morph.mapPosition(*this);
+}
+
+KVORPoint2D& KVORPoint2D::Transform(const KVORAffine2D& affine) { return *this = affine * *this; }
+
+void KVORPoint2D::Dump(std::ostream& out) const { out << '(' << u << ", " << v << ')'; }

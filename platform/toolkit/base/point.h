@@ -1,8 +1,12 @@
 #pragma once
 
 #include <cmath>
+#include <iosfwd>
 #include <memory>
 
+class KVORAffine2D;
+class KVORAffine3D;
+class KVORMorph2D;
 class KVORMorph3D;
 
 /// A point or a displacement of a parameter plane.
@@ -14,7 +18,27 @@ struct KVORPoint2D {
 
   constexpr double operator[](int axis) const { return axis == 0 ? u : v; }
   constexpr double& operator[](int axis) { return axis == 0 ? u : v; }
+  static constexpr int GetDimension() { return 2; }
   double Length() const { return std::sqrt(u * u + v * v); }
+
+  // In place, each answering the point itself; `Divide` answers false, and leaves the point as it
+  // is, for a divisor of 0.
+  constexpr KVORPoint2D& Negate() { return *this = {-u, -v}; }
+  constexpr KVORPoint2D& Multiply(double factor) { return *this = {u * factor, v * factor}; }
+  constexpr bool Divide(double divisor) {
+    if (divisor == 0) return false;
+    *this = {u / divisor, v / divisor};
+    return true;
+  }
+  constexpr KVORPoint2D& Substract(const KVORPoint2D& p) { return *this = {u - p.u, v - p.v}; }
+  constexpr KVORPoint2D& Add(const KVORPoint2D& p) { return *this = {u + p.u, v + p.v}; }
+  constexpr KVORPoint2D& CopyIn(const KVORPoint2D& p) { return *this = p; }
+  /// Writes "(u, v)".
+  void Dump(std::ostream& out) const;
+  /// Maps it in place. A direction is turned and scaled, but not translated.
+  KVORPoint2D& Transform(const KVORMorph2D& morph, bool isDirection = false);
+  KVORPoint2D& Transform(const KVORAffine2D& affine);
+
   constexpr bool operator==(const KVORPoint2D&) const = default;
 };
 
@@ -36,7 +60,27 @@ struct KVORPoint3D {
 
   constexpr double operator[](int axis) const { return axis == 0 ? x : axis == 1 ? y : z; }
   constexpr double& operator[](int axis) { return axis == 0 ? x : axis == 1 ? y : z; }
+  static constexpr int GetDimension() { return 3; }
   double Length() const { return std::sqrt(x * x + y * y + z * z); }
+
+  // In place, each answering the point itself; `Divide` answers false, and leaves the point as it
+  // is, for a divisor of 0.
+  constexpr KVORPoint3D& Negate() { return *this = {-x, -y, -z}; }
+  constexpr KVORPoint3D& Multiply(double factor) {
+    return *this = {x * factor, y * factor, z * factor};
+  }
+  constexpr bool Divide(double divisor) {
+    if (divisor == 0) return false;
+    *this = {x / divisor, y / divisor, z / divisor};
+    return true;
+  }
+  constexpr KVORPoint3D& Substract(const KVORPoint3D& p) {
+    return *this = {x - p.x, y - p.y, z - p.z};
+  }
+  constexpr KVORPoint3D& Add(const KVORPoint3D& p) { return *this = {x + p.x, y + p.y, z + p.z}; }
+  constexpr KVORPoint3D& CopyIn(const KVORPoint3D& p) { return *this = p; }
+  /// Writes "(x, y, z)".
+  void Dump(std::ostream& out) const;
 
   /// Scales to length 1; the zero vector stays zero.
   KVORPoint3D& Normalize();
@@ -45,6 +89,7 @@ struct KVORPoint3D {
   KVORPoint3D Orthogonalize() const;
   /// Maps it in place. A direction is turned and scaled, but not translated.
   KVORPoint3D& Transform(const KVORMorph3D& morph, bool isDirection = false);
+  KVORPoint3D& Transform(const KVORAffine3D& affine);
 
   constexpr bool operator==(const KVORPoint3D&) const = default;
 };

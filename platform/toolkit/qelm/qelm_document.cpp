@@ -25,8 +25,11 @@ constexpr struct {
     {kKVORRepTypeAssembly, nullptr, "KVORCreateQelmAssemblyImporter"},
 };
 
+/// The symbol by which the connector's library is known.
+constexpr const char* kConnectorMarker = "KORNAVEL_LUNDSTAM_ZRB2_INTERNAL_KVORQelm";
+
 const KVORConnectorLibrary& connector() {
-  static const KVORConnectorLibrary library("libKVORQelm.so");
+  static const KVORConnectorLibrary library("libKVORQelm.so", kConnectorMarker);
   return library;
 }
 

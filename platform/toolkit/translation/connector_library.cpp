@@ -14,10 +14,19 @@ std::string ownFolder() {
   return path.substr(0, path.rfind('/') + 1);
 }
 
+/// The program itself, when it carries `marker` among its dynamic symbols.
+void* programCarrying(const char* marker) {
+  void* program = dlopen(nullptr, RTLD_NOW);
+  if (program && dlsym(program, marker)) return program;
+  return nullptr;
+}
+
 }  // namespace
 
-KVORConnectorLibrary::KVORConnectorLibrary(const std::string& fileName)
-    : handle_(dlopen((ownFolder() + fileName).c_str(), RTLD_NOW)) {
+KVORConnectorLibrary::KVORConnectorLibrary(const std::string& fileName, const char* marker)
+    : handle_(programCarrying(marker)) {
+  if (handle_) return;
+  handle_ = dlopen((ownFolder() + fileName).c_str(), RTLD_NOW);
   if (handle_) return;
   const std::string reason = dlerror();
   handle_ = dlopen(fileName.c_str(), RTLD_NOW);

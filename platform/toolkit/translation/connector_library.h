@@ -20,9 +20,10 @@ class KVORConnectorError : public std::runtime_error {
 /// outlive a translation.
 class KVORConnectorLibrary {
  public:
-  /// Looks beside the toolkit's own libraries, then on the loader's path. Throws
-  /// `KVORConnectorError`.
-  explicit KVORConnectorLibrary(const std::string& fileName);
+  /// A program that carries the connector in itself, as its `marker` symbol shows, is used as it
+  /// stands; otherwise the library is looked for beside the toolkit's own libraries, then on the
+  /// loader's path. Throws `KVORConnectorError`.
+  KVORConnectorLibrary(const std::string& fileName, const char* marker);
 
   /// Null when the library exports no such symbol.
   void* FindSymbol(const char* name) const;

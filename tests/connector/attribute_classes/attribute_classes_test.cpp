@@ -55,6 +55,55 @@ TEST_F(AttributeClasses, KnowTheirPlaceInTheTree) {
   EXPECT_FALSE(is_ATTRIB_DRUV_IGES_LAYER(color));
 }
 
+/// The arguments of the methods below: a note of which class answered.
+struct WhoAnswers final : METHOD_ARGS {
+  const char* type_name() const override { return "who_answers"; }
+  std::string answeredBy;
+};
+
+template <const char* kName>
+int answerAs(ATTRIB&, METHOD_ARGS& arguments) {
+  static_cast<WhoAnswers&>(arguments).answeredBy = kName;
+  return 1;
+}
+constexpr char kRoot[] = "root", kColor[] = "colour", kAny[] = "any attribute";
+
+struct OtherArguments final : METHOD_ARGS {
+  const char* type_name() const override { return "other"; }
+};
+
+TEST_F(AttributeClasses, CallNamedMethodsThroughTheirParents) {
+  const METHOD_ID byRoot("by_root", "who_answers"), byColor("by_colour", "who_answers"),
+      byAny("by_any", "who_answers"), unknown("unknown", "who_answers");
+  ASSERT_TRUE(ATTRIB_DRUV_IGES::add_method(byRoot, answerAs<kRoot>));
+  ASSERT_TRUE(ATTRIB_DRUV_IGES_COLOR::add_method(byColor, answerAs<kColor>));
+  ASSERT_TRUE(ATTRIB_DRUV_IGES_COLOR::add_method(byRoot, answerAs<kColor>));
+  ASSERT_TRUE(ATTRIB::add_method(byAny, answerAs<kAny>));
+  EXPECT_FALSE(ATTRIB_DRUV_IGES::add_method(unknown, nullptr));
+
+  ATTRIB* color = new ATTRIB_DRUV_IGES_COLOR(face);
+  ATTRIB* label = new ATTRIB_DRUV_IGES_LABEL(face);
+  ATTRIB* vda = new ATTRIB_VDA(face);
+  const auto answer = [](ATTRIB* attribute, const METHOD_ID& id) {
+    WhoAnswers who;
+    const int result = attribute->call_method(id, who);
+    return std::to_string(result) + " " + who.answeredBy;
+  };
+  // A class's own registration wins over its parent's; a class without one hands on.
+  EXPECT_EQ(answer(color, byRoot), "1 colour");
+  EXPECT_EQ(answer(label, byRoot), "1 root");
+  EXPECT_EQ(answer(vda, byRoot), "0 ");
+  EXPECT_EQ(answer(color, byColor), "1 colour");
+  EXPECT_EQ(answer(label, byColor), "0 ");
+  EXPECT_EQ(answer(label, byAny), "1 any attribute");
+  EXPECT_EQ(answer(vda, byAny), "1 any attribute");
+  EXPECT_EQ(answer(color, unknown), "0 ");
+
+  OtherArguments other;
+  EXPECT_EQ(color->call_method(byColor, other), 0);
+  EXPECT_EQ(label->call_method(byAny, other), 0);
+}
+
 TEST_F(AttributeClasses, AreSavedAndRestored) {
   const std::string path(100, 'p');
   (new ATTRIB_DRUV_IGES_LAYER(face))->set_mult_layer(std::vector{3, 8});

@@ -234,6 +234,32 @@ TEST_F(ExportedGeometry, PCurvesAreCutToTheirDomainAndKeepTheirOffset) {
   }
 }
 
+TEST_F(ExportedGeometry, APCurveTagGivesItsTrueSecondDerivativeAndNoBoxOfNothing) {
+  const std::vector<ZEQpar_pos> points{{0, 0}, {1, 2}, {2, 0}, {4, 1}};
+  pcurve equation(
+      bs2_curve_from_ctrlpts(3, points, Numbers{1, 3, 1, 1}, Numbers{0, 0, 0, 0, 4, 4, 4, 4}), 0,
+      plane({}, kZ));
+  for (const bool reversed : {false, true}) {
+    const Qe_TagUse<Qe_PCurveTag> tag(tagOf(new PCURVE(equation)));
+    const double t = reversed ? -1.3 : 1.3, h = 1e-6;
+    KVORCurveDerivatives2D derivatives(4);
+    tag->eval(t, &derivatives);
+    const ZEQpar_vec ahead = equation.eval_deriv(t + h), behind = equation.eval_deriv(t - h);
+    const KVORPoint2D byDifference((ahead.du - behind.du) / (2 * h),
+                                   (ahead.dv - behind.dv) / (2 * h));
+    EXPECT_LT((derivatives[2] - byDifference).Length(), 1e-6) << reversed;
+    EXPECT_GT(derivatives[2].Length(), 0.1);
+
+    KVORBox2D box;
+    EXPECT_TRUE(
+        tag->GetBoundingBox(reversed ? Gk_Domain(-3, -1) : Gk_Domain(1, 3), box).IsSuccess());
+    EXPECT_FALSE(box.isEmpty());
+    EXPECT_TRUE(tag->GetBoundingBox(Gk_Domain(3, 1), box).IsFailure());
+    EXPECT_TRUE(box.isEmpty());
+    equation.negate();
+  }
+}
+
 TEST_F(ExportedGeometry, AnalyticSurfaces) {
   expectSurfaceExported(plane({1, 2, 3}, kZ, {2, 1, 0}), KVORSurfaceType::Plane);
   for (const bool reverseU : {false, true}) {

@@ -1,3 +1,6 @@
+#include <sstream>
+
+#include "kernel/state/api_block.h"
 #include "kernel/topology/edge.h"
 #include "qe_curvexltr.h"
 #include "qe_gksurfacelaw.h"
@@ -24,7 +27,89 @@ TEST(ValueTypes, AMorphAndItsKernelTransformAgree) {
   EXPECT_EQ(Qe_Morph(morph.transform()).mapPosition({1, 0, 0}), KVORPoint3D(1, 4, 3));
 }
 
-TEST(ValueTypes, OnlyAFiniteDomainGoesBackBounded) {
+TEST(ValueTypes, PointsDoTheirArithmeticInPlace) {
+  KVORPoint2D p(3, -4);
+  EXPECT_EQ(KVORPoint2D::GetDimension(), 2);
+  EXPECT_EQ(KVORPoint3D::GetDimension(), 3);
+  EXPECT_EQ(KVORPoint2D(p).Negate(), KVORPoint2D(-3, 4));
+  EXPECT_EQ(KVORPoint2D(p).Multiply(2).Add({1, 1}).Substract({0, 2}), KVORPoint2D(7, -9));
+  EXPECT_FALSE(p.Divide(0));
+  EXPECT_EQ(p, KVORPoint2D(3, -4));
+  EXPECT_TRUE(p.Divide(2));
+  EXPECT_EQ(p, KVORPoint2D(1.5, -2));
+  EXPECT_EQ(KVORPoint3D(1, 2, 3).CopyIn({4, 5, 6}).Negate(), KVORPoint3D(-4, -5, -6));
+
+  const KVORMorph2D morph{{10, 20}, {0, 2}, {-1, 0}};
+  EXPECT_EQ(KVORPoint2D(1, 1).Transform(morph), KVORPoint2D(9, 22));
+  EXPECT_EQ(KVORPoint2D(1, 1).Transform(morph, true), KVORPoint2D(-1, 2));
+  EXPECT_EQ(KVORPoint2D(1, 2).Transform(KVORAffine2D({0, -1}, {1, 0})), KVORPoint2D(-2, 1));
+  EXPECT_EQ(KVORPoint3D(1, 2, 3).Transform(KVORAffine3D({0, 0, 1}, {1, 0, 0}, {0, 1, 0})),
+            KVORPoint3D(3, 1, 2));
+
+  std::ostringstream text;
+  KVORPoint3D(1, -2, 0.5).Dump(text);
+  KVORPoint2D(7, 8).Dump(text);
+  EXPECT_EQ(text.str(), "(1, -2, 0.5)(7, 8)");
+}
+
+TEST(ValueTypes, BoxesGrowMapAndCompare) {
+  // Corners that bound nothing make no box, whether given to the constructor or to Set.
+  EXPECT_TRUE(KVORBox3D({1, 1, 1}, {0, 0, 0}).isEmpty());
+  EXPECT_TRUE(KVORBox3D({0, 0, 0}, {1, std::nan(""), 1}).isEmpty());
+  KVORBox2D flat;
+  EXPECT_TRUE(flat.Set({1, 1}, {0, 0}).IsFailure());
+  EXPECT_TRUE(flat.isEmpty());
+  EXPECT_TRUE(flat.Set({0, 0}, {2, 1}).IsSuccess());
+  EXPECT_EQ(KVORBox2D::GetDimension(), 2);
+
+  KVORBox3D box;
+  box.ExtendTo(KVORPoint3D(1, 2, 3));
+  box.ExtendTo(KVORBox3D({-1, 0, 5}, {0, 4, 6}));
+  EXPECT_EQ(box.low(), KVORPoint3D(-1, 0, 3));
+  EXPECT_EQ(box.high(), KVORPoint3D(1, 4, 6));
+  EXPECT_TRUE(box.isContained(KVORPoint3D(0, 1, 4)));
+  EXPECT_FALSE(box.isContained(KVORPoint3D(0, 1, 7)));
+  EXPECT_TRUE(box.isContained(KVORBox3D({0, 0, 3}, {1, 1, 4})));
+  EXPECT_FALSE(box.isContained(KVORBox3D()));
+  EXPECT_FALSE(KVORBox3D().isContained(KVORPoint3D()));
+
+  KVORBox3D grown = box;
+  grown.expand(0.5);
+  EXPECT_TRUE(grown.isEqual(KVORBox3D({-1.5, -0.5, 2.5}, {1.5, 4.5, 6.5}), 1e-15));
+  EXPECT_FALSE(grown.isEqual(box, 0.4));
+  grown.expand(-10);
+  EXPECT_TRUE(grown.isEmpty());
+
+  // A quarter turn about z, then doubled and moved: the box of the mapped corners.
+  KVORBox3D turned({0, 0, 0}, {1, 2, 3});
+  turned.apply(KVORMorph3D({{0, -1, 0}, {1, 0, 0}, {0, 0, 1}}, {10, 0, 0}, 2));
+  EXPECT_TRUE(turned.isEqual(KVORBox3D({6, 0, 0}, {10, 2, 6}), 1e-12));
+}
+
+TEST(ValueTypes, AMorphInvertsAndComposes) {
+  const KVORMorph3D turn({{0, -1, 0}, {1, 0, 0}, {0, 0, 1}}, {1, 2, 3}, 2);
+  const KVORMorph3D shear({{1, 0.5, 0}, {0, 1, 0}, {0, 0, 1}}, {-4, 0, 1}, 0.5);
+  KVORMorph3D undone = turn;
+  ASSERT_TRUE(undone.Inverse());
+  const KVORPoint3D p(0.3, -1.2, 2.5);
+  EXPECT_LT((KVORPoint3D(p).Transform(turn).Transform(undone) - p).Length(), 1e-14);
+  EXPECT_TRUE(KVORMorph3D(turn).Multiply(undone).isEqual(KVORMorph3D(), 1e-14));
+
+  const KVORMorph3D both = KVORMorph3D(turn).Multiply(shear);
+  EXPECT_LT(
+      (KVORPoint3D(p).Transform(both) - KVORPoint3D(p).Transform(turn).Transform(shear)).Length(),
+      1e-14);
+  EXPECT_FALSE(both.isEqual(KVORMorph3D(shear).Multiply(turn), 1e-3));
+
+  for (KVORMorph3D singular :
+       {KVORMorph3D(0), KVORMorph3D({{1, 0, 0}, {1, 0, 0}, {0, 0, 1}}, {})}) {
+    const KVORMorph3D before = singular;
+    EXPECT_FALSE(singular.Inverse());
+    EXPECT_TRUE(singular.isEqual(before, 0));
+  }
+}
+
+TEST(ValueTypes, ADomainGoesBackBoundedWhereItIs) {
   for (const auto& [type, ends] : {std::pair(interval_finite, 3),
                                    {interval_finite_below, 1},
                                    {interval_finite_above, 2},
@@ -33,7 +118,8 @@ TEST(ValueTypes, OnlyAFiniteDomainGoesBackBounded) {
     EXPECT_EQ(domain.endCondition(), ends);
     EXPECT_EQ(domain.isContained(9), !(ends & 2));
     EXPECT_EQ((-domain).isContained(-9), !(ends & 2));
-    EXPECT_EQ(domain.interval(), ends == 3 ? ZEQinterval(2, 5) : ZEQinterval::unbounded());
+    EXPECT_EQ(domain.interval(), ZEQinterval(type, 2, 5));
+    EXPECT_EQ(domain.interval().type(), type);
   }
 }
 
@@ -174,6 +260,37 @@ TEST_F(GeometryTags, ALawNeverAnswersFromAnUnfilledCache) {
   EXPECT_EQ(valueOf(position, 1, 2), Qe_Pt3(equation.eval({1, 2}).position));
   EXPECT_EQ(valueOf(*position.deriv(0)->deriv(0), 1, 2), Qe_Pt3(equation.eval({1, 2}).duu));
   EXPECT_EQ(position.deriv(2), nullptr);
+}
+
+TEST_F(GeometryTags, ALawAnswersThirdDerivativesAndRefusesWhatTheSurfaceCannotGive) {
+  const torus ring({1, 2, 3}, kZ, 5, 2);
+  const Qe_GkSurfaceLaw position(wrap(ring));
+  const auto valueOf = [](const law& rule, double u, double v) {
+    const double uv[] = {u, v};
+    double answer[3];
+    rule.evaluate(uv, answer);
+    return KVORPoint3D(answer[0], answer[1], answer[2]);
+  };
+  // Each third derivative against a central difference of the kernel's second derivatives.
+  const double u = 0.7, v = 1.9, h = 1e-5;
+  const auto second = [&](double du, double dv) { return ring.evaluate({u + du, v + dv}, 2); };
+  const auto byU = [&](auto field) {
+    return Qe_Pt3((second(h, 0).*field - second(-h, 0).*field) / (2 * h));
+  };
+  const auto byV = [&](auto field) {
+    return Qe_Pt3((second(0, h).*field - second(0, -h).*field) / (2 * h));
+  };
+  const std::unique_ptr<law> uu = position.deriv(0)->deriv(0), uv = position.deriv(0)->deriv(1),
+                             vv = position.deriv(1)->deriv(1);
+  EXPECT_LT(gap(valueOf(*uu->deriv(0), u, v), byU(&surface_point::duu)), 1e-6);
+  EXPECT_LT(gap(valueOf(*uu->deriv(1), u, v), byV(&surface_point::duu)), 1e-6);
+  EXPECT_LT(gap(valueOf(*vv->deriv(0), u, v), byU(&surface_point::dvv)), 1e-6);
+  EXPECT_LT(gap(valueOf(*vv->deriv(1), u, v), byV(&surface_point::dvv)), 1e-6);
+  EXPECT_GT(valueOf(*uu->deriv(0), u, v).Length(), 0.1);
+
+  // The kernel evaluates three orders: a fourth is an error, not a zero.
+  const outcome fourth = apiBlock([&] { valueOf(*uv->deriv(0)->deriv(1), u, v); });
+  EXPECT_FALSE(fourth.ok());
 }
 
 }  // namespace

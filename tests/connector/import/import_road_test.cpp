@@ -50,7 +50,7 @@ const Node& nodeOf(const KVORIdentifier& id) {
 }
 
 TEST(Library, RegistersItsMessagesAndCarriesItsMarker) {
-  const KVORConnectorLibrary library("libKVORQelm.so");
+  const KVORConnectorLibrary library("libKVORQelm.so", "KORNAVEL_LUNDSTAM_ZRB2_INTERNAL_KVORQelm");
   const auto marker =
       reinterpret_cast<int (*)()>(library.FindSymbol("KORNAVEL_LUNDSTAM_ZRB2_INTERNAL_KVORQelm"));
   ASSERT_TRUE(marker);
