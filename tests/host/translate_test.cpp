@@ -142,6 +142,19 @@ TEST_F(Translate, GapsFailTheCheckUntilTheyAreHealed) {
   }
 }
 
+TEST_F(Translate, ASolidThatEnclosesNoRoomFailsTheCheckHealedOrNot) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"damaged/inward-offset-sphere", "fault: lump encloses no volume: -33.5"},
+      {"damaged/out-and-back-face", "fault: face bounds no area: 0"},
+  };
+  for (const auto& [name, fault] : cases) {
+    for (const char* healing : {"none", "default"}) {
+      EXPECT_EQ(run({pathOf(name), "--heal", healing, "--check"}), host::kFailed) << name;
+      EXPECT_THAT(printed, HasSubstr(fault)) << name << " healed by " << healing;
+    }
+  }
+}
+
 TEST_F(Translate, ASeamBetweenTolerantVerticesIsNotDoubledWhenItsFaceIsSplit) {
   for (const std::string& name : gappedModels()) {
     EXPECT_TRUE(comesThrough(
@@ -262,6 +275,7 @@ TEST_F(Translate, ABadFileIsNamedWithItsLineAndFault) {
       {"vertex 0 0 nan 0 0", "a number is not finite"},
       {"vertex 0 0 0 0", "the record ends too early"},
       {"curve 0 line 0 0 0 0 0 0", "a direction is not a unit vector"},
+      {"surface 0 torus 0 0 0 1 0 0 0 0 1e308 10 3", "a direction is not a unit vector"},
       {"curve 0 nurbs 1 0 2000000000 0 0 0 1", "a count does not fit the record"},
       {"curve 0 nurbs 1 0 2 0 0 0 1 1 0 0 1 2 1 2 0 2", "the knots do not ascend"},
       {"surface 0 offset 1 0", "there is no surface 0"},

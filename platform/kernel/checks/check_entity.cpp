@@ -1,13 +1,19 @@
 #include "kernel/checks/check_entity.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
+#include <unordered_map>
 
 #include "kernel/checks/check_topology.h"
 #include "kernel/checks/check_wire.h"
 #include "kernel/checks/face_loops.h"
+#include "kernel/queries/boxes.h"
 #include "kernel/queries/coedge_curve.h"
 #include "kernel/queries/face_domain.h"
 #include "kernel/queries/gaps.h"
+#include "kernel/queries/measure.h"
+#include "kernel/queries/solidity.h"
 #include "kernel/state/api_block.h"
 
 namespace {
@@ -59,10 +65,55 @@ void checkCoedge(const COEDGE& coedge, insanity_list& problems) {
   checkPcurve(coedge, problems);
 }
 
-void checkLoops(const FACE& face, insanity_list& problems) {
+bool checkLoops(const FACE& face, insanity_list& problems) {
   const bool bounded = face.loop() || face.geometry()->equation().param_range().finite();
-  if (!bounded || !api_check_face_loops(&face).ok()) problems.add(&face, BAD_LOOP_ORIENTATION);
+  if (bounded && api_check_face_loops(&face).ok()) return true;
+  problems.add(&face, BAD_LOOP_ORIENTATION);
+  return false;
 }
+
+/// A figure, or NaN where it cannot be measured.
+template <class Measure>
+double figureOf(Measure measure) {
+  double figure = std::numeric_limits<double>::quiet_NaN();
+  (void)errorTrap([&] { figure = measure(); });
+  return figure;
+}
+
+/// Where the faces of a solid enclose no room, or its figures are beyond measure, nothing that
+/// reads its area or its volume can trust it, however well its edges fit.
+class FigureChecker {
+ public:
+  explicit FigureChecker(insanity_list& problems) : problems_(problems) {}
+
+  void checkArea(const FACE& face) {
+    const double area = figureOf([&] { return ent_area_prop(&face, kRoughAccuracy); });
+    areas_[&face] = area;
+    if (!std::isfinite(area)) return problems_.add(&face, FIGURE_NOT_FINITE, area);
+    // Narrower on average than the resolution, as a loop that runs out and back again is.
+    if (!(area > ZEQresabs * get_face_box(&face).diagonal().len()))
+      problems_.add(&face, FACE_WITHOUT_AREA, area);
+  }
+
+  void checkVolume(const LUMP& lump) {
+    if (!lump.shell() || !std::ranges::all_of(shellsOf(lump), is_solid_shell)) return;
+    // A face whose loops or area are at fault has been reported, and the volume would mislead.
+    double area = 0;
+    for (const FACE* face : facesOf(&lump)) {
+      const auto known = areas_.find(face);
+      if (known == areas_.end() || !std::isfinite(known->second)) return;
+      area += std::abs(known->second);
+    }
+    const double volume = figureOf([&] { return ent_volume(&lump, kRoughAccuracy); });
+    if (!std::isfinite(volume)) return problems_.add(&lump, FIGURE_NOT_FINITE, volume);
+    // Thinner on average than the resolution, or inside out.
+    if (!(volume > ZEQresabs * area)) problems_.add(&lump, LUMP_WITHOUT_VOLUME, volume);
+  }
+
+ private:
+  insanity_list& problems_;
+  std::unordered_map<const FACE*, double> areas_;
+};
 
 void checkGeometry(const ENTITY& entity, insanity_list& problems) {
   if (isa<VERTEX>(&entity)) return;
@@ -70,7 +121,11 @@ void checkGeometry(const ENTITY& entity, insanity_list& problems) {
   if (problems.exist(BAD_EDGE_RANGE)) return;
   for (const COEDGE* coedge : coedgesOf(&entity)) checkCoedge(*coedge, problems);
   if (isa<EDGE>(&entity) || isa<COEDGE>(&entity) || isa<LOOP>(&entity)) return;
-  for (const FACE* face : facesOf(&entity)) checkLoops(*face, problems);
+  FigureChecker figures(problems);
+  for (const FACE* face : facesOf(&entity)) {
+    if (checkLoops(*face, problems)) figures.checkArea(*face);
+  }
+  for (const LUMP* lump : lumpsOf(&entity)) figures.checkVolume(*lump);
   for (const WIRE* wire : wiresOf(&entity)) check_wire_crossings(*wire, problems);
 }
 

@@ -42,6 +42,12 @@ const char* textOf(insanity_id id) {
       return "has a pcurve that is off its edge";
     case WIRE_EDGES_CROSS:
       return "crosses another edge of its wire";
+    case FACE_WITHOUT_AREA:
+      return "bounds no area";
+    case LUMP_WITHOUT_VOLUME:
+      return "encloses no volume";
+    case FIGURE_NOT_FINITE:
+      return "measures as a figure that is not finite";
     case BAD_LOOP_ORIENTATION:
       return "has loops that do not bound it";
     case NULL_EDGE_AT_APEX:
@@ -63,7 +69,11 @@ insanity_type insanity_data::type() const {
 std::string insanity_data::message() const {
   std::ostringstream text;
   text << (entity ? entity->type_name() : "entity") << ' ' << textOf(id);
-  if (gap > 0) text << " by " << gap;
+  if (id == FACE_WITHOUT_AREA || id == LUMP_WITHOUT_VOLUME || id == FIGURE_NOT_FINITE) {
+    text << ": " << gap;
+  } else if (gap > 0) {
+    text << " by " << gap;
+  }
   return text.str();
 }
 

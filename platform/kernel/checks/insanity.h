@@ -25,6 +25,9 @@ enum insanity_id {
   EDGE_OFF_FACE,
   PCURVE_OFF_EDGE,
   WIRE_EDGES_CROSS,
+  FACE_WITHOUT_AREA,
+  LUMP_WITHOUT_VOLUME,
+  FIGURE_NOT_FINITE,
 
   BAD_LOOP_ORIENTATION = 100,
   NULL_EDGE_AT_APEX = 108,
@@ -43,7 +46,7 @@ enum insanity_type {
 struct insanity_data {
   ENTITY* entity = nullptr;
   insanity_id id = LOST_ENTITY;
-  /// The distance, for a problem that is a gap.
+  /// The distance, for a problem that is a gap; the figure, for an area or a volume.
   double gap = 0;
 
   insanity_type type() const;

@@ -47,6 +47,19 @@ tti_error errorOf(const COEDGE& coedge) {
   return calculate_pcurve_error(&coedge) > allowed ? tti_gap : tti_none;
 }
 
+/// `fitted` moved by whole periods to where `old` is at the middle of the coedge, and so onto
+/// the same side of a seam.
+pcurve inPeriodOf(pcurve fitted, const pcurve& old, const COEDGE& coedge) {
+  const surface& on = old.surf();
+  const double middle = coedge.param_range().mid_pt();
+  const ZEQpar_vec away = old.eval_position(middle) - fitted.eval_position(middle);
+  ZEQpar_vec shift;
+  for (const int d : {0, 1}) {
+    if (on.closed(d)) shift[d] = nearest_period(0, away[d], on.param_range(d).length());
+  }
+  return fitted += shift;
+}
+
 }  // namespace
 
 tti_error stch_tti_error_in_tedge(const EDGE* edge) {
@@ -79,28 +92,36 @@ bool tm_check_tedge_tcoedge_bad_geom(const COEDGE* coedge) { return coedge && er
 outcome api_simplify_pcurve(COEDGE* coedge, double tol) {
   return apiBlock([&] {
     const pcurve old = required(pcurveOf(coedge), API_BAD_GEOMETRY);
-    pcurve fitted = project_coedge(coedge, tol);
+    const pcurve fitted = project_coedge(coedge, tol);
     if (fitted.undefined() || fitted.cur()->get_cur().count() >= old.cur()->get_cur().count()) {
       sys_error(API_FAILED, "the pcurve is as simple as it can be");
     }
-    // The new one stays in the old one's period, and so on its side of a seam.
-    const surface& on = old.surf();
-    const double middle = coedge->param_range().mid_pt();
-    const ZEQpar_vec away = old.eval_position(middle) - fitted.eval_position(middle);
-    ZEQpar_vec shift;
-    for (const int d : {0, 1}) {
-      if (on.closed(d)) shift[d] = nearest_period(0, away[d], on.param_range(d).length());
-    }
-    coedge->set_geometry(new PCURVE(fitted += shift));
+    coedge->set_geometry(new PCURVE(inPeriodOf(fitted, old, *coedge)));
   });
 }
 
 void check_hull_curve_enclosure(COEDGE* coedge) {
   const pcurve* path = pcurveOf(coedge);
   if (!path || !coedge->edge() || !has_curve(coedge->edge())) return;
-  const double needed = calculate_pcurve_error(coedge) - coedge->edge()->get_tolerance();
-  if (needed <= std::max(path->fitol(), ZEQresabs)) return;
-  coedge->set_geometry(new PCURVE(pcurve(path->make_bs2(), needed, path->surf())));
+  const double slack = coedge->edge()->get_tolerance();
+  const double before = calculate_pcurve_error(coedge);
+  if (before - slack <= std::max(path->fitol(), ZEQresabs)) return;
+
+  // Only the shape can make the pcurve follow its edge; where a fresh projection does no better,
+  // the old one stays as it was, and the checks still see its error.
+  const pcurve old = *path;
+  const double asked = std::min(ZEQresfit, reach_of(*coedge->edge()));
+  apiBlock([&] {
+    const pcurve fitted = project_coedge(coedge, asked);
+    if (fitted.undefined()) sys_error(API_NO_CONVERGENCE, "the edge cannot be projected afresh");
+    const pcurve placed = inPeriodOf(fitted, old, *coedge);
+    PCURVE* refit = new PCURVE(placed);
+    coedge->set_geometry(refit);
+    const double after = calculate_pcurve_error(coedge);
+    if (!(after < before)) sys_error(API_FAILED, "a fresh projection is no closer to the edge");
+    refit->set_def(
+        pcurve(placed.make_bs2(), std::max(placed.fitol(), after - slack), placed.surf()));
+  });
 }
 
 void stch_fix_coedge_pcurve_form(COEDGE* coedge) {

@@ -27,8 +27,9 @@ bool tm_check_tedge_tcoedge_bad_geom(const COEDGE* coedge);
 /// Gives the coedge a new pcurve with fewer control points, within `tol` of its edge's image on the
 /// face. Fails, with nothing changed, when there is none.
 outcome api_simplify_pcurve(COEDGE* coedge, double tol);
-/// Makes the fit tolerance of the coedge's pcurve cover its real distance from the edge's curve, so
-/// that the hull round its image encloses that curve.
+/// Where the image of the coedge's pcurve strays from the edge's curve by more than the edge's
+/// tolerance and its fit tolerance, projects the edge afresh and keeps that pcurve, with the fit
+/// tolerance that it achieved, when it lies closer. Otherwise the pcurve stays as it was.
 void check_hull_curve_enclosure(COEDGE* coedge);
 /// Stores the closure that the ends of the coedge's pcurve really have.
 void stch_fix_coedge_pcurve_form(COEDGE* coedge);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 
 #include "kernel/math/tolerances.h"
@@ -45,7 +46,14 @@ struct ZEQunit_vector : ZEQvector {
   constexpr ZEQunit_vector() = default;
   ZEQunit_vector(double x, double y, double z) : ZEQunit_vector(ZEQvector(x, y, z)) {}
   explicit ZEQunit_vector(const ZEQvector& v) : ZEQvector(v) {
-    if (const double length = len(); length > 0) *this /= length;
+    double length = len();
+    // The square of a long vector overflows: scaled down first, it keeps its direction.
+    if (const double largest = std::max({std::abs(x), std::abs(y), std::abs(z)});
+        std::isinf(length) && std::isfinite(largest)) {
+      *this /= largest;
+      length = len();
+    }
+    if (length > 0) *this /= length;
   }
 
   /// Takes a vector of length 1 as it is, bit for bit.

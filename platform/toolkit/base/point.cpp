@@ -1,11 +1,19 @@
 #include "toolkit/base/point.h"
 
+#include <algorithm>
+#include <cmath>
 #include <ostream>
 
 #include "toolkit/base/morph.h"
 
 KVORPoint3D& KVORPoint3D::Normalize() {
-  const double length = Length();
+  double length = Length();
+  // The square of a long vector overflows: scaled down first, it keeps its direction.
+  if (const double largest = std::max({std::abs(x), std::abs(y), std::abs(z)});
+      std::isinf(length) && std::isfinite(largest)) {
+    *this = *this / largest;
+    length = Length();
+  }
   return length > 0 ? *this = *this / length : *this;
 }
 

@@ -3,6 +3,7 @@
 #include <numbers>
 
 #include "kernel/attributes/standard.h"
+#include "kernel/checks/check_entity.h"
 #include "kernel/edits/clean.h"
 #include "kernel/edits/remove.h"
 #include "kernel/edits/separate.h"
@@ -14,7 +15,9 @@
 #include "kernel/edits/trim.h"
 #include "kernel/geometry/bs_surface.h"
 #include "kernel/geometry/entities.h"
+#include "kernel/queries/gaps.h"
 #include "kernel/queries/measure.h"
+#include "kernel/queries/pcurves.h"
 #include "kernel/queries/solidity.h"
 #include "kernel/state/options.h"
 #include "kernel/topology/walk.h"
@@ -92,6 +95,41 @@ TEST_F(Edits, AnEdgeOffItsFacesBecomesTolerantWithItsVerticesAndAttributes) {
 
   EXPECT_EQ(split_edge_at(*made, {made->param_range().mid_pt()}).size(), 1u);
   EXPECT_TRUE(checksClean(body));
+}
+
+TEST_F(Edits, TheHullCheckRefitsAStrayPcurveAndKeepsOneThatNoProjectionBeats) {
+  BODY* body = keep(build::cylinder(1, 2));
+  FACE* side = build::firstFace(body);
+  std::vector<COEDGE*> rims;
+  for (COEDGE* coedge : coedgesOf(side)) {
+    if (!coedge->edge()->closed()) continue;
+    sg_add_pcurve_to_coedge(coedge);
+    rims.push_back(coedge);
+  }
+  ASSERT_EQ(rims.size(), 2u);
+
+  // A pcurve that strays along the axis is projected afresh, and claims only what the fit achieved.
+  COEDGE* rim = rims.front();
+  rim->geometry()->equation_for_update() += ZEQpar_vec(0, 0.05);
+  ASSERT_GT(calculate_pcurve_error(rim), 0.04);
+  check_hull_curve_enclosure(rim);
+  EXPECT_LT(calculate_pcurve_error(rim), ZEQresfit);
+  EXPECT_LE(rim->geometry()->equation().fitol(), ZEQresfit);
+  EXPECT_TRUE(checksClean(body));
+
+  // Where the face itself has moved off its edges, no projection comes closer: the pcurve and its
+  // fit tolerance stay as they were, and the checker still sees the gap.
+  side->geometry()->equation_for_update() *= translate_transf({0.05, 0, 0});
+  for (COEDGE* stray : rims) {
+    const PCURVE* before = stray->geometry();
+    const double fit = before->equation().fitol();
+    check_hull_curve_enclosure(stray);
+    EXPECT_EQ(stray->geometry(), before);
+    EXPECT_EQ(stray->geometry()->equation().fitol(), fit);
+  }
+  insanity_list problems;
+  ASSERT_TRUE(api_check_entity(body, problems).ok());
+  EXPECT_TRUE(problems.exist(PCURVE_OFF_EDGE)) << problems.report();
 }
 
 TEST_F(Edits, EveryEdgeCanBeSplitAndMadeTolerantAndCleaningJoinsThePieces) {

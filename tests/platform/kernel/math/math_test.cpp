@@ -4,6 +4,18 @@
 
 #include "kernel/math/transf.h"
 
+TEST(UnitVector, KeepsTheDirectionOfAVectorTooLongToSquareAndLeavesZeroAlone) {
+  const std::pair<ZEQvector, ZEQvector> cases[] = {
+      {{0, 0, 1e308}, {0, 0, 1}},
+      {{3e200, -4e200, 0}, {0.6, -0.8, 0}},
+      {{3, 4, 0}, {0.6, 0.8, 0}},
+      {{0, 0, 0}, {0, 0, 0}},
+  };
+  for (const auto& [given, unit] : cases) {
+    EXPECT_TRUE(same_vector(ZEQunit_vector(given), unit, 1e-15)) << given.x << ' ' << given.y;
+  }
+}
+
 TEST(Transform, TurnsThenScalesThenMoves) {
   const ZEQtransf t = rotate_transf(std::numbers::pi / 2, {0, 0, 1}) * scale_transf(2) *
                       translate_transf({1, 2, 3});

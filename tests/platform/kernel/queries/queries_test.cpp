@@ -3,6 +3,7 @@
 
 #include "kernel/checks/check_entity.h"
 #include "kernel/checks/face_loops.h"
+#include "kernel/edits/reverse.h"
 #include "kernel/geometry/entities.h"
 #include "kernel/queries/boxes.h"
 #include "kernel/queries/containment.h"
@@ -303,6 +304,20 @@ TEST_F(Checker, NamesEachFault) {
   insanity_list problems;
   api_check_entity(build::wire({{0, 0, 0}, {2, 2, 0}, {2, 0, 0}, {0, 3, 0}}), problems);
   EXPECT_TRUE(problems.exist(WIRE_EDGES_CROSS));
+}
+
+TEST_F(Checker, NamesASolidWithoutRoomAndFiguresBeyondMeasure) {
+  // Inside out, a ball encloses less than nothing.
+  BODY* ball = build::sphere(2);
+  ASSERT_TRUE(api_reverse_body(ball).ok());
+  insanity_list problems;
+  ASSERT_TRUE(api_check_entity(ball, problems).ok());
+  EXPECT_TRUE(problems.exist(LUMP_WITHOUT_VOLUME)) << problems.report();
+
+  // A box that distances can still reach, but whose volume no number holds.
+  const double far = 1e150;
+  ASSERT_TRUE(api_check_entity(build::box({0, 0, 0}, {far, far, far}), problems).ok());
+  EXPECT_TRUE(problems.exist(FIGURE_NOT_FINITE)) << problems.report();
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "toolkit/base/error_manager.h"
 #include "toolkit/base/hash_map.h"
 #include "toolkit/base/options.h"
+#include "toolkit/base/point.h"
 #include "toolkit/base/scope_exit.h"
 #include "toolkit/base/thread_pool.h"
 #include "toolkit/base/unit.h"
@@ -16,6 +17,13 @@ namespace {
 
 using testing::ElementsAre;
 using Pool = KVORSingletonThreadPool;
+
+TEST(Point, NormalizingKeepsTheDirectionOfAPointTooFarOutToSquare) {
+  const KVORPoint3D far = KVORPoint3D(0, -1e308, 0).Normalized();
+  EXPECT_EQ(far.y, -1);
+  EXPECT_EQ(far.Length(), 1);
+  EXPECT_EQ(KVORPoint3D(0, 0, 0).Normalized().Length(), 0);
+}
 
 TEST(Result, AFailureSticksAndTheLaterShows) {
   EXPECT_EQ(KVOR_RESULT_FAILURE & KVOR_RESULT_SUCCESS, KVOR_RESULT_FAILURE);
