@@ -1,8 +1,10 @@
 # The front door. `make` builds into build/: programs in build/bin, libraries in build/lib.
 
 JOBS ?= $(shell nproc)
-# Folders of .model files for `make bench`.
+# Folders of .model files for `make bench`: those of the README's table, where they are.
 MODELS ?= $(wildcard ../shared/models/large ../shared/models/real)
+# The README quotes medians.
+BENCH_OPTIONS ?= --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 DEMO := build/demo
 
 .PHONY: all test demo bench sanitize format check-format clean tools test-tools
@@ -41,6 +43,8 @@ demo: all
 bench: test-tools
 	@$(call need_header,benchmark/benchmark.h,libbenchmark-dev)
 	@$(call build,release,qelm_bench,-DQELM_BUILD_TESTS=ON -DQELM_BUILD_BENCHMARKS=ON)
+	@[ -n "$(strip $(MODELS))" ] || echo "make bench: no MODELS given, so the translations are of" \
+		"tests/models/solids, not of the models of the README's table" >&2
 	NQV_ENABLE_PARALLEL_BODY_CREATION=1 QELM_BENCH_MODELS="$(MODELS)" build/bin/qelm_bench $(BENCH_OPTIONS)
 
 sanitize: test-tools

@@ -1,6 +1,7 @@
 #include "model/capture.h"
 
 #include <algorithm>
+#include <cmath>
 #include <unordered_map>
 
 #include "model/capture_geometry.h"
@@ -26,7 +27,10 @@ const KVORGeometryExporter& geometryOf(Source& source) {
 class BodyCapture {
  public:
   BodyCapture(Source& source, Model& model)
-      : source_(source), model_(model), geometry_(geometryOf(source), model) {}
+      : source_(source),
+        model_(model),
+        geometry_(geometryOf(source), model),
+        bodyNumber_(static_cast<int>(model.bodies.size())) {}
 
   Body read(const Id& id) {
     Body body;
@@ -101,6 +105,7 @@ class BodyCapture {
     expect(source_.GetFaceSpan(id, u, v), "a face's parameter box");
     Gk_Span box({u[0], u[1]}, Gk_Domain(v[0], v[1]));
     box.apply(surface.toModel);
+    requireBounded(box);
 
     Face face{surface.index,
               withSurface == surface.sameNormal,
@@ -110,6 +115,17 @@ class BodyCapture {
     for (const Id& loop : Children::GetLoopsFromFace(source_, id))
       face.loops.push_back(readLoop(loop, withShell));
     return face;
+  }
+
+  /// A face that runs on without end cannot be written, and no reader would take it.
+  void requireBounded(const Gk_Span& box) {
+    ++faceNumber_;
+    for (const auto& [name, domain] : {std::pair{"u", box.uDomain()}, {"v", box.vDomain()}}) {
+      if (std::isfinite(domain.low()) && std::isfinite(domain.high())) continue;
+      throw CaptureError("body " + std::to_string(bodyNumber_) + ", face " +
+                         std::to_string(faceNumber_) + ": nothing bounds it in " + name +
+                         ", so its parameter box is not finite");
+    }
   }
 
   Loop readLoop(const Id& id, bool forward) {
@@ -185,6 +201,8 @@ class BodyCapture {
   GeometryCapture geometry_;
   std::unordered_map<const void*, EdgeUse> edges_;
   std::unordered_map<const void*, int> vertices_;
+  const int bodyNumber_;
+  int faceNumber_ = -1;
 };
 
 }  // namespace

@@ -24,7 +24,12 @@ Model readFile(const std::string& path);
 /// The text of a .model file. Numbers read back bit for bit.
 std::string format(const Model& model);
 
-/// Writes a .model file; a failure leaves an older file whole. Throws `FileError`.
+/// Writes a .model file through a new temporary file beside it, synced and then renamed, so that a
+/// failure leaves an older file whole. A number that is not finite fails the write. Throws
+/// `FileError`, as "PATH: reason".
 void writeFile(const Model& model, const std::string& path);
+
+/// Whether a file can be written at `path`, found as `writeFile` would find it. Throws `FileError`.
+void requireWritable(const std::string& path);
 
 }  // namespace model

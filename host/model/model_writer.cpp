@@ -1,10 +1,16 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
+#include <filesystem>
 
 #include "model/model_file.h"
+#include "toolkit/base/scope_exit.h"
 
 namespace model {
 namespace {
@@ -71,6 +77,7 @@ class Writer {
   }
 
   void line(const auto&... values) {
+    lineStart_ = text_.size();
     words(values...);
     text_.back() = '\n';
   }
@@ -82,7 +89,18 @@ class Writer {
   }
   void put(const char* word) { text_.append(word).push_back(' '); }
   void put(int value) { putNumber(value); }
-  void put(double value) { putNumber(value); }
+  void put(double value) {
+    if (!std::isfinite(value)) refuseNonFinite(value);
+    putNumber(value);
+  }
+
+  /// A reader refuses such a number, so the record would make the whole file unreadable.
+  [[noreturn]] void refuseNonFinite(double value) {
+    putNumber(value);
+    std::string record = text_.substr(lineStart_);
+    record.pop_back();
+    throw FileError("a number is not finite: " + record + " ...");
+  }
   void put(const std::vector<int>& indices) {
     for (int index : indices) put(index);
   }
@@ -141,22 +159,89 @@ class Writer {
   void put(const Offset& s) { words("offset", s.distance, s.surface); }
 
   std::string text_;
+  size_t lineStart_ = 0;
 };
 
 }  // namespace
 
 std::string format(const Model& model) { return Writer().write(model); }
 
-void writeFile(const Model& model, const std::string& path) {
-  const std::string temporary = path + ".tmp";
-  std::ofstream file(temporary, std::ios::binary);
-  file << format(model);
-  file.close();
-  if (!file || std::rename(temporary.c_str(), path.c_str()) != 0) {
-    const std::string reason = std::strerror(errno);
-    std::remove(temporary.c_str());
-    throw FileError(path + ": " + reason);
+namespace {
+
+namespace fs = std::filesystem;
+
+[[noreturn]] void failOn(const std::string& path, int error) {
+  throw FileError(path + ": " + std::strerror(error));
+}
+
+/// A new file beside `target`, since a rename works within one file system only; never one that is
+/// there already, which may be a user's.
+int createTemporary(const fs::path& target, std::string& name) {
+  static std::atomic<int> count = 0;
+  for (;;) {
+    name =
+        target.string() + "." + std::to_string(getpid()) + "-" + std::to_string(count++) + ".tmp";
+    const int file = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (file >= 0 || errno != EEXIST) return file;
   }
+}
+
+/// The file that a write to `path` replaces: the target of a link, not the link.
+fs::path targetOf(const std::string& path) {
+  std::error_code error;
+  const fs::file_status status = fs::status(path, error);
+  if (fs::is_directory(status)) failOn(path, EISDIR);
+  if (!fs::exists(status)) return path;
+  if (!fs::is_regular_file(status)) throw FileError(path + ": not a regular file");
+  const fs::path target = fs::canonical(path, error);
+  return error ? fs::path(path) : target;
+}
+
+bool writeAll(int file, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t written = ::write(file, text.data(), text.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    text.remove_prefix(static_cast<size_t>(written));
+  }
+  return true;
+}
+
+}  // namespace
+
+void requireWritable(const std::string& path) {
+  std::string temporary;
+  const int file = createTemporary(targetOf(path), temporary);
+  if (file < 0) failOn(path, errno);
+  ::close(file);
+  std::remove(temporary.c_str());
+}
+
+void writeFile(const Model& model, const std::string& path) {
+  std::string text;
+  try {
+    text = format(model);
+  } catch (const FileError& fault) {
+    throw FileError(path + ": " + fault.what());
+  }
+  const fs::path target = targetOf(path);
+  std::string temporary;
+  const int file = createTemporary(target, temporary);
+  if (file < 0) failOn(path, errno);
+  bool kept = false;
+  const KVORScopeExit cleanUp([&] {
+    if (!kept) std::remove(temporary.c_str());
+  });
+
+  std::error_code ignored;
+  if (const fs::file_status old = fs::status(target, ignored); fs::exists(old))
+    fs::permissions(temporary, old.permissions(), ignored);
+  const bool written = writeAll(file, text) && ::fsync(file) == 0;
+  const int writeError = errno;
+  if (::close(file) != 0 && written) failOn(path, errno);
+  if (!written) failOn(path, writeError);
+  if (std::rename(temporary.c_str(), target.c_str()) != 0) failOn(path, errno);
+  kept = true;
 }
 
 }  // namespace model

@@ -65,7 +65,6 @@ Inspection inspect(const ENTITY_LIST& roots) {
 
 Figures expectedFigures(const model::Model& model) {
   Figures figures = model.expected;
-  figures.erase("faces");
   for (auto& [key, value] : figures)
     value *= std::pow(GetUnitScaleFactor(model.unit), dimensionOf(key));
   return figures;

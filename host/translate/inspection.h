@@ -23,7 +23,7 @@ struct Inspection {
 /// Measures the entities, and runs the kernel's checker on them.
 Inspection inspect(const ENTITY_LIST& roots);
 
-/// A model's `expect` records in millimetres, but for its faces, whose number healing may change.
+/// A model's `expect` records, every one of them, with its measures in millimetres.
 Figures expectedFigures(const model::Model& model);
 
 /// Adds a fault for each figure that is not as expected: counts exactly, measures within 1e-4 of

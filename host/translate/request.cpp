@@ -40,7 +40,9 @@ void chooseHealing(KVOROptions& options, const std::string& system) {
   } else if (std::ranges::count(healingSystems(), system) > 0) {
     options.AddOption("HealBodyPostProcess" + system, true);
   } else if (system != "default") {
-    throw UsageError("--heal knows no system " + system);
+    std::string known = "none, default";
+    for (const char* name : healingSystems()) known += std::string(", ") + name;
+    throw UsageError("--heal takes " + known + "; not " + system);
   }
 }
 

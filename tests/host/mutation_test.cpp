@@ -17,6 +17,7 @@
 #include <random>
 #include <sstream>
 
+#include "model/model_file.h"
 #include "translate/request.h"
 #include "translate/translate.h"
 
@@ -133,6 +134,65 @@ class Mutator {
   std::mt19937_64 random_;
 };
 
+/// Changes what a file means while keeping its form: a direction of a kernel file's equation is
+/// lengthened or shortened, or a face of a .model file loses a loop. A reader must refuse the
+/// first; the second may translate, but then into a file that reads back.
+class MeaningChanger {
+ public:
+  explicit MeaningChanger(Mutator& mutator) : mutator_(mutator) {}
+
+  /// False when the lines hold nothing of the kind.
+  bool change(Lines& lines) {
+    return lines[0][0] == "brep-model" ? dropLoop(lines) : scaleDirection(lines);
+  }
+
+ private:
+  /// Where the directions of an equation start, counted in words after its kind.
+  static std::vector<size_t> directionsOf(const std::string& kind) {
+    if (kind == "straight" || kind == "ellipse" || kind == "plane" || kind == "cone") return {3};
+    if (kind == "sphere") return {4, 7};
+    if (kind == "torus") return {3, 8};
+    return {};
+  }
+
+  bool scaleDirection(Lines& lines) {
+    std::vector<std::pair<Words*, size_t>> directions;
+    for (Words& words : lines) {
+      for (size_t at = 0; at < words.size(); ++at) {
+        for (size_t start : directionsOf(words[at])) {
+          if (at + start + 3 < words.size()) directions.emplace_back(&words, at + start + 1);
+        }
+      }
+    }
+    if (directions.empty()) return false;
+    const auto [words, first] = mutator_.anyOf(directions);
+    const double factors[] = {2, 0.5, -3, 1 + 1e-6, 1e308};
+    const double factor = mutator_.anyOf(factors);
+    for (size_t i = first; i < first + 3; ++i) {
+      std::ostringstream text;
+      text.precision(17);
+      text << std::strtod((*words)[i].c_str(), nullptr) * factor;
+      (*words)[i] = text.str();
+    }
+    return true;
+  }
+
+  bool dropLoop(Lines& lines) {
+    std::vector<size_t> loops;
+    for (size_t i = 0; i < lines.size(); ++i) {
+      if (lines[i][0] == "loop") loops.push_back(i);
+    }
+    if (loops.empty()) return false;
+    const auto first = lines.begin() + static_cast<std::ptrdiff_t>(mutator_.anyOf(loops));
+    const auto last =
+        std::find_if(first + 1, lines.end(), [](const Words& w) { return w[0] != "coedge"; });
+    lines.erase(first, last);
+    return true;
+  }
+
+  Mutator& mutator_;
+};
+
 class Mutations : public testing::Test {
  protected:
   void SetUp() override {
@@ -159,8 +219,12 @@ class Mutations : public testing::Test {
   Words prepare(long number, const std::string& name) const {
     Mutator mutator(number);
     Lines lines = mutator.anyOf(samples_);
+    if (meaning_) {
+      while (!MeaningChanger(mutator).change(lines)) lines = mutator.anyOf(samples_);
+    } else {
+      mutator.damage(lines);
+    }
     const fs::path input = folder_ / (name + (lines[0][0] == "brep-model" ? ".model" : ".qelm"));
-    mutator.damage(lines);
     write(lines, input);
     const std::span systems = host::healingSystems();
     const char* healing = mutator.below(3)   ? mutator.anyOf(systems)
@@ -180,8 +244,12 @@ class Mutations : public testing::Test {
       const itimerval watchdog{{}, {kProcessorSeconds, 0}};
       setitimer(ITIMER_PROF, &watchdog, nullptr);
       std::ostringstream out, errors;
-      const host::ExitStatus status = host::translate(prepare(next, "input"), out, errors);
+      const fs::path written = folder_ / "out.model";
+      fs::remove(written);
+      const Words words = prepare(next, "input");
+      const host::ExitStatus status = host::translate(words, out, errors);
       const std::string error = errors.str();
+      if (meaning_ && !meaningKept(words[0], status, error, written)) std::_Exit(EXIT_FAILURE);
       const bool explained = !error.empty() || out.str().find("fault: ") != std::string::npos;
       // The standard library's own exceptions name its internals, and tell a user nothing.
       const bool unclear = error.find("std::") != error.npos || error.find("::_M_") != error.npos ||
@@ -225,8 +293,30 @@ class Mutations : public testing::Test {
     munmap(shared, sizeof(long));
   }
 
+  /// Whether a kernel file whose meaning changed was refused, and whether a file written, whatever
+  /// the check found, reads back.
+  static bool meaningKept(const std::string& input, host::ExitStatus status,
+                          const std::string& error, const fs::path& written) {
+    if (input.ends_with(".qelm")) {
+      const bool refused =
+          status == host::kBadInput && error.find(": a direction is not of length 1") != error.npos;
+      if (!refused) std::cerr << "not refused: " << error;
+      return refused;
+    }
+    if (!fs::exists(written)) return true;
+    try {
+      model::readFile(written);
+      return true;
+    } catch (const model::FileError& fault) {
+      std::cerr << "the file written does not read back: " << fault.what() << '\n';
+      return false;
+    }
+  }
+
   /// The size of the pool of each translation.
   int threads_ = 0;
+  /// Whether the inputs change in meaning, by `MeaningChanger`, rather than by `Mutator`.
+  bool meaning_ = false;
 
  private:
   const fs::path folder_ =
@@ -235,6 +325,11 @@ class Mutations : public testing::Test {
 };
 
 TEST_F(Mutations, EachEndsInAResultOrAClearError) { translateAll(); }
+
+TEST_F(Mutations, AChangeOfMeaningIsRefusedOrEndsInAFileThatReadsBack) {
+  meaning_ = true;
+  translateAll();
+}
 
 TEST_F(Mutations, EachEndsInAResultOrAClearErrorInParallel) {
   // The connector reads its switches when it is loaded, so the work runs in a new process.

@@ -225,6 +225,100 @@ TEST_F(Translate, AWrongFigureOrAnEmptySourceIsAFailure) {
   EXPECT_EQ(run({out}), host::kFailed);
 }
 
+TEST_F(Translate, TheCheckHoldsEveryExpectRecordAndTheExportKeepsThem) {
+  model::Model box = testModel("solids/box");
+  box.expected["faces"] = 99;
+  model::writeFile(box, out);
+  EXPECT_EQ(run({out, "--check"}), host::kFailed);
+  EXPECT_THAT(printed, HasSubstr("fault: faces is 6, expected 99"));
+
+  const std::string again = folder / "again.model";
+  ASSERT_EQ(run({pathOf("solids/box"), "--check", "--out", again}), host::kSucceeded) << printed;
+  const model::Model source = testModel("solids/box"), exported = model::readFile(again);
+  for (const auto& [key, value] : source.expected) {
+    ASSERT_TRUE(exported.expected.contains(key)) << key;
+    EXPECT_NEAR(exported.expected.at(key), value, 1e-9 * std::abs(value)) << key;
+  }
+}
+
+TEST_F(Translate, AFaceThatNothingBoundsFailsItsExportAndLeavesTheOldFile) {
+  std::ofstream(out) << "old";
+  EXPECT_EQ(run({pathOf("damaged/unbounded-side"), "--heal", "none", "--out", out}), host::kFailed);
+  EXPECT_THAT(printed, HasSubstr("translate: body 0, face 0: nothing bounds it in v, so its "
+                                 "parameter box is not finite\n"));
+  std::ifstream file(out);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), "old");
+}
+
+TEST_F(Translate, AModelFileIsWrittenWholeThroughATemporaryFileOfItsOwn) {
+  const std::string users = out + ".tmp";
+  std::ofstream(users) << "the user's own";
+  model::Model box = testModel("solids/box");
+  model::writeFile(box, out);
+  EXPECT_EQ(model::format(model::readFile(out)), model::format(box));
+  std::ifstream file(users);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), "the user's own");
+
+  // A number that no reader takes fails the write, and the old file stays.
+  box.vertices[0].point[1] = -INFINITY;
+  try {
+    model::writeFile(box, out);
+    ADD_FAILURE() << "the write succeeded";
+  } catch (const model::FileError& error) {
+    EXPECT_THAT(error.what(), HasSubstr(out + ": a number is not finite: vertex 0 0 -inf"));
+  }
+  EXPECT_NO_THROW(model::readFile(out));
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder), {}), 2) << "no temporary file stays";
+}
+
+TEST_F(Translate, ASavedDirectionOfAnotherLengthIsRefusedWithItsLine) {
+  const std::string fixture = QELM_TEST_MODELS "/damaged/torus-long-normal.qelm";
+  EXPECT_EQ(run({fixture, "--check"}), host::kBadInput);
+  EXPECT_EQ(printed, fixture + ":8: a direction is not of length 1\n");
+}
+
+TEST_F(Translate, FaultsAreNamedInOneStyleBeforeAnyWork) {
+  const std::string box = pathOf("solids/box"), saved = folder / "box.qelm";
+  ASSERT_EQ(run({box, "--save", saved}), host::kSucceeded);
+  std::ofstream(folder / "cut.qelm") << "qelm-model 1600\nunits";
+  const std::string missing = folder / "missing", cut = folder / "cut.qelm";
+  const std::pair<Words, std::string> cases[] = {
+      {{missing + ".model"}, missing + ".model: No such file or directory"},
+      {{missing + ".qelm"}, missing + ".qelm: No such file or directory"},
+      {{folder}, folder.string() + ": Is a directory"},
+      {{cut}, cut + ":2: the file ends too soon"},
+      {{box, "--save", folder}, folder.string() + ": Is a directory"},
+      {{box, "--out", folder}, folder.string() + ": Is a directory"},
+      {{box, "--out", missing + "/out.model"}, missing + "/out.model: No such file or directory"},
+      {{saved, "--save", missing + "/box.qelm"}, missing + "/box.qelm: No such file or directory"},
+  };
+  for (const auto& [words, fault] : cases) {
+    EXPECT_EQ(run(words), host::kBadInput);
+    EXPECT_EQ(printed, fault + '\n');
+  }
+}
+
+TEST_F(Translate, NothingThatIsReadIsEchoedRawAndARefusalSaysWhy) {
+  std::ofstream(out) << "brep-model 1\nunit \x1b[2J\x07mm\nend\n";
+  EXPECT_EQ(run({out}), host::kBadInput);
+  EXPECT_EQ(printed, out + ":2: unknown unit \"?[2J?mm\"\n");
+  EXPECT_EQ(run({out, "--option", "Heal\x1b[2J=1"}), host::kBadInput);
+  EXPECT_THAT(printed, HasSubstr("--option Heal?[2J=1: "));
+
+  EXPECT_EQ(run({out, "--heal", "step"}), host::kBadInput);
+  EXPECT_THAT(printed, HasSubstr("--heal takes none, default, ProE, Y4, Y5,"));
+  EXPECT_THAT(printed, HasSubstr(", Step, Iges, Inventor, JT, PSDirect; not step"));
+
+  model::Model box = testModel("solids/box");
+  box.vertices[3].point[2] = 1e300;
+  model::writeFile(box, out);
+  EXPECT_EQ(run({out, "--check"}), host::kFailed);
+  EXPECT_THAT(printed, HasSubstr("warning: VERTEX at ("));
+  EXPECT_THAT(printed,
+              HasSubstr("1e+300) lies beyond the reach of measurement, removing the body."));
+  EXPECT_THAT(printed, HasSubstr("translate: the import made nothing"));
+}
+
 TEST_F(Translate, BadUsageIsOneLine) {
   const std::string box = pathOf("solids/box");
   for (const Words& words : std::vector<Words>{{},

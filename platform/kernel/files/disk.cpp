@@ -19,8 +19,9 @@ using File = std::unique_ptr<std::FILE, Closer>;
 
 std::error_code lastError() { return {errno, std::generic_category()}; }
 
-outcome failure(const char* verb, const fs::path& path, const std::error_code& error) {
-  return {API_FAILED, std::string("cannot ") + verb + " " + path.string() + ": " + error.message()};
+/// As "PATH: reason", the form of every fault of a file.
+outcome failure(const fs::path& path, const std::error_code& error) {
+  return {API_FAILED, path.string() + ": " + error.message()};
 }
 
 std::error_code readAll(const fs::path& path, std::string& text) {
@@ -47,6 +48,7 @@ fs::path temporaryFor(fs::path path) {
 std::error_code replaceFile(const fs::path& path, std::string_view text) {
   std::error_code ignored;
   const fs::file_status old = fs::status(path, ignored);
+  if (fs::is_directory(old)) return std::make_error_code(std::errc::is_a_directory);
   if (fs::exists(old) && !fs::is_regular_file(old))
     return std::make_error_code(std::errc::not_supported);
   const fs::path target = fs::exists(old) ? fs::canonical(path, ignored) : path;
@@ -67,13 +69,11 @@ outcome api_save_file(const ENTITY_LIST& roots, const FileInfo& info, const fs::
   std::string text;
   if (outcome saved = api_save_entity_list(roots, info, text); !saved.ok()) return saved;
   const std::error_code error = replaceFile(path, text);
-  return error ? failure("write", path, error) : outcome();
+  return error ? failure(path, error) : outcome();
 }
 
 outcome api_restore_file(const fs::path& path, ENTITY_LIST& roots, FileInfo& info) {
   std::string text;
-  if (const std::error_code error = readAll(path, text)) return failure("read", path, error);
-  const outcome restored = api_restore_entity_list(text, roots, info);
-  if (restored.ok()) return {};
-  return {restored.error_number(), path.string() + ", " + restored.text()};
+  if (const std::error_code error = readAll(path, text)) return failure(path, error);
+  return api_restore_entity_list(text, roots, info, path.string());
 }

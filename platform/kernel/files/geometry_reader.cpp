@@ -80,11 +80,15 @@ straight readStraight(entity_reader& in) {
 }
 
 ellipse readEllipse(entity_reader& in) {
-  return {in.read_position(), in.read_direction(), in.read_vector(), in.read_finite()};
+  const ZEQposition centre = in.read_position();
+  const ZEQunit_vector normal = in.read_direction();
+  return {centre, normal, in.read_vector_across(normal), in.read_finite()};
 }
 
 plane readPlane(entity_reader& in) {
-  plane s{in.read_position(), in.read_direction(), in.read_vector()};
+  const ZEQposition root = in.read_position();
+  const ZEQunit_vector normal = in.read_direction();
+  plane s{root, normal, in.read_vector_across(normal)};
   s.reverse_v = in.read_logical();
   return s;
 }
@@ -99,14 +103,19 @@ cone readCone(entity_reader& in) {
 }
 
 sphere readSphere(entity_reader& in) {
-  sphere s{in.read_position(), in.read_finite(), in.read_direction(), in.read_direction()};
+  const ZEQposition centre = in.read_position();
+  const double radius = in.read_finite();
+  const ZEQunit_vector origin = in.read_direction();
+  sphere s{centre, radius, origin, in.read_direction_across(origin)};
   s.reverse_v = in.read_logical();
   return s;
 }
 
 torus readTorus(entity_reader& in) {
-  torus s{in.read_position(), in.read_direction(), in.read_finite(), in.read_finite(),
-          in.read_direction()};
+  const ZEQposition centre = in.read_position();
+  const ZEQunit_vector normal = in.read_direction();
+  const double major = in.read_finite(), minor = in.read_finite();
+  torus s{centre, normal, major, minor, in.read_direction_across(normal)};
   s.reverse_v = in.read_logical();
   return s;
 }

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 
+#include "kernel/math/tolerances.h"
 #include "kernel/state/outcome.h"
 
 namespace {
@@ -142,6 +143,24 @@ std::string entity_reader::read_string(std::size_t maxLength) {
 }
 
 ZEQvector entity_reader::read_vector() { return {read_finite(), read_finite(), read_finite()}; }
+
+ZEQunit_vector entity_reader::read_direction() {
+  const ZEQvector direction = read_vector();
+  if (std::abs(direction.len() - 1) > ZEQresnor) fail("a direction is not of length 1");
+  return ZEQunit_vector::exactly(direction);
+}
+
+ZEQunit_vector entity_reader::read_direction_across(const ZEQvector& normal) {
+  const ZEQunit_vector direction = read_direction();
+  if (std::abs(dot(direction, normal)) > ZEQresnor) fail("the axes are not at right angles");
+  return direction;
+}
+
+ZEQvector entity_reader::read_vector_across(const ZEQvector& normal) {
+  const ZEQvector v = read_vector();
+  if (std::abs(dot(v, normal)) > ZEQresnor * v.len()) fail("the axes are not at right angles");
+  return v;
+}
 
 ZEQinterval entity_reader::read_interval() { return {read_real(), read_real()}; }
 

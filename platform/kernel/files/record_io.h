@@ -55,7 +55,12 @@ class entity_reader {
   /// Cut to `maxLength` bytes.
   std::string read_string(std::size_t maxLength = std::string::npos);
   ZEQvector read_vector();
-  ZEQunit_vector read_direction() { return ZEQunit_vector::exactly(read_vector()); }
+  /// A vector of length 1, taken bit for bit; one of any other length is refused.
+  ZEQunit_vector read_direction();
+  /// A direction at right angles to `normal`.
+  ZEQunit_vector read_direction_across(const ZEQvector& normal);
+  /// A vector at right angles to `normal`, of any length.
+  ZEQvector read_vector_across(const ZEQvector& normal);
   ZEQposition read_position() { return ZEQposition(read_vector()); }
   ZEQinterval read_interval();
 

@@ -170,11 +170,15 @@ class ModelReader {
 
 }  // namespace
 
-outcome api_restore_entity_list(std::string_view text, ENTITY_LIST& roots, FileInfo& info) {
+outcome api_restore_entity_list(std::string_view text, ENTITY_LIST& roots, FileInfo& info,
+                                std::string_view source) {
   ModelReader reader(text);
   const outcome result = apiBlock([&] { reader.read(); });
-  if (!result.ok())
-    return {SAVRES_BAD_FILE, "line " + std::to_string(reader.line()) + ": " + result.text()};
+  if (!result.ok()) {
+    const std::string line = std::to_string(reader.line());
+    const std::string where = source.empty() ? "line " + line : std::string(source) + ':' + line;
+    return {SAVRES_BAD_FILE, where + ": " + result.text()};
+  }
   reader.handOver(roots, info);
   return {};
 }

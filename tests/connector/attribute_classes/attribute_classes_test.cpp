@@ -264,7 +264,7 @@ TEST(QelmDocument, LoadsWhatItSavedAndIsUntouchedByADamagedFile) {
   original.SetUnit(KVORUnit::Meter);
   EXPECT_THAT(original.Load(path).text(), HasSubstr("unit"));
   std::filesystem::resize_file(path, std::filesystem::file_size(path) / 2);
-  EXPECT_THAT(loaded.Load(path).text(), HasSubstr(path + ", line "));
+  EXPECT_THAT(loaded.Load(path).text(), HasSubstr(path + ":"));
   EXPECT_EQ(loaded.GetNativeEntityList()->count(), 1);
   EXPECT_EQ(original.GetNativeEntityList()->count(), 1);
   std::filesystem::remove(path);

@@ -29,9 +29,13 @@
 
 namespace {
 
+using testing::AllOf;
 using testing::ElementsAre;
+using testing::EndsWith;
+using testing::HasSubstr;
 using testing::IsEmpty;
 using testing::SizeIs;
+using testing::StartsWith;
 using Kind = KVOREvent::Kind;
 using Node = model::Topology::Node;
 
@@ -605,7 +609,9 @@ TEST(Import, AVertexBeyondMeasurableReachTakesOutItsBodyAlone) {
     EXPECT_THAT(run.bodies(), SizeIs(bodiesLeft));
     for (const BODY* body : run.bodies()) EXPECT_TRUE(checksClean(body));
     EXPECT_THAT(run.fired(Kind::Warning),
-                ElementsAre("VERTEX lies beyond the reach of measurement, removing the body."));
+                ElementsAre(AllOf(StartsWith("VERTEX at ("), HasSubstr("-1e+308"),
+                                  EndsWith(") lies beyond the reach of measurement, removing the "
+                                           "body."))));
   }
 }
 

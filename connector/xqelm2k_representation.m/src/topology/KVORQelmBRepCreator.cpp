@@ -1,6 +1,7 @@
 #include "KVORQelmBRepCreator.h"
 
 #include <algorithm>
+#include <sstream>
 
 #include "KVORQelmPairFixer.h"
 #include "kernel/geometry/entities.h"
@@ -82,7 +83,10 @@ std::optional<ZEQposition> KVORQelmBRepCreator::PositionOf(const KVORIdentifier&
   geometry_->GetCartesianPointData(sourcePoint, point);
   const ZEQposition position = Qe_Pt3(context_.GetMorph().mapPosition(point)).position();
   if (!position.within_reach()) {
-    KVORWarningEvent::Fire("VERTEX lies beyond the reach of measurement, removing the body.");
+    std::ostringstream warning;
+    warning << "VERTEX at (" << point.x << ", " << point.y << ", " << point.z
+            << ") lies beyond the reach of measurement, removing the body.";
+    KVORWarningEvent::Fire(warning.str().c_str());
     sys_error(API_BAD_GEOMETRY, "a vertex lies beyond reach");
   }
   return position;

@@ -191,6 +191,14 @@ TEST_F(ModelFile, ADamagedFileIsRefusedWithItsLine) {
       {header + "1 pcurve 1 0 4 0 1 0 1 0", "line 2: the knots do not ascend"},
       {header + "1 intcurve-curve intcurve 0 ref 0 ( )\n" + point, "line 2: expected an integer"},
       {header + nested, "line 2: the geometry is nested too deeply"},
+      {header + "1 straight-curve straight 0 0 0 0 0 2 1 ( )\n" + point,
+       "line 2: a direction is not of length 1"},
+      {header + "1 straight-curve straight 0 0 0 0 1e308 0 1 ( )\n" + point,
+       "line 2: a direction is not of length 1"},
+      {header + "1 torus-surface torus 0 0 0 0 0 1 10 3 0.6 0 0.8 0 ( )\n" + point,
+       "line 2: the axes are not at right angles"},
+      {header + "1 ellipse-curve ellipse 0 0 0 0 0 1 2 0 1e-3 1 ( )\n" + point,
+       "line 2: the axes are not at right angles"},
   };
   for (const auto& [text, message] : cases) {
     ENTITY_LIST roots;
@@ -228,10 +236,14 @@ TEST_F(ModelFile, AFailedSaveLeavesTheOldFileWhole) {
 
   EXPECT_THAT(api_save_file({new APOINT({NAN, 0, 0})}, {}, folder / "part").text(),
               HasSubstr("cannot save a point"));
-  EXPECT_THAT(api_save_file({}, {}, folder / "absent" / "part").text(), HasSubstr("cannot write"));
+  EXPECT_EQ(api_save_file({}, {}, folder / "absent" / "part").text(),
+            (folder / "absent" / "part").string() + ": No such file or directory");
+  EXPECT_EQ(api_save_file({}, {}, folder).text(), folder.string() + ": Is a directory");
 
   ENTITY_LIST roots;
   info = {};
+  EXPECT_EQ(api_restore_file(folder / "absent", roots, info).text(),
+            (folder / "absent").string() + ": No such file or directory");
   ASSERT_TRUE(api_restore_file(folder / "part", roots, info).ok());
   EXPECT_EQ(as<APOINT>(roots.first())->coords(), ZEQposition(1, 2, 3));
   EXPECT_EQ(info.units(), 25.4);
