@@ -7,6 +7,7 @@
 #include "kernel/checks/face_loops.h"
 #include "kernel/queries/coedge_curve.h"
 #include "kernel/queries/face_domain.h"
+#include "kernel/queries/gap_limit.h"
 #include "kernel/queries/gaps.h"
 #include "kernel/state/api_block.h"
 
@@ -15,9 +16,17 @@ namespace {
 /// Two samplings of one gap may differ by this factor.
 constexpr double kMeasuringSlack = 1.05;
 
+/// A gap that its tolerance does not cover is too large when no tolerance may cover it.
 void checkGap(const ENTITY& entity, insanity_id id, double gap, double tolerance,
               insanity_list& problems) {
-  if (!(gap <= kMeasuringSlack * std::max(tolerance, ZEQresabs))) problems.add(&entity, id, gap);
+  if (gap <= kMeasuringSlack * std::max(tolerance, ZEQresabs)) return;
+  problems.add(&entity, gap > tolerable_gap(&entity) ? GAP_TOO_LARGE : id, gap);
+}
+
+/// A tolerance that reaches beyond what it may cover swallows what it joins, whatever its gap.
+void checkTolerance(const ENTITY& entity, double tolerance, insanity_list& problems) {
+  if (tolerance > ZEQresabs && tolerance > kMeasuringSlack * tolerable_gap(&entity))
+    problems.add(&entity, GAP_TOO_LARGE, tolerance);
 }
 
 bool hasProperRange(const EDGE& edge) {
@@ -68,6 +77,9 @@ void checkGeometry(const ENTITY& entity, insanity_list& problems) {
   if (isa<VERTEX>(&entity)) return;
   for (const EDGE* edge : edgesOf(&entity)) checkEdge(*edge, problems);
   if (problems.exist(BAD_EDGE_RANGE)) return;
+  for (const EDGE* edge : edgesOf(&entity)) checkTolerance(*edge, edge->get_tolerance(), problems);
+  for (const VERTEX* vertex : verticesOf(&entity))
+    checkTolerance(*vertex, vertex->get_tolerance(), problems);
   for (const COEDGE* coedge : coedgesOf(&entity)) checkCoedge(*coedge, problems);
   if (isa<EDGE>(&entity) || isa<COEDGE>(&entity) || isa<LOOP>(&entity)) return;
   for (const FACE* face : facesOf(&entity)) checkLoops(*face, problems);

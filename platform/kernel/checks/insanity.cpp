@@ -5,6 +5,7 @@
 
 #include "kernel/state/entity.h"
 #include "kernel/state/entity_list.h"
+#include "kernel/state/messages.h"
 
 namespace {
 
@@ -42,6 +43,8 @@ const char* textOf(insanity_id id) {
       return "has a pcurve that is off its edge";
     case WIRE_EDGES_CROSS:
       return "crosses another edge of its wire";
+    case GAP_TOO_LARGE:
+      break;
     case BAD_LOOP_ORIENTATION:
       return "has loops that do not bound it";
     case NULL_EDGE_AT_APEX:
@@ -62,7 +65,12 @@ insanity_type insanity_data::type() const {
 
 std::string insanity_data::message() const {
   std::ostringstream text;
-  text << (entity ? entity->type_name() : "entity") << ' ' << textOf(id);
+  text << (entity ? entity->type_name() : "entity");
+  if (id == GAP_TOO_LARGE) {
+    text << ": " << find_err_mess(TOL_GAP_TOO_LARGE) << ", " << gap;
+    return text.str();
+  }
+  text << ' ' << textOf(id);
   if (gap > 0) text << " by " << gap;
   return text.str();
 }

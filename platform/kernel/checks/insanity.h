@@ -25,6 +25,8 @@ enum insanity_id {
   EDGE_OFF_FACE,
   PCURVE_OFF_EDGE,
   WIRE_EDGES_CROSS,
+  /// A gap, or a tolerance, beyond what a tolerance may cover there (kernel/queries/gap_limit.h).
+  GAP_TOO_LARGE,
 
   BAD_LOOP_ORIENTATION = 100,
   NULL_EDGE_AT_APEX = 108,

@@ -3,6 +3,7 @@
 #include <numbers>
 
 #include "kernel/attributes/standard.h"
+#include "kernel/checks/check_entity.h"
 #include "kernel/edits/clean.h"
 #include "kernel/edits/remove.h"
 #include "kernel/edits/separate.h"
@@ -92,6 +93,97 @@ TEST_F(Edits, AnEdgeOffItsFacesBecomesTolerantWithItsVerticesAndAttributes) {
 
   EXPECT_EQ(split_edge_at(*made, {made->param_range().mid_pt()}).size(), 1u);
   EXPECT_TRUE(checksClean(body));
+}
+
+TEST_F(Edits, NoToleranceReachesPastATenthOfTheEdgesThatItJoins) {
+  const auto shifted = [&](double by) {
+    BODY* body = cube();
+    EDGE* edge = edgesOf(body)[3];
+    edge->geometry()->equation_for_update() *=
+        translate_transf(by * any_perpendicular(edge->direction_at(0)));
+    return std::pair{body, edge};
+  };
+  const auto [near, nearEdge] = shifted(0.05);
+  gap_report covered;
+  ASSERT_TRUE(api_check_edge_errors({near}, covered).ok());
+  EXPECT_TRUE(covered.too_large.empty());
+  ASSERT_TRUE(is_TEDGE(covered.replacements[0]));
+  EXPECT_NEAR(static_cast<EDGE*>(covered.replacements[0])->get_tolerance(), 0.05 * 1.05, 1e-6);
+  EXPECT_TRUE(checksClean(near));
+
+  // Ten times further, only a tolerance half the edge's length would join it to its faces.
+  const auto [far, farEdge] = shifted(0.5);
+  gap_report refused;
+  ASSERT_TRUE(api_check_edge_errors({far}, refused).ok());
+  EXPECT_TRUE(refused.found.empty());
+  ASSERT_EQ(refused.too_large.size(), 1u);
+  EXPECT_EQ(refused.too_large[0].entity, farEdge);
+  EXPECT_NEAR(refused.too_large[0].gap, 0.5, 1e-6);
+  TEDGE* made = nullptr;
+  EXPECT_EQ(replace_edge_with_tedge(farEdge, made).error_number(), TOL_GAP_TOO_LARGE);
+  EXPECT_EQ(cover_gaps(*farEdge), farEdge);
+  EXPECT_FALSE(is_TEDGE(farEdge) || is_TVERTEX(farEdge->start()) || is_TVERTEX(farEdge->end()));
+  insanity_list problems;
+  ASSERT_TRUE(api_check_entity(far, problems).ok());
+  EXPECT_TRUE(problems.exist(GAP_TOO_LARGE)) << problems.report();
+  EXPECT_THAT(problems.report(), testing::HasSubstr("a gap is too large for a tolerance"));
+
+  // A limit of the pass's own holds beside it, and the pass may go without limits.
+  teo_data strict, unbounded;
+  strict.set_max_gap(0.01);
+  unbounded.set_check_max_gap(false);
+  const auto [third, thirdEdge] = shifted(0.05);
+  gap_report held;
+  ASSERT_TRUE(api_check_edge_errors({third}, held, gap_action::tolerize, ZEQresabs, strict).ok());
+  EXPECT_EQ(held.too_large.size(), 1u);
+  gap_report freely;
+  ASSERT_TRUE(
+      api_check_edge_errors({far}, freely, gap_action::tolerize, ZEQresabs, unbounded).ok());
+  ASSERT_TRUE(freely.too_large.empty());
+  EXPECT_NEAR(static_cast<EDGE*>(freely.replacements[0])->get_tolerance(), 0.5 * 1.05, 1e-6);
+
+  // The checker holds a tolerance set by hand against the same limit.
+  BODY* widened = cube();
+  TVERTEX* corner = nullptr;
+  ASSERT_TRUE(api_replace_vertex_with_tvertex(verticesOf(widened).front(), corner).ok());
+  corner->set_tolerance(0.09);
+  EXPECT_TRUE(checksClean(widened));
+  corner->set_tolerance(0.2);
+  ASSERT_TRUE(api_check_entity(widened, problems).ok());
+  EXPECT_TRUE(problems.exist(GAP_TOO_LARGE)) << problems.report();
+}
+
+TEST_F(Edits, AVertexOffWhereItsEdgesMeetGoesThereInsteadOfBecomingTolerant) {
+  BODY* body = keep(build::box({0, 0, 0}, {10, 20, 30}));
+  VERTEX* corner = nullptr;
+  for (VERTEX* vertex : verticesOf(body)) {
+    if (vertex->position() == ZEQposition(10, 20, 30)) corner = vertex;
+  }
+  ASSERT_TRUE(corner);
+  corner->geometry()->set_coords({10, 20, 35});
+  gap_report report;
+  ASSERT_TRUE(api_check_vertex_errors({body}, report).ok());
+  EXPECT_EQ(report.found.count(), 1);
+  EXPECT_EQ(corner->position(), ZEQposition(10, 20, 30));
+  for (const VERTEX* vertex : verticesOf(body)) EXPECT_EQ(vertex->get_tolerance(), 0);
+  EXPECT_TRUE(checksClean(body));
+
+  // Where the curves themselves end apart, the vertex stays, and covers their spread.
+  BODY* spread = keep(build::box({0, 0, 0}, {10, 20, 30}));
+  VERTEX* start = edgesOf(spread)[0]->start();
+  const ZEQposition before = start->position();
+  EDGE* edge = edgesOf(start).front();
+  edge->geometry()->equation_for_update() *=
+      translate_transf(0.5 * any_perpendicular(edge->direction_at(0)));
+  gap_report widened;
+  ASSERT_TRUE(api_check_edge_errors({spread}, widened).ok());
+  ASSERT_TRUE(api_check_vertex_errors({spread}, widened).ok());
+  const std::vector<VERTEX*> vertices = verticesOf(spread);
+  const auto kept = std::ranges::find(vertices, before, &VERTEX::position);
+  ASSERT_NE(kept, vertices.end());
+  EXPECT_TRUE(is_TVERTEX(*kept));
+  EXPECT_NEAR((*kept)->get_tolerance(), 0.5 * 1.05, 1e-6);
+  EXPECT_TRUE(checksClean(spread));
 }
 
 TEST_F(Edits, EveryEdgeCanBeSplitAndMadeTolerantAndCleaningJoinsThePieces) {
