@@ -20,12 +20,12 @@ constexpr double kMeasuringSlack = 1.05;
 void checkGap(const ENTITY& entity, insanity_id id, double gap, double tolerance,
               insanity_list& problems) {
   if (gap <= kMeasuringSlack * std::max(tolerance, ZEQresabs)) return;
-  problems.add(&entity, gap > tolerable_gap(&entity) ? GAP_TOO_LARGE : id, gap);
+  problems.add(&entity, within_tolerable_gap(&entity, gap) ? id : GAP_TOO_LARGE, gap);
 }
 
 /// A tolerance that reaches beyond what it may cover swallows what it joins, whatever its gap.
 void checkTolerance(const ENTITY& entity, double tolerance, insanity_list& problems) {
-  if (tolerance > ZEQresabs && tolerance > kMeasuringSlack * tolerable_gap(&entity))
+  if (tolerance > ZEQresabs && !within_tolerable_gap(&entity, tolerance / kMeasuringSlack))
     problems.add(&entity, GAP_TOO_LARGE, tolerance);
 }
 

@@ -25,7 +25,7 @@ constexpr double kCloserMeeting = 0.25;
 double toleranceFor(double gap) { return std::max(kGapMargin * gap, ZEQresabs); }
 
 /// Whether a tolerance may cover the gap at the entity.
-bool coverable(const ENTITY* entity, double gap) { return gap <= tolerable_gap(entity); }
+bool coverable(const ENTITY* entity, double gap) { return within_tolerable_gap(entity, gap); }
 
 double farthestFrom(const ZEQposition& p, const std::vector<ZEQposition>& points) {
   double farthest = 0;
@@ -180,9 +180,8 @@ outcome checkAllBelow(const ENTITY_LIST& entities, std::vector<T*> (*query)(cons
 
 }  // namespace
 
-double teo_data::max_gap_at(const ENTITY* entity) const {
-  if (!checkMaxGap_) return std::numeric_limits<double>::infinity();
-  return std::min(maxGap_, tolerable_gap(entity));
+bool teo_data::covers(const ENTITY* entity, double gap) const {
+  return !checkMaxGap_ || (gap <= maxGap_ && coverable(entity, gap));
 }
 
 outcome replace_edge_with_tedge(EDGE* edge, TEDGE*& tedge, const tolerize_options& options) {
@@ -219,10 +218,10 @@ void update_edge_tolerance(EDGE* edge) {
 
 void update_vertex_tolerance(VERTEX* vertex) {
   auto* tolerant = as<TVERTEX>(vertex);
-  if (!tolerant || !coverable(vertex, vertexGap(*vertex))) return;
+  if (!tolerant) return;
   double tolerance = toleranceFor(calculate_vertex_error(vertex));
   for (const EDGE* edge : edgesOf(vertex)) tolerance = std::max(tolerance, edge->get_tolerance());
-  tolerant->set_tolerance(tolerance);
+  if (coverable(vertex, tolerance / kGapMargin)) tolerant->set_tolerance(tolerance);
 }
 
 void update_tolerance(ENTITY* entity) {
@@ -269,7 +268,7 @@ void settle_edge_error(EDGE* edge, double error, gap_report& report, gap_action 
   if (error <= std::max(limit, required(edge).get_tolerance())) return;
   noteError(report, edge, error);
   if (action == gap_action::list) return report.add(edge, edge);
-  if (error > data.max_gap_at(edge)) return report.add_too_large(edge, error);
+  if (!data.covers(edge, error)) return report.add_too_large(edge, error);
   auto* tolerant = as<TEDGE>(edge);
   if (!tolerant) return replaceAndReport(*edge, error, report);
   tolerant->set_tolerance(toleranceFor(error));
@@ -303,7 +302,7 @@ void check_vertex_error(const ENTITY_LIST& vertices, gap_report& report, gap_act
       report.add(vertex, vertex);
       continue;
     }
-    if (vertexGap(*vertex) > data.max_gap_at(vertex)) {
+    if (!data.covers(vertex, vertexGap(*vertex))) {
       report.add_too_large(vertex, calculate_vertex_error(vertex));
       continue;
     }

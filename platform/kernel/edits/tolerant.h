@@ -33,8 +33,8 @@ class teo_data {
   void set_check_max_gap(bool check) { checkMaxGap_ = check; }
   void set_max_gap(double gap) { maxGap_ = gap; }
 
-  /// The largest gap that a tolerance at the entity may cover.
-  double max_gap_at(const ENTITY* entity) const;
+  /// Whether a tolerance at the entity may cover the gap.
+  bool covers(const ENTITY* entity, double gap) const;
 
  private:
   bool checkMaxGap_ = true;

@@ -21,6 +21,9 @@ double tolerable_gap(const EDGE* edge);
 /// That of a vertex or an edge; unbounded for any other entity.
 double tolerable_gap(const ENTITY* entity);
 
+/// Whether `gap <= tolerable_gap(entity)`, found mostly without measuring the lengths of edges.
+bool within_tolerable_gap(const ENTITY* entity, double gap);
+
 /// Whether one vertex may stand for both: they lie no further apart than a tolerance at either may
 /// cover. Without a point, nothing tells them apart.
 bool may_merge(const VERTEX& a, const VERTEX& b);

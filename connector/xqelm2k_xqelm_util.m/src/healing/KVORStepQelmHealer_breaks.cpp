@@ -248,7 +248,7 @@ void KVORStepQelmHealer::fixCoedgeStartEndTolErrors(COEDGE* coedge) {
   if (!vertex || !vertex->geometry()) return;
   const double gap =
       distance(atStart ? coedge->start_pos() : coedge->end_pos(), vertex->position());
-  if (gap - vertex->get_tolerance() > ZEQresabs && gap <= tolerable_gap(vertex))
+  if (gap - vertex->get_tolerance() > ZEQresabs && within_tolerable_gap(vertex, gap))
     vertex->set_tolerance(gap);
 }
 
