@@ -66,12 +66,11 @@ bool moveToWhereCurvesMeet(VERTEX& vertex) {
   if (!vertex.geometry()) return false;
   const std::vector<ZEQposition> ends = curveEndsAt(vertex);
   if (ends.empty()) return false;
+  const double gap = farthestFrom(vertex.position(), ends);
+  if (!(gap > ZEQresabs)) return false;
   const ZEQposition meeting = meetingPoint(ends);
   const double spread = farthestFrom(meeting, ends);
-  if (!(spread < kCloserMeeting * farthestFrom(vertex.position(), ends)) ||
-      !coverable(&vertex, spread)) {
-    return false;
-  }
+  if (!(spread < kCloserMeeting * gap) || !coverable(&vertex, spread)) return false;
   vertex.set_geometry(new APOINT(meeting));
   return true;
 }
@@ -118,7 +117,10 @@ TEDGE* makeTolerant(EDGE& edge, double error, double pcurveTol) {
   move_attribs(&edge, made);
   edge.lose();
 
-  for (VERTEX* vertex : verticesOf(made)) makeTolerant(*vertex, made);
+  for (VERTEX* vertex : verticesOf(made)) {
+    moveToWhereCurvesMeet(*vertex);
+    makeTolerant(*vertex, made);
+  }
   const double fit =
       std::min(pcurveTol > 0 ? pcurveTol : ZEQresfit, std::max(error, kFinestPcurveFit));
   for (COEDGE* coedge : coedgesOf(*made)) ensure_pcurve(*coedge, fit);

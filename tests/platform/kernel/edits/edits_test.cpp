@@ -168,6 +168,24 @@ TEST_F(Edits, AVertexOffWhereItsEdgesMeetGoesThereInsteadOfBecomingTolerant) {
   for (const VERTEX* vertex : verticesOf(body)) EXPECT_EQ(vertex->get_tolerance(), 0);
   EXPECT_TRUE(checksClean(body));
 
+  // So it does when an edge there strays from its faces and is made tolerant first.
+  BODY* straying = keep(build::box({0, 0, 0}, {10, 20, 30}));
+  VERTEX* far = verticesOf(straying).front();
+  const ZEQposition where = far->position();
+  EDGE* stray = edgesOf(far).front();
+  stray->geometry()->equation_for_update() *=
+      translate_transf(0.01 * any_perpendicular(stray->direction_at(0)));
+  far->geometry()->set_coords(where + ZEQvector(1, 1, 1));
+  gap_report both;
+  ASSERT_TRUE(api_check_edge_errors({straying}, both).ok());
+  ASSERT_TRUE(api_check_vertex_errors({straying}, both).ok());
+  const std::vector<VERTEX*> corners = verticesOf(straying);
+  const auto near = std::ranges::find_if(
+      corners, [&](const VERTEX* vertex) { return distance(vertex->position(), where) < 0.01; });
+  ASSERT_NE(near, corners.end());
+  EXPECT_LT((*near)->get_tolerance(), 0.02);
+  EXPECT_TRUE(checksClean(straying));
+
   // Where the curves themselves end apart, the vertex stays, and covers their spread.
   BODY* spread = keep(build::box({0, 0, 0}, {10, 20, 30}));
   VERTEX* start = edgesOf(spread)[0]->start();
