@@ -16,16 +16,18 @@ namespace {
 /// Two samplings of one gap may differ by this factor.
 constexpr double kMeasuringSlack = 1.05;
 
-/// A gap that its tolerance does not cover is too large when no tolerance may cover it.
+/// A gap beyond what a tolerance may cover is too large, whether the entity's tolerance covers it
+/// or not.
 void checkGap(const ENTITY& entity, insanity_id id, double gap, double tolerance,
               insanity_list& problems) {
-  if (gap <= kMeasuringSlack * std::max(tolerance, ZEQresabs)) return;
-  problems.add(&entity, within_tolerable_gap(&entity, gap) ? id : GAP_TOO_LARGE, gap);
+  if (gap > ZEQresabs && !within_tolerable_gap(&entity, gap / kMeasuringSlack))
+    return problems.add(&entity, GAP_TOO_LARGE, gap);
+  if (!(gap <= kMeasuringSlack * std::max(tolerance, ZEQresabs))) problems.add(&entity, id, gap);
 }
 
-/// A tolerance that reaches beyond what it may cover swallows what it joins, whatever its gap.
+/// A tolerance that swallows what it joins, whatever gap it covers.
 void checkTolerance(const ENTITY& entity, double tolerance, insanity_list& problems) {
-  if (tolerance > ZEQresabs && !within_tolerable_gap(&entity, tolerance / kMeasuringSlack))
+  if (tolerance > ZEQresabs && swallows(&entity, tolerance))
     problems.add(&entity, GAP_TOO_LARGE, tolerance);
 }
 

@@ -43,7 +43,7 @@ const char* textOf(insanity_id id) {
       return "has a pcurve that is off its edge";
     case WIRE_EDGES_CROSS:
       return "crosses another edge of its wire";
-    case GAP_TOO_LARGE:
+    case GAP_TOO_LARGE:  // In the kernel's own words: see `message`.
       break;
     case BAD_LOOP_ORIENTATION:
       return "has loops that do not bound it";

@@ -41,6 +41,14 @@ double reachOf(const ENTITY* entity, edge_measure measure) {
 
 double shareOf(double reach) { return reach > 0 ? kTolerableShare * reach : kUnbounded; }
 
+/// Whether `value` is within `share` of the reach, judged by the chords first.
+bool withinShare(const ENTITY* entity, double value, double share) {
+  if (!is_VERTEX(entity) && !is_EDGE(entity)) return true;
+  if (value <= share * reachOf(entity, chordOf)) return true;
+  const double reach = reachOf(entity, lengthOf);
+  return reach <= 0 || value <= share * reach;
+}
+
 }  // namespace
 
 double tolerable_gap(const VERTEX* vertex) { return shareOf(reachOf(vertex, lengthOf)); }
@@ -48,9 +56,11 @@ double tolerable_gap(const EDGE* edge) { return shareOf(reachOf(edge, lengthOf))
 double tolerable_gap(const ENTITY* entity) { return shareOf(reachOf(entity, lengthOf)); }
 
 bool within_tolerable_gap(const ENTITY* entity, double gap) {
-  if (!is_VERTEX(entity) && !is_EDGE(entity)) return true;
-  if (gap <= kTolerableShare * reachOf(entity, chordOf)) return true;
-  return gap <= tolerable_gap(entity);
+  return withinShare(entity, gap, kTolerableShare);
+}
+
+bool swallows(const ENTITY* entity, double tolerance) {
+  return !withinShare(entity, tolerance, kSwallowingShare);
 }
 
 bool may_merge(const VERTEX& a, const VERTEX& b) {

@@ -55,15 +55,15 @@ bool startsAtUnsharedVertex(const COEDGE& coedge) {
          coedge.start() != previous->start();
 }
 
-/// The vertices that coedges still start at while the coedge before them ends elsewhere, each once,
-/// with how far apart the two are.
+/// The vertices that coedges still start at while the coedge before them ends too far away for one
+/// vertex to stand for both, each once, with how far apart the two are.
 std::vector<uncovered_gap> unsharedVertexGaps(const BODY& body) {
   std::vector<uncovered_gap> gaps;
   for (const LOOP* loop : loopsOf(&body)) {
     for (const COEDGE* coedge : coedgesOf(*loop)) {
       if (!startsAtUnsharedVertex(*coedge)) continue;
       VERTEX *start = coedge->start(), *before = coedge->previous()->end();
-      if (!start->geometry() || !before->geometry() ||
+      if (!start->geometry() || !before->geometry() || may_merge(*start, *before) ||
           std::ranges::count(gaps, start, &uncovered_gap::entity) > 0) {
         continue;
       }
