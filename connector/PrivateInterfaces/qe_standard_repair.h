@@ -8,10 +8,13 @@
 
 /// Gives cone faces their apex loops, rebuilds reversed pcurves, and tolerizes.
 void StandardRepairFacedBody(const Qe_VertexUtil& util);
-/// Makes the edges and vertices that have gaps tolerant, and reports each replacement.
+/// Makes the edges and vertices that have gaps tolerant, and reports each replacement. A gap that
+/// no tolerance small enough can cover stays, with a warning.
 void StandardRepairBody(BODY* body);
 /// The same without the reports. When it fails, nothing has changed and `replaced` is empty.
 outcome TolerizeBodyEdges(BODY* body, gap_report& replaced);
+/// Warns of each entity of `gaps`, by kind and place, that it keeps its gap.
+void WarnOfUncoveredGaps(const std::vector<uncovered_gap>& gaps);
 
 /// Makes vertices tolerant, and flips edges whose curve runs backwards between their vertices.
 void StandardRepairWireBody(const Qe_VertexUtil& util);
@@ -19,8 +22,9 @@ void FixWireEdgeCurveSense(const Qe_VertexUtil& util);
 
 /// Tolerizes the edges that lie off their faces. "NQV_ENABLE_PARALLEL_CHECK_EDGE" has their errors
 /// measured on the pool.
-void CheckEdgeErrors(const ENTITY_LIST& edges, gap_report& replaced);
-void CheckEdgeErrorsParallel(const ENTITY_LIST& edges, gap_report& replaced);
+void CheckEdgeErrors(const ENTITY_LIST& edges, gap_report& replaced, const teo_data& data = {});
+void CheckEdgeErrorsParallel(const ENTITY_LIST& edges, gap_report& replaced,
+                             const teo_data& data = {});
 
 /// Mends inconsistent tolerant edges among `entities`; where nothing else helps, by cutting them at
 /// the discontinuities of their curves.

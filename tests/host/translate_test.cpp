@@ -14,6 +14,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::HasSubstr;
+using testing::Not;
 using Words = std::vector<std::string>;
 
 std::string pathOf(const std::string& name) { return QELM_TEST_MODELS "/" + name + ".model"; }
@@ -81,6 +82,38 @@ class Translate : public testing::Test {
       return testing::AssertionSuccess();
     }
     return testing::AssertionFailure() << name << ":\n" << printed;
+  }
+
+  /// The corner 5 off its edges' ends goes back where they meet, and nothing is left tolerant.
+  void expectCornerWhereEdgesMeet(const char* healing) {
+    SCOPED_TRACE(healing);
+    ASSERT_TRUE(comesThrough("damaged/corner-off-box", {"--heal", healing}));
+    const model::Model result = model::readFile(out);
+    const auto atCorner = [](const model::Vertex& vertex) {
+      return vertex.point.x == 10 && vertex.point.y == 20 && vertex.point.z == 30;
+    };
+    EXPECT_EQ(result.vertices.size(), 8u);
+    EXPECT_EQ(std::ranges::count_if(result.vertices, atCorner), 1);
+    for (const model::Vertex& vertex : result.vertices) EXPECT_EQ(vertex.tolerance, 0);
+    for (const model::Edge& edge : result.edges) EXPECT_EQ(edge.tolerance, 0);
+  }
+
+  /// No tolerance within a tenth of the cube's side joins an edge to the face a side away: the body
+  /// keeps its gaps, the check names them, and the translation warns of each edge.
+  void expectCrossedEdgesKeepTheirGaps(const char* healing) {
+    SCOPED_TRACE(healing);
+    EXPECT_EQ(
+        run({pathOf("damaged/crossed-edges-cube"), "--heal", healing, "--check", "--out", out}),
+        host::kFailed);
+    EXPECT_THAT(printed, HasSubstr(": a gap is too large for a tolerance, 10\n"));
+    EXPECT_THAT(printed, Not(HasSubstr("check passed")));
+    for (const char* edge : {"(0, 0, 5)", "(0, 10, 5)"}) {
+      EXPECT_THAT(printed, HasSubstr(std::string("warning: EDGE near ") + edge +
+                                     " keeps a gap of 10: a gap is too large for a tolerance\n"));
+    }
+    const model::Model result = model::readFile(out);
+    for (const model::Vertex& vertex : result.vertices) EXPECT_LE(vertex.tolerance, 1);
+    for (const model::Edge& edge : result.edges) EXPECT_LE(edge.tolerance, 1);
   }
 
   const fs::path folder = testing::TempDir() + "translate-" + std::to_string(getpid());
@@ -168,6 +201,17 @@ TEST_P(Healing, EveryFacedModelComesThrough) {
   for (const std::string& name : modelsUnder("solids") + modelsUnder("sheets") + gappedModels()) {
     EXPECT_TRUE(comesThrough(name, {"--heal", GetParam()}));
   }
+}
+
+TEST_P(Healing, AVertexOffWhereItsEdgesMeetGoesThere) { expectCornerWhereEdgesMeet(GetParam()); }
+
+TEST_P(Healing, AGapThatNoSmallToleranceCoversIsKeptAndNamed) {
+  expectCrossedEdgesKeepTheirGaps(GetParam());
+}
+
+TEST_F(Translate, TheDefaultJobMovesAVertexAndKeepsAGapAsTheOthersDo) {
+  expectCornerWhereEdgesMeet("default");
+  expectCrossedEdgesKeepTheirGaps("default");
 }
 
 TEST_P(Healing, SeveralBodiesComeThroughOnThePool) {

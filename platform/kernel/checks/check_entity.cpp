@@ -11,6 +11,7 @@
 #include "kernel/queries/boxes.h"
 #include "kernel/queries/coedge_curve.h"
 #include "kernel/queries/face_domain.h"
+#include "kernel/queries/gap_limit.h"
 #include "kernel/queries/gaps.h"
 #include "kernel/queries/measure.h"
 #include "kernel/queries/solidity.h"
@@ -21,9 +22,19 @@ namespace {
 /// Two samplings of one gap may differ by this factor.
 constexpr double kMeasuringSlack = 1.05;
 
+/// A gap beyond what a tolerance may cover is too large, whether the entity's tolerance covers it
+/// or not.
 void checkGap(const ENTITY& entity, insanity_id id, double gap, double tolerance,
               insanity_list& problems) {
+  if (gap > ZEQresabs && !within_tolerable_gap(&entity, gap / kMeasuringSlack))
+    return problems.add(&entity, GAP_TOO_LARGE, gap);
   if (!(gap <= kMeasuringSlack * std::max(tolerance, ZEQresabs))) problems.add(&entity, id, gap);
+}
+
+/// A tolerance that swallows what it joins, whatever gap it covers.
+void checkTolerance(const ENTITY& entity, double tolerance, insanity_list& problems) {
+  if (tolerance > ZEQresabs && swallows(&entity, tolerance))
+    problems.add(&entity, GAP_TOO_LARGE, tolerance);
 }
 
 bool hasProperRange(const EDGE& edge) {
@@ -119,6 +130,9 @@ void checkGeometry(const ENTITY& entity, insanity_list& problems) {
   if (isa<VERTEX>(&entity)) return;
   for (const EDGE* edge : edgesOf(&entity)) checkEdge(*edge, problems);
   if (problems.exist(BAD_EDGE_RANGE)) return;
+  for (const EDGE* edge : edgesOf(&entity)) checkTolerance(*edge, edge->get_tolerance(), problems);
+  for (const VERTEX* vertex : verticesOf(&entity))
+    checkTolerance(*vertex, vertex->get_tolerance(), problems);
   for (const COEDGE* coedge : coedgesOf(&entity)) checkCoedge(*coedge, problems);
   if (isa<EDGE>(&entity) || isa<COEDGE>(&entity) || isa<LOOP>(&entity)) return;
   FigureChecker figures(problems);

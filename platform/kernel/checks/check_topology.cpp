@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "kernel/geometry/entities.h"
+#include "kernel/queries/gap_limit.h"
 #include "kernel/topology/walk.h"
 
 namespace {
@@ -91,8 +92,17 @@ class LinkChecker {
     for (const COEDGE* coedge : coedgesOf(loop)) {
       const COEDGE* next = coedge->next();
       if (!expect(next && next->previous() == coedge, loop, LOOP_NOT_CLOSED)) return;
-      expect(coedge->end() == next->start(), *coedge, COEDGES_NOT_JOINED);
+      if (coedge->end() != next->start()) notJoined(*coedge, *next);
     }
+  }
+
+  /// Consecutive coedges of a loop that do not share their vertex; also a gap too large when the
+  /// two vertices lie too far apart for any tolerance to join them.
+  void notJoined(const COEDGE& coedge, const COEDGE& next) {
+    problems_.add(&coedge, COEDGES_NOT_JOINED);
+    const VERTEX *end = coedge.end(), *start = next.start();
+    if (!end || !start || may_merge(*end, *start)) return;
+    problems_.add(&coedge, GAP_TOO_LARGE, distance(end->position(), start->position()));
   }
 
   void check(const COEDGE& coedge) {

@@ -5,6 +5,7 @@
 
 #include "kernel/state/entity.h"
 #include "kernel/state/entity_list.h"
+#include "kernel/state/messages.h"
 
 namespace {
 
@@ -48,6 +49,8 @@ const char* textOf(insanity_id id) {
       return "encloses no volume";
     case FIGURE_NOT_FINITE:
       return "measures as a figure that is not finite";
+    case GAP_TOO_LARGE:  // In the kernel's own words: see `message`.
+      break;
     case BAD_LOOP_ORIENTATION:
       return "has loops that do not bound it";
     case NULL_EDGE_AT_APEX:
@@ -68,7 +71,12 @@ insanity_type insanity_data::type() const {
 
 std::string insanity_data::message() const {
   std::ostringstream text;
-  text << (entity ? entity->type_name() : "entity") << ' ' << textOf(id);
+  text << (entity ? entity->type_name() : "entity");
+  if (id == GAP_TOO_LARGE) {
+    text << ": " << find_err_mess(TOL_GAP_TOO_LARGE) << ", " << gap;
+    return text.str();
+  }
+  text << ' ' << textOf(id);
   if (id == FACE_WITHOUT_AREA || id == LUMP_WITHOUT_VOLUME || id == FIGURE_NOT_FINITE) {
     text << ": " << gap;
   } else if (gap > 0) {

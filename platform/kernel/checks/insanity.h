@@ -28,6 +28,8 @@ enum insanity_id {
   FACE_WITHOUT_AREA,
   LUMP_WITHOUT_VOLUME,
   FIGURE_NOT_FINITE,
+  /// A gap, or a tolerance, beyond what a tolerance may cover there (kernel/queries/gap_limit.h).
+  GAP_TOO_LARGE,
 
   BAD_LOOP_ORIENTATION = 100,
   NULL_EDGE_AT_APEX = 108,

@@ -4,6 +4,9 @@
 
 #include "kernel/attributes/attrib.h"
 #include "kernel/edits/surgery.h"
+#include "kernel/geometry/entities.h"
+#include "kernel/queries/coedge_curve.h"
+#include "kernel/queries/gap_limit.h"
 #include "kernel/queries/gaps.h"
 #include "kernel/state/api_block.h"
 #include "kernel/state/options.h"
@@ -14,7 +17,63 @@ namespace {
 constexpr double kGapMargin = 1.05;
 constexpr double kFinestPcurveFit = 10 * ZEQresabs;
 
+/// A vertex moves to where the ends of its edges' curves meet only when they meet at least this
+/// much more closely than they come to the vertex; otherwise it stays where its source placed it.
+/// Half is what they always do when the vertex lies at one of them.
+constexpr double kCloserMeeting = 0.25;
+
 double toleranceFor(double gap) { return std::max(kGapMargin * gap, ZEQresabs); }
+
+/// Whether a tolerance may cover the gap at the entity.
+bool coverable(const ENTITY* entity, double gap) { return within_tolerable_gap(entity, gap); }
+
+double farthestFrom(const ZEQposition& p, const std::vector<ZEQposition>& points) {
+  double farthest = 0;
+  for (const ZEQposition& q : points) farthest = std::max(farthest, distance(p, q));
+  return farthest;
+}
+
+/// Of the points' centroid and the middle of their two farthest apart, the one nearer to all.
+ZEQposition meetingPoint(const std::vector<ZEQposition>& points) {
+  ZEQvector sum;
+  std::pair<ZEQposition, ZEQposition> widest{points.front(), points.front()};
+  for (const ZEQposition& p : points) {
+    sum += p - points.front();
+    for (const ZEQposition& q : points) {
+      if (distance(p, q) > distance(widest.first, widest.second)) widest = {p, q};
+    }
+  }
+  const ZEQposition centroid = points.front() + sum / static_cast<double>(points.size());
+  const ZEQposition middle = widest.first + (widest.second - widest.first) / 2;
+  return farthestFrom(middle, points) < farthestFrom(centroid, points) ? middle : centroid;
+}
+
+/// The ends of the vertex's edges' curves there; none when an edge there has no curve to end.
+std::vector<ZEQposition> curveEndsAt(const VERTEX& vertex) {
+  std::vector<ZEQposition> ends;
+  for (const EDGE* edge : edgesOf(&vertex)) {
+    if (!has_curve(edge) || !edge->param_range().finite()) return {};
+    if (edge->start() == &vertex) ends.push_back(edge->start_pos());
+    if (edge->end() == &vertex) ends.push_back(edge->end_pos());
+  }
+  return ends;
+}
+
+/// Moves the vertex to where the ends of its edges' curves meet, when they meet within what a
+/// tolerance may cover there and much more closely than they come to the vertex. Returns whether
+/// it moved.
+bool moveToWhereCurvesMeet(VERTEX& vertex) {
+  if (!vertex.geometry()) return false;
+  const std::vector<ZEQposition> ends = curveEndsAt(vertex);
+  if (ends.empty()) return false;
+  const double gap = farthestFrom(vertex.position(), ends);
+  if (!(gap > ZEQresabs)) return false;
+  const ZEQposition meeting = meetingPoint(ends);
+  const double spread = farthestFrom(meeting, ends);
+  if (!(spread < kCloserMeeting * gap) || !coverable(&vertex, spread)) return false;
+  vertex.set_geometry(new APOINT(meeting));
+  return true;
+}
 
 /// The edges at the vertex, with `known` even where the vertex does not lead to it.
 std::vector<EDGE*> edgesAt(const VERTEX& vertex, EDGE* known) {
@@ -58,7 +117,10 @@ TEDGE* makeTolerant(EDGE& edge, double error, double pcurveTol) {
   move_attribs(&edge, made);
   edge.lose();
 
-  for (VERTEX* vertex : verticesOf(made)) makeTolerant(*vertex, made);
+  for (VERTEX* vertex : verticesOf(made)) {
+    moveToWhereCurvesMeet(*vertex);
+    makeTolerant(*vertex, made);
+  }
   const double fit =
       std::min(pcurveTol > 0 ? pcurveTol : ZEQresfit, std::max(error, kFinestPcurveFit));
   for (COEDGE* coedge : coedgesOf(*made)) ensure_pcurve(*coedge, fit);
@@ -76,6 +138,12 @@ void noteError(gap_report& report, ENTITY* entity, double error) {
   if (error <= report.worst_error) return;
   report.worst = entity;
   report.worst_error = error;
+}
+
+TVERTEX* makeCovering(VERTEX& vertex) {
+  TVERTEX* tolerant = makeTolerant(vertex);
+  update_vertex_tolerance(tolerant);
+  return tolerant;
 }
 
 void replaceAndReport(EDGE& edge, double error, gap_report& report) {
@@ -97,35 +165,45 @@ ENTITY_LIST allBelow(const ENTITY_LIST& entities, std::vector<T*> (*query)(const
   return found;
 }
 
-using gap_check = void (*)(const ENTITY_LIST&, gap_report&, gap_action, double);
+using gap_check = void (*)(const ENTITY_LIST&, gap_report&, gap_action, double, const teo_data&);
 
 /// Runs `check` in an API block on what `query` finds below `entities`. `report` gains the
 /// findings only when the block succeeds.
 template <class T>
 outcome checkAllBelow(const ENTITY_LIST& entities, std::vector<T*> (*query)(const ENTITY*),
-                      gap_check check, gap_report& report, gap_action action, double limit) {
+                      gap_check check, gap_report& report, gap_action action, double limit,
+                      const teo_data& data) {
   gap_report extended = report;
   const outcome result =
-      apiBlock([&] { check(allBelow<T>(entities, query), extended, action, limit); });
+      apiBlock([&] { check(allBelow<T>(entities, query), extended, action, limit, data); });
   if (result.ok()) report = std::move(extended);
   return result;
 }
 
 }  // namespace
 
+bool teo_data::covers(const ENTITY* entity, double gap) const {
+  return !checkMaxGap_ || (gap <= maxGap_ && coverable(entity, gap));
+}
+
 outcome replace_edge_with_tedge(EDGE* edge, TEDGE*& tedge, const tolerize_options& options) {
   return apiBlock([&] {
     if (required(edge).is_lost()) sys_error(API_LOST_ENTITY);
     update_edge_tolerance(edge);
-    tedge = is_TEDGE(edge)
-                ? as<TEDGE>(edge)
-                : makeTolerant(*edge, calculate_edge_error(edge), options.pcurve_req_tol);
+    if (auto* tolerant = as<TEDGE>(edge)) {
+      tedge = tolerant;
+      return;
+    }
+    const double error = calculate_edge_error(edge);
+    if (!coverable(edge, error)) sys_error(TOL_GAP_TOO_LARGE);
+    tedge = makeTolerant(*edge, error, options.pcurve_req_tol);
   });
 }
 
 outcome api_replace_vertex_with_tvertex(VERTEX* vertex, TVERTEX*& tvertex) {
   return apiBlock([&] {
     if (required(vertex).is_lost()) sys_error(API_LOST_ENTITY);
+    if (!coverable(vertex, vertexGap(*vertex))) sys_error(TOL_GAP_TOO_LARGE);
     TVERTEX* made = makeTolerant(*vertex);
     update_vertex_tolerance(made);
     tvertex = made;
@@ -135,24 +213,25 @@ outcome api_replace_vertex_with_tvertex(VERTEX* vertex, TVERTEX*& tvertex) {
 void update_edge_tolerance(EDGE* edge) {
   auto* tolerant = as<TEDGE>(edge);
   if (!tolerant) return;
-  tolerant->set_tolerance(toleranceFor(calculate_edge_error(edge)));
+  const double error = calculate_edge_error(edge);
+  if (coverable(edge, error)) tolerant->set_tolerance(toleranceFor(error));
   updateEnds(*edge);
 }
 
 void update_vertex_tolerance(VERTEX* vertex) {
-  if (auto* tolerant = as<TVERTEX>(vertex)) {
-    double tolerance = toleranceFor(calculate_vertex_error(vertex));
-    for (const EDGE* edge : edgesOf(vertex)) tolerance = std::max(tolerance, edge->get_tolerance());
-    tolerant->set_tolerance(tolerance);
-  }
+  auto* tolerant = as<TVERTEX>(vertex);
+  if (!tolerant) return;
+  double tolerance = toleranceFor(calculate_vertex_error(vertex));
+  for (const EDGE* edge : edgesOf(vertex)) tolerance = std::max(tolerance, edge->get_tolerance());
+  if (coverable(vertex, tolerance / kGapMargin)) tolerant->set_tolerance(tolerance);
 }
 
 void update_tolerance(ENTITY* entity) {
   if (!is_VERTEX(entity)) {
     for (EDGE* edge : edgesOf(entity)) {
-      if (auto* tolerant = as<TEDGE>(edge)) {
-        tolerant->set_tolerance(toleranceFor(calculate_edge_error(edge)));
-      }
+      auto* tolerant = as<TEDGE>(edge);
+      const double error = tolerant ? calculate_edge_error(edge) : 0;
+      if (tolerant && coverable(edge, error)) tolerant->set_tolerance(toleranceFor(error));
     }
   }
   for (VERTEX* vertex : verticesOf(entity)) update_vertex_tolerance(vertex);
@@ -163,17 +242,16 @@ EDGE* cover_gaps(EDGE& edge) {
   EDGE* result = &edge;
   if (!is_TEDGE(&edge)) {
     const double error = calculate_edge_error(&edge);
-    if (error > ZEQresabs) result = makeTolerant(edge, error, -1);
+    if (error > ZEQresabs && coverable(&edge, error)) result = makeTolerant(edge, error, -1);
   }
   for (VERTEX* vertex : verticesOf(result)) cover_gaps(*vertex);
   return result;
 }
 
 VERTEX* cover_gaps(VERTEX& vertex) {
-  if (!is_TVERTEX(&vertex) && vertexGap(vertex) <= ZEQresabs) return &vertex;
-  TVERTEX* tolerant = makeTolerant(vertex);
-  update_vertex_tolerance(tolerant);
-  return tolerant;
+  const double gap = vertexGap(vertex);
+  if ((!is_TVERTEX(&vertex) && gap <= ZEQresabs) || !coverable(&vertex, gap)) return &vertex;
+  return makeCovering(vertex);
 }
 
 void gap_report::add(ENTITY* entity, ENTITY* replacement) {
@@ -182,11 +260,17 @@ void gap_report::add(ENTITY* entity, ENTITY* replacement) {
   replacements.add(replacement);
 }
 
+void gap_report::add_too_large(ENTITY* entity, double gap) {
+  if (std::ranges::count(too_large, entity, &uncovered_gap::entity) == 0)
+    too_large.push_back({entity, gap});
+}
+
 void settle_edge_error(EDGE* edge, double error, gap_report& report, gap_action action,
-                       double limit) {
+                       double limit, const teo_data& data) {
   if (error <= std::max(limit, required(edge).get_tolerance())) return;
   noteError(report, edge, error);
   if (action == gap_action::list) return report.add(edge, edge);
+  if (!data.covers(edge, error)) return report.add_too_large(edge, error);
   auto* tolerant = as<TEDGE>(edge);
   if (!tolerant) return replaceAndReport(*edge, error, report);
   tolerant->set_tolerance(toleranceFor(error));
@@ -194,38 +278,47 @@ void settle_edge_error(EDGE* edge, double error, gap_report& report, gap_action 
   report.add(edge, edge);
 }
 
-void check_edge_error(const ENTITY_LIST& edges, gap_report& report, gap_action action,
-                      double limit) {
+void check_edge_error(const ENTITY_LIST& edges, gap_report& report, gap_action action, double limit,
+                      const teo_data& data) {
   for (ENTITY* entity : edges) {
     EDGE* edge = as<EDGE>(entity);
     if (!edge || edge->is_lost()) continue;
-    settle_edge_error(edge, calculate_edge_error(edge), report, action, limit);
+    settle_edge_error(edge, calculate_edge_error(edge), report, action, limit, data);
   }
 }
 
 void check_vertex_error(const ENTITY_LIST& vertices, gap_report& report, gap_action action,
-                        double limit) {
+                        double limit, const teo_data& data) {
   for (ENTITY* entity : vertices) {
     VERTEX* vertex = as<VERTEX>(entity);
     if (!vertex || vertex->is_lost()) continue;
     const double error = calculate_vertex_error(vertex);
     if (error <= std::max(limit, vertex->get_tolerance())) continue;
     noteError(report, vertex, error);
-    VERTEX* replacement = vertex;
-    if (action == gap_action::tolerize) {
-      replacement = makeTolerant(*vertex);
-      update_vertex_tolerance(replacement);
+    if (action == gap_action::list) {
+      report.add(vertex, vertex);
+      continue;
     }
-    report.add(vertex, replacement);
+    if (moveToWhereCurvesMeet(*vertex) &&
+        calculate_vertex_error(vertex) <= std::max(limit, vertex->get_tolerance())) {
+      report.add(vertex, vertex);
+      continue;
+    }
+    if (!data.covers(vertex, vertexGap(*vertex))) {
+      report.add_too_large(vertex, calculate_vertex_error(vertex));
+      continue;
+    }
+    report.add(vertex, makeCovering(*vertex));
   }
 }
 
 outcome api_check_edge_errors(const ENTITY_LIST& entities, gap_report& report, gap_action action,
-                              double limit) {
-  return checkAllBelow<EDGE>(entities, edgesOf, check_edge_error, report, action, limit);
+                              double limit, const teo_data& data) {
+  return checkAllBelow<EDGE>(entities, edgesOf, check_edge_error, report, action, limit, data);
 }
 
 outcome api_check_vertex_errors(const ENTITY_LIST& entities, gap_report& report, gap_action action,
-                                double limit) {
-  return checkAllBelow<VERTEX>(entities, verticesOf, check_vertex_error, report, action, limit);
+                                double limit, const teo_data& data) {
+  return checkAllBelow<VERTEX>(entities, verticesOf, check_vertex_error, report, action, limit,
+                               data);
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <limits>
 #include <optional>
+#include <vector>
 
 #include "kernel/math/tolerances.h"
 #include "kernel/state/entity_list.h"
@@ -9,45 +11,82 @@
 
 // A tolerant entity takes the place of a plain one in all its users, with its attributes and its
 // groups; the plain one is lost, and can still be read. Outputs are written only on success.
+//
+// No tolerance is set beyond `tolerable_gap` (kernel/queries/gap_limit.h): where only a larger one
+// could cover a gap, the entity keeps its gap, and a replacement fails with TOL_GAP_TOO_LARGE.
+// Before a vertex is made tolerant, it moves to where the ends of its edges' curves meet, when they
+// meet much more closely than they come to the vertex.
 
 struct tolerize_options {
   /// How closely new pcurves follow the edge; unless positive, as closely as its gap calls for.
   double pcurve_req_tol = -1;
 };
 
+/// What a pass of tolerizing may cover. Every gap is held against `tolerable_gap` of its entity;
+/// a maximum gap, when set, holds beside it.
+class teo_data {
+ public:
+  bool get_check_max_gap() const { return checkMaxGap_; }
+  /// Unbounded unless set.
+  double get_max_gap() const { return maxGap_; }
+  /// Whether the limits hold at all.
+  void set_check_max_gap(bool check) { checkMaxGap_ = check; }
+  void set_max_gap(double gap) { maxGap_ = gap; }
+
+  /// Whether a tolerance at the entity may cover the gap.
+  bool covers(const ENTITY* entity, double gap) const;
+
+ private:
+  bool checkMaxGap_ = true;
+  double maxGap_ = std::numeric_limits<double>::infinity();
+};
+
 /// Replaces the edge, its coedges and its vertices by tolerant ones, gives the coedges of faces
 /// pcurves, and measures the tolerances. A tolerant edge is only measured again, and stands for
-/// itself.
+/// itself. Fails with TOL_GAP_TOO_LARGE, changing nothing, for a plain edge whose gap is beyond
+/// `tolerable_gap`.
 outcome replace_edge_with_tedge(EDGE* edge, TEDGE*& tedge, const tolerize_options& options = {});
 inline outcome api_replace_edge_with_tedge(EDGE* edge, TEDGE*& tedge) {
   return replace_edge_with_tedge(edge, tedge);
 }
-/// Likewise for a vertex alone.
+/// Likewise for a vertex alone, which stays where it is.
 outcome api_replace_vertex_with_tvertex(VERTEX* vertex, TVERTEX*& tvertex);
 
 /// Sets a tolerant edge's tolerance to the largest gap between its curve and its faces,
-/// and measures its tolerant vertices again. Nothing for a plain edge.
+/// and measures its tolerant vertices again. Nothing for a plain edge, and no change of the
+/// tolerance when the gap is beyond `tolerable_gap`.
 void update_edge_tolerance(EDGE* edge);
 /// Sets a tolerant vertex's tolerance to its largest gap, and to no less than that of its edges.
-/// Nothing for a plain vertex.
+/// Nothing for a plain vertex, and no change when that is beyond `tolerable_gap`.
 void update_vertex_tolerance(VERTEX* vertex);
 /// Both, for the edges and vertices of any entity.
 void update_tolerance(ENTITY* entity);
 
 /// Leaves the edge or the vertex able to stand for its gaps: replaced when it is plain and has any,
-/// measured again when it is tolerant. Returns what is then in its place.
+/// measured again when it is tolerant. Neither moves, and a gap beyond `tolerable_gap` stays
+/// uncovered. Returns what is then in its place.
 EDGE* cover_gaps(EDGE& edge);
 VERTEX* cover_gaps(VERTEX& vertex);
 
+/// An entity that keeps a gap that no tolerance within the limit can cover.
+struct uncovered_gap {
+  ENTITY* entity = nullptr;
+  double gap = 0;
+};
+
 /// What a check of gaps found. Entry i of `replacements` stands for entry i of `found`: it is the
-/// entity itself when that was only widened or could not be replaced.
+/// entity itself when that was only widened, moved or could not be replaced. The entities in
+/// `too_large` are in neither list.
 struct gap_report {
   ENTITY_LIST found, replacements;
   ENTITY* worst = nullptr;
   double worst_error = 0;
+  std::vector<uncovered_gap> too_large;
 
   /// Does nothing when either is there already.
   void add(ENTITY* entity, ENTITY* replacement);
+  /// Does nothing when the entity is there already.
+  void add_too_large(ENTITY* entity, double gap);
 };
 
 /// Whether a check of gaps only lists, or mends too.
@@ -55,17 +94,24 @@ enum class gap_action { list, tolerize };
 
 /// One step of `check_edge_error`, for an edge whose `calculate_edge_error` is known.
 void settle_edge_error(EDGE* edge, double error, gap_report& report,
-                       gap_action action = gap_action::tolerize, double limit = ZEQresabs);
+                       gap_action action = gap_action::tolerize, double limit = ZEQresabs,
+                       const teo_data& data = {});
 /// Finds the edges that lie further from their faces than both `limit` and their own tolerance. To
 /// tolerize, a plain one is replaced, and reported with its replaced vertices after it; a tolerant
-/// one is widened. Adds to `report`.
+/// one is widened; one whose gap is beyond `data`'s limit is left as it is, in `too_large`. Adds to
+/// `report`.
 void check_edge_error(const ENTITY_LIST& edges, gap_report& report,
-                      gap_action action = gap_action::tolerize, double limit = ZEQresabs);
-/// Likewise for vertices and the ends of their edges.
+                      gap_action action = gap_action::tolerize, double limit = ZEQresabs,
+                      const teo_data& data = {});
+/// Likewise for vertices and the ends of their edges. To tolerize, a vertex first moves to where
+/// those ends meet, when that is enough or much closer.
 void check_vertex_error(const ENTITY_LIST& vertices, gap_report& report,
-                        gap_action action = gap_action::tolerize, double limit = ZEQresabs);
+                        gap_action action = gap_action::tolerize, double limit = ZEQresabs,
+                        const teo_data& data = {});
 /// The same in an API block, for the edges or the vertices of any entities.
 outcome api_check_edge_errors(const ENTITY_LIST& entities, gap_report& report,
-                              gap_action action = gap_action::tolerize, double limit = ZEQresabs);
+                              gap_action action = gap_action::tolerize, double limit = ZEQresabs,
+                              const teo_data& data = {});
 outcome api_check_vertex_errors(const ENTITY_LIST& entities, gap_report& report,
-                                gap_action action = gap_action::tolerize, double limit = ZEQresabs);
+                                gap_action action = gap_action::tolerize, double limit = ZEQresabs,
+                                const teo_data& data = {});

@@ -5,11 +5,13 @@
 #include "kernel/checks/face_loops.h"
 #include "kernel/edits/remove.h"
 #include "kernel/edits/split_edge.h"
+#include "kernel/queries/gap_limit.h"
 #include "kernel/state/api_block.h"
 #include "kernel/topology/delete.h"
 #include "kernel/topology/walk.h"
 #include "qe_bodytag.h"
 #include "qe_postprocessutil.h"
+#include "qe_standard_repair.h"
 #include "toolkit/base/gk_def.h"
 #include "toolkit/events/events.h"
 #include "toolkit/qelm/option_doc.h"
@@ -29,16 +31,25 @@ void ReplaceVertexInEdges(VERTEX& replaced, VERTEX& kept) {
   set_fans(kept, around);
 }
 
+/// Makes consecutive coedges share their vertex, where one vertex may stand for both; a loop whose
+/// coedges end further apart keeps its gap, with a warning.
 void MergeLoopGapVertices(BODY* body) {
+  std::vector<uncovered_gap> apart;
   for (const LOOP* loop : loopsOf(body)) {
     for (const COEDGE* coedge : coedgesOf(*loop)) {
       const COEDGE* next = coedge->next();
       VERTEX* end = coedge->end();
       if (!next || next == coedge || !end || !next->start() || end == next->start()) continue;
+      if (!may_merge(*end, *next->start())) {
+        if (std::ranges::count(apart, end, &uncovered_gap::entity) == 0)
+          apart.push_back({end, distance(end->position(), next->start()->position())});
+        continue;
+      }
       ReplaceVertexInEdges(*end, *next->start());
       end->lose();
     }
   }
+  WarnOfUncoveredGaps(apart);
 }
 
 void makeOpenBodyDoubleSided(BODY* body) {

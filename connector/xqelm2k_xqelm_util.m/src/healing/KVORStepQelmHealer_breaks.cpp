@@ -10,6 +10,7 @@
 #include "kernel/edits/tolerant_geometry.h"
 #include "kernel/geometry/bs_surface.h"
 #include "kernel/geometry/entities.h"
+#include "kernel/queries/gap_limit.h"
 #include "kernel/queries/pcurves.h"
 #include "kernel/state/api_block.h"
 #include "kernel/topology/walk.h"
@@ -247,7 +248,8 @@ void KVORStepQelmHealer::fixCoedgeStartEndTolErrors(COEDGE* coedge) {
   if (!vertex || !vertex->geometry()) return;
   const double gap =
       distance(atStart ? coedge->start_pos() : coedge->end_pos(), vertex->position());
-  if (gap - vertex->get_tolerance() > ZEQresabs) vertex->set_tolerance(gap);
+  if (gap - vertex->get_tolerance() > ZEQresabs && within_tolerable_gap(vertex, gap))
+    vertex->set_tolerance(gap);
 }
 
 void KVORStepQelmHealer::fixCurveG0Errors(EDGE* edge, ENTITY* owner) {

@@ -24,18 +24,22 @@ class KVORQelmEdgeErrorJob : public KVORThreadJob {
   }
 };
 
-void CheckExactEdgeErrorsOnPool(std::vector<EdgeErrorRecord>& records, gap_report& replaced) {
+void CheckExactEdgeErrorsOnPool(std::vector<EdgeErrorRecord>& records, gap_report& replaced,
+                                const teo_data& data) {
   KVORQelmEdgeErrorJob job;
   for (EdgeErrorRecord& record : records) KVORSingletonThreadPool::Enqueue(&job, &record);
   KVORSingletonThreadPool::WaitForAllCurrentJobs();
   for (const EdgeErrorRecord& record : records) {
-    if (record.error) settle_edge_error(record.edge, *record.error, replaced);
+    if (record.error) {
+      settle_edge_error(record.edge, *record.error, replaced, gap_action::tolerize, ZEQresabs,
+                        data);
+    }
   }
 }
 
 }  // namespace
 
-void CheckEdgeErrorsParallel(const ENTITY_LIST& edges, gap_report& replaced) {
+void CheckEdgeErrorsParallel(const ENTITY_LIST& edges, gap_report& replaced, const teo_data& data) {
   std::vector<EdgeErrorRecord> exact;
   ENTITY_LIST others;
   for (EDGE* edge : edges.to_vector<EDGE>()) {
@@ -45,14 +49,14 @@ void CheckEdgeErrorsParallel(const ENTITY_LIST& edges, gap_report& replaced) {
       others.add(edge);
     }
   }
-  CheckExactEdgeErrorsOnPool(exact, replaced);
-  check_edge_error(others, replaced);
+  CheckExactEdgeErrorsOnPool(exact, replaced, data);
+  check_edge_error(others, replaced, gap_action::tolerize, ZEQresabs, data);
 }
 
-void CheckEdgeErrors(const ENTITY_LIST& edges, gap_report& replaced) {
+void CheckEdgeErrors(const ENTITY_LIST& edges, gap_report& replaced, const teo_data& data) {
   if (kCheckOnPool && mayStartPoolPass()) {
-    CheckEdgeErrorsParallel(edges, replaced);
+    CheckEdgeErrorsParallel(edges, replaced, data);
   } else {
-    check_edge_error(edges, replaced);
+    check_edge_error(edges, replaced, gap_action::tolerize, ZEQresabs, data);
   }
 }

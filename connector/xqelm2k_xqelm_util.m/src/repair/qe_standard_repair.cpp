@@ -13,6 +13,7 @@
 #include "qe_replacement_events.h"
 #include "qe_vertextag.h"
 #include "toolkit/brep/brep_exporter.h"
+#include "toolkit/events/events.h"
 #include "toolkit/qelm/entity_utils.h"
 #include "toolkit/qelm/option_doc.h"
 
@@ -65,6 +66,15 @@ bool curveRunsBackwards(const EDGE& edge) {
          distance(edge.start_pos(), end) < ZEQresabs;
 }
 
+const char* kindOf(const ENTITY& entity) { return is_EDGE(&entity) ? "EDGE" : "VERTEX"; }
+
+/// Where a user finds the edge or vertex.
+ZEQposition placeOf(const ENTITY& entity) {
+  if (const auto* vertex = as<VERTEX>(&entity)) return vertex->position();
+  const auto& edge = *as<EDGE>(&entity);
+  return edge.geometry() ? edge.mid_pos() : edge.start()->position();
+}
+
 bool isExact(const curve& cu) {
   return !is_intcurve(cu) || static_cast<const intcurve&>(cu).exact();
 }
@@ -103,19 +113,30 @@ void StandardRepairBody(BODY* body) {
     TolerizeBodyEdges(body, replaced);
   }
   reportReplacements(replaced, originals);
+  WarnOfUncoveredGaps(replaced.too_large);
 }
 
 outcome TolerizeBodyEdges(BODY* body, gap_report& replaced) {
   const outcome result = apiBlock([&] {
     const std::vector<EDGE*> edges = edgesOf(&required(body));
     for (EDGE* edge : edges) sort_coedges(edge);
-    CheckEdgeErrors(ENTITY_LIST(edges), replaced);
-    check_vertex_error(ENTITY_LIST(verticesOf(body)), replaced);
+    const teo_data limits;
+    CheckEdgeErrors(ENTITY_LIST(edges), replaced, limits);
+    check_vertex_error(ENTITY_LIST(verticesOf(body)), replaced, gap_action::tolerize, ZEQresabs,
+                       limits);
     if (Qe_OptionDoc::SplitEdgesAtPoles.IsOn()) api_split_edges_at_poles(body);
     FixTolerantEdgeGeometry(replaced.replacements);
   });
   if (!result.ok()) replaced = {};
   return result;
+}
+
+void WarnOfUncoveredGaps(const std::vector<uncovered_gap>& gaps) {
+  for (const auto& [entity, gap] : gaps) {
+    const ZEQposition at = placeOf(*entity);
+    KVORWarningEvent::Fire("%s near (%g, %g, %g) keeps a gap of %g: %s", kindOf(*entity), at.x,
+                           at.y, at.z, gap, find_err_mess(TOL_GAP_TOO_LARGE).c_str());
+  }
 }
 
 void StandardRepairWireBody(const Qe_VertexUtil& util) {

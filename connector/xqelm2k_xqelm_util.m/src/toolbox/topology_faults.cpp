@@ -6,6 +6,7 @@
 #include "kernel/edits/remove.h"
 #include "kernel/edits/tolerant.h"
 #include "kernel/geometry/entities.h"
+#include "kernel/queries/gap_limit.h"
 #include "kernel/queries/pcurves.h"
 #include "kernel/topology/copy.h"
 #include "kernel/topology/delete.h"
@@ -15,6 +16,7 @@
 #include "qe_edgetag.h"
 #include "qe_facetag.h"
 #include "qe_postprocessutil.h"
+#include "qe_standard_repair.h"
 #include "qe_vertextag.h"
 #include "toolkit/base/exceptions.h"
 
@@ -51,6 +53,24 @@ bool startsAtUnsharedVertex(const COEDGE& coedge) {
   if (!previous || !coedge.start() || !previous->end()) return false;
   return coedge.start() != previous->end() && coedge.end() != previous->end() &&
          coedge.start() != previous->start();
+}
+
+/// The vertices that coedges still start at while the coedge before them ends too far away for one
+/// vertex to stand for both, each once, with how far apart the two are.
+std::vector<uncovered_gap> unsharedVertexGaps(const BODY& body) {
+  std::vector<uncovered_gap> gaps;
+  for (const LOOP* loop : loopsOf(&body)) {
+    for (const COEDGE* coedge : coedgesOf(*loop)) {
+      if (!startsAtUnsharedVertex(*coedge)) continue;
+      VERTEX *start = coedge->start(), *before = coedge->previous()->end();
+      if (!start->geometry() || !before->geometry() || may_merge(*start, *before) ||
+          std::ranges::count(gaps, start, &uncovered_gap::entity) > 0) {
+        continue;
+      }
+      gaps.push_back({start, distance(start->position(), before->position())});
+    }
+  }
+  return gaps;
 }
 
 void loseOrphans(const std::vector<VERTEX*>& candidates, const BODY* body) {
@@ -141,6 +161,7 @@ void Qe_PostProcessUtil::merge_vertex(COEDGE* coedge, bool atStart, ENTITY_LIST&
   for (const CoedgeEnd& end : cornerOf({coedge, atStart})) {
     VERTEX* old = end.atStart ? end.coedge->start() : end.coedge->end();
     if (!old || old == kept) continue;
+    if (!may_merge(*old, *kept)) continue;
     EDGE& edge = *end.coedge->edge();
     end.atEdgeStart() ? edge.set_start(kept) : edge.set_end(kept);
     old->delete_edge(&edge);
@@ -159,6 +180,7 @@ void Qe_PostProcessUtil::FixError_VTX_NOT_SHARED() {
     }
     if (!replaced.empty()) loseOrphans(replaced.to_vector<VERTEX>(), entityOf(body_));
   });
+  WarnOfUncoveredGaps(unsharedVertexGaps(*entityOf(body_)));
 }
 
 void Qe_PostProcessUtil::removeBadUVFaces() {

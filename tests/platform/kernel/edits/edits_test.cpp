@@ -132,6 +132,118 @@ TEST_F(Edits, TheHullCheckRefitsAStrayPcurveAndKeepsOneThatNoProjectionBeats) {
   EXPECT_TRUE(problems.exist(PCURVE_OFF_EDGE)) << problems.report();
 }
 
+TEST_F(Edits, NoToleranceReachesPastATenthOfTheEdgesThatItJoins) {
+  const auto shifted = [&](double by) {
+    BODY* body = cube();
+    EDGE* edge = edgesOf(body)[3];
+    edge->geometry()->equation_for_update() *=
+        translate_transf(by * any_perpendicular(edge->direction_at(0)));
+    return std::pair{body, edge};
+  };
+  const auto [near, nearEdge] = shifted(0.05);
+  gap_report covered;
+  ASSERT_TRUE(api_check_edge_errors({near}, covered).ok());
+  EXPECT_TRUE(covered.too_large.empty());
+  ASSERT_TRUE(is_TEDGE(covered.replacements[0]));
+  EXPECT_NEAR(static_cast<EDGE*>(covered.replacements[0])->get_tolerance(), 0.05 * 1.05, 1e-6);
+  EXPECT_TRUE(checksClean(near));
+
+  // Ten times further, only a tolerance half the edge's length would join it to its faces.
+  const auto [far, farEdge] = shifted(0.5);
+  gap_report refused;
+  ASSERT_TRUE(api_check_edge_errors({far}, refused).ok());
+  EXPECT_TRUE(refused.found.empty());
+  ASSERT_EQ(refused.too_large.size(), 1u);
+  EXPECT_EQ(refused.too_large[0].entity, farEdge);
+  EXPECT_NEAR(refused.too_large[0].gap, 0.5, 1e-6);
+  TEDGE* made = nullptr;
+  EXPECT_EQ(replace_edge_with_tedge(farEdge, made).error_number(), TOL_GAP_TOO_LARGE);
+  EXPECT_EQ(cover_gaps(*farEdge), farEdge);
+  EXPECT_FALSE(is_TEDGE(farEdge) || is_TVERTEX(farEdge->start()) || is_TVERTEX(farEdge->end()));
+  insanity_list problems;
+  ASSERT_TRUE(api_check_entity(far, problems).ok());
+  EXPECT_TRUE(problems.exist(GAP_TOO_LARGE)) << problems.report();
+  EXPECT_THAT(problems.report(), testing::HasSubstr("a gap is too large for a tolerance"));
+
+  // A limit of the pass's own holds beside it, and the pass may go without limits.
+  teo_data strict, unbounded;
+  strict.set_max_gap(0.01);
+  unbounded.set_check_max_gap(false);
+  const auto [third, thirdEdge] = shifted(0.05);
+  gap_report held;
+  ASSERT_TRUE(api_check_edge_errors({third}, held, gap_action::tolerize, ZEQresabs, strict).ok());
+  EXPECT_EQ(held.too_large.size(), 1u);
+  gap_report freely;
+  ASSERT_TRUE(
+      api_check_edge_errors({far}, freely, gap_action::tolerize, ZEQresabs, unbounded).ok());
+  ASSERT_TRUE(freely.too_large.empty());
+  EXPECT_NEAR(static_cast<EDGE*>(freely.replacements[0])->get_tolerance(), 0.5 * 1.05, 1e-6);
+  // The checker still finds the gap too large, covered or not.
+  ASSERT_TRUE(api_check_entity(far, problems).ok());
+  EXPECT_TRUE(problems.exist(GAP_TOO_LARGE)) << problems.report();
+
+  // A tolerance claimed beyond its gaps passes until it reaches half way along the edges.
+  BODY* widened = cube();
+  TVERTEX* corner = nullptr;
+  ASSERT_TRUE(api_replace_vertex_with_tvertex(verticesOf(widened).front(), corner).ok());
+  corner->set_tolerance(0.4);
+  EXPECT_TRUE(checksClean(widened));
+  corner->set_tolerance(0.6);
+  ASSERT_TRUE(api_check_entity(widened, problems).ok());
+  EXPECT_TRUE(problems.exist(GAP_TOO_LARGE)) << problems.report();
+}
+
+TEST_F(Edits, AVertexOffWhereItsEdgesMeetGoesThereInsteadOfBecomingTolerant) {
+  BODY* body = keep(build::box({0, 0, 0}, {10, 20, 30}));
+  VERTEX* corner = nullptr;
+  for (VERTEX* vertex : verticesOf(body)) {
+    if (vertex->position() == ZEQposition(10, 20, 30)) corner = vertex;
+  }
+  ASSERT_TRUE(corner);
+  corner->geometry()->set_coords({10, 20, 35});
+  gap_report report;
+  ASSERT_TRUE(api_check_vertex_errors({body}, report).ok());
+  EXPECT_EQ(report.found.count(), 1);
+  EXPECT_EQ(corner->position(), ZEQposition(10, 20, 30));
+  for (const VERTEX* vertex : verticesOf(body)) EXPECT_EQ(vertex->get_tolerance(), 0);
+  EXPECT_TRUE(checksClean(body));
+
+  // So it does when an edge there strays from its faces and is made tolerant first.
+  BODY* straying = keep(build::box({0, 0, 0}, {10, 20, 30}));
+  VERTEX* far = verticesOf(straying).front();
+  const ZEQposition where = far->position();
+  EDGE* stray = edgesOf(far).front();
+  stray->geometry()->equation_for_update() *=
+      translate_transf(0.01 * any_perpendicular(stray->direction_at(0)));
+  far->geometry()->set_coords(where + ZEQvector(1, 1, 1));
+  gap_report both;
+  ASSERT_TRUE(api_check_edge_errors({straying}, both).ok());
+  ASSERT_TRUE(api_check_vertex_errors({straying}, both).ok());
+  const std::vector<VERTEX*> corners = verticesOf(straying);
+  const auto near = std::ranges::find_if(
+      corners, [&](const VERTEX* vertex) { return distance(vertex->position(), where) < 0.01; });
+  ASSERT_NE(near, corners.end());
+  EXPECT_LT((*near)->get_tolerance(), 0.02);
+  EXPECT_TRUE(checksClean(straying));
+
+  // Where the curves themselves end apart, the vertex stays, and covers their spread.
+  BODY* spread = keep(build::box({0, 0, 0}, {10, 20, 30}));
+  VERTEX* start = edgesOf(spread)[0]->start();
+  const ZEQposition before = start->position();
+  EDGE* edge = edgesOf(start).front();
+  edge->geometry()->equation_for_update() *=
+      translate_transf(0.5 * any_perpendicular(edge->direction_at(0)));
+  gap_report widened;
+  ASSERT_TRUE(api_check_edge_errors({spread}, widened).ok());
+  ASSERT_TRUE(api_check_vertex_errors({spread}, widened).ok());
+  const std::vector<VERTEX*> vertices = verticesOf(spread);
+  const auto kept = std::ranges::find(vertices, before, &VERTEX::position);
+  ASSERT_NE(kept, vertices.end());
+  EXPECT_TRUE(is_TVERTEX(*kept));
+  EXPECT_NEAR((*kept)->get_tolerance(), 0.5 * 1.05, 1e-6);
+  EXPECT_TRUE(checksClean(spread));
+}
+
 TEST_F(Edits, EveryEdgeCanBeSplitAndMadeTolerantAndCleaningJoinsThePieces) {
   const build::Polygon corners{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}};
   for (BODY* body : {cube(), keep(build::cylinder(1, 2)), keep(build::cone(1, 2)),
