@@ -82,14 +82,12 @@ TEST_P(SoundModel, ArrivesWholeWithItsKindsOfSurface) {
   }
 }
 
-TEST_P(SoundModel, ArrivesThroughTheDefaultGeometryImporterUnlessSweptOrOffset) {
+TEST_P(SoundModel, ArrivesThroughTheDefaultGeometryImporter) {
   const model::Model model = testModel(GetParam());
-  for (const model::Surface& surface : model.surfaces) {
-    if (surface.index() > model::Surface(model::NurbsSurface()).index()) return;
-  }
   ImportRun run({{"UseDefaultGeomImporter", true}});
   ASSERT_EQ(run.from(model), KVOR_RESULT_SUCCESS);
   EXPECT_TRUE(run.matches(model));
+  EXPECT_THAT(run.fired(Kind::Warning), IsEmpty());
 }
 
 /// Every edge runs against its curve.
@@ -158,11 +156,7 @@ struct FacesTurnedInShell : model::BRepSource {
 
 TEST_P(SoundModel, ArrivesWithEveryFaceTurnedAgainstItsShell) {
   const model::Model model = testModel(GetParam());
-  const bool importable = std::ranges::all_of(model.surfaces, [](const model::Surface& surface) {
-    return surface.index() <= model::Surface(model::NurbsSurface()).index();
-  });
   for (const bool defaultImporter : {false, true}) {
-    if (defaultImporter && !importable) continue;
     SCOPED_TRACE(defaultImporter);
     SourceWith<FacesTurnedInShell> source(model);
     ImportRun run({{"UseDefaultGeomImporter", defaultImporter}});

@@ -9,6 +9,27 @@
 #include "toolkit/brep/brep_exporter_utils.h"
 #include "toolkit/qelm/option_doc.h"
 
+namespace {
+
+/// Whether the plain road makes the surface of `face`. It knows no swept or offset surface: those
+/// take the full road, with the pcurves that its parameter map fits them.
+bool plainRoadTakes(KVORBRepExporter& exporter, const KVORIdentifier& face,
+                    const KVORQelmGeometryImporter* importer) {
+  KVORIdentifier surface;
+  return importer && exporter.GetFaceSurface(face, surface).IsSuccess() &&
+         importer->TakesSurface(surface);
+}
+
+bool plainRoadTakesFaceOf(KVORBRepExporter& exporter, const KVORIdentifier& coedge,
+                          const KVORQelmGeometryImporter* importer) {
+  KVORIdentifier loop, face;
+  return exporter.GetLoopFromCoedge(coedge, loop).IsSuccess() &&
+         exporter.GetFaceFromLoop(loop, face).IsSuccess() &&
+         plainRoadTakes(exporter, face, importer);
+}
+
+}  // namespace
+
 void KVORQelmFacePair::Link() const {
   std::vector<LOOP*> loops;
   for (const KVORIdentifier& source :
@@ -24,7 +45,8 @@ void KVORQelmFacePair::Link() const {
 
 void KVORQelmFacePair::BuildGeometry() const {
   if (!creator_->GetGeometryExporter()) return;
-  if (Qe_OptionDoc::UseDefaultGeomImporter.IsOn()) {
+  if (Qe_OptionDoc::UseDefaultGeomImporter.IsOn() &&
+      plainRoadTakes(*exporter_, source_, creator_->GetImporter().GetGeometryImporter())) {
     ConvertSurface();
   } else {
     tagOf(entity_)->attachSurface(source_, exporter_, creator_->GetImportContext().GetMorph());
@@ -93,8 +115,9 @@ void KVORQelmCoedgePair::BuildGeometry() const {
   if (!face || !face->geometry() || !face->geometry()->equation().parametric()) return;
 
   KVORQelmGeometryImporter* importer = creator_->GetImporter().GetGeometryImporter();
+  if (!plainRoadTakesFaceOf(*exporter_, source_, importer)) return;
   KVORIdentifier sourcePCurve;
-  if (exporter_->GetCoedgePCurve(source_, sourcePCurve).IsFailure() || !importer) return;
+  if (exporter_->GetCoedgePCurve(source_, sourcePCurve).IsFailure()) return;
 
   PCURVE* made = nullptr;
   importer->ConvertPCurve(sourcePCurve, face->geometry(), made);
