@@ -62,6 +62,8 @@ class QE_EXPORT KVORQelmSurfaceImporter {
                                       const ZEQunit_vector& axis) const;
   KVORResult ImportExtruded();
   KVORResult ImportOffset();
+  /// From the data parameters of an offset's base to the source parameters of the base.
+  Gk_BiLinMap BaseParametersFromData(const KVORIdentifier& base) const;
 
   const KVORGeometryExporter* exporter_;
   KVORIdentifier source_;
