@@ -138,7 +138,15 @@ TEST_F(Assembly, AComponentThatFailsDoesNotStopTheOthers) {
   EXPECT_TRUE(isCubeAt(bodies[0], {1, 1, 1}, 2));
 }
 
-TEST_F(Assembly, NoRootsAndAnotherKindOfSourceHaveTheirCodes) {
+TEST_F(Assembly, NothingPlacedAndAnotherKindOfSourceHaveTheirCodes) {
+  auto& broken = source.define("Broken", unitCube());
+  broken.fillResult = KVOR_RESULT_FAILURE;
+  top.components = {
+      {"unfilled", &broken},
+      {"flat", &source.define("P", unitCube()), {{{1, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0}}}}};
+  EXPECT_EQ(import(), KVOR_RESULT_NOTHING_TRANSLATED);
+  EXPECT_TRUE(roots(is_BODY).empty());
+
   source.roots.clear();
   EXPECT_EQ(import(), KVOR_RESULT_NOTHING_TRANSLATED);
 
