@@ -189,6 +189,44 @@ struct RingEdges : Source {
   }
 };
 
+/// Gives the lumps of a body as the volumes of its first lump.
+struct VolumesOfOneLump : model::BRepSource {
+  using BRepSource::BRepSource;
+  KVORResult GetNumberOfLumpsFromBody(const Id& body, int& count) override {
+    const KVORResult result = BRepSource::GetNumberOfLumpsFromBody(body, count);
+    count = std::min(count, 1);
+    return result;
+  }
+  KVORResult GetNumberOfVolumesFromLump(const Id& lump, int& count) override {
+    return BRepSource::GetNumberOfLumpsFromBody(bodyOf(lump), count);
+  }
+  KVORResult GetVolumeFromLumpAt(const Id& lump, int index, Id& volume) override {
+    Id nth;
+    const KVORResult found = BRepSource::GetLumpFromBodyAt(bodyOf(lump), index, nth);
+    return found & BRepSource::GetVolumeFromLumpAt(nth, 0, volume);
+  }
+  Id bodyOf(const Id& lump) {
+    for (int i = 0;; ++i) {
+      Id body, first;
+      if (GetBodyAt(i, body).IsFailure()) return {};
+      if (BRepSource::GetLumpFromBodyAt(body, 0, first).IsSuccess() && first == lump) return body;
+    }
+  }
+};
+
+TEST(Import, EveryVolumeOfALumpArrives) {
+  model::Model model = testModel("solids/three-bodies-inch");
+  std::vector<model::Lump>& lumps = model.bodies[0].lumps;
+  lumps.insert(lumps.end(), model.bodies[1].lumps.begin(), model.bodies[1].lumps.end());
+  model.bodies.erase(model.bodies.begin() + 1);
+  SourceWith<VolumesOfOneLump> source(model);
+  ImportRun run;
+  ASSERT_EQ(run.from(source), KVOR_RESULT_SUCCESS);
+  EXPECT_TRUE(run.matches(model));
+  ASSERT_THAT(run.bodies(), SizeIs(2));
+  EXPECT_THAT(lumpsOf(run.bodies()[0]), SizeIs(2));
+}
+
 TEST(Import, AClosedEdgeWithoutVerticesGetsOneWhicheverWayItRuns) {
   for (const char* name :
        {"solids/cylinder-seamless", "solids/tee-seamless", "wires/wires-and-point"}) {
