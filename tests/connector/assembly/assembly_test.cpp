@@ -80,6 +80,32 @@ TEST_F(Assembly, APartIsTranslatedOnceAndPlacedForEachInstance) {
   EXPECT_EQ(Attribs::getLabel(bodies[0]), "Top|a#P");
 }
 
+TEST(AssemblyPlacement, KeepsTheAssemblysUnitAndTheTransformsOwnScale) {
+  struct Case {
+    KVORUnit unit;
+    KVORAssemblyComponentTransform placement;
+    ZEQposition centre;
+    double side;
+  };
+  const Case cases[] = {
+      {KVORUnit::Centimeter, shiftedBy(10), {105, 5, 5}, 10},
+      {KVORUnit::Millimeter, {{1, 0, 0, 0, 1, 0, 0, 0, 1, 10, 0, 0}, 2}, {11, 1, 1}, 2},
+  };
+  for (const auto& [unit, placement, centre, side] : cases) {
+    AssemblySource source;
+    source.SetUnit(unit);
+    auto& top = source.define("Top");
+    source.roots.push_back({"", &top});
+    top.components = {{"a", &source.define("P", unitCube(unit)), placement}};
+    KVORQelmDocument document;
+    ASSERT_EQ(KVORConverter().Convert(source, document), KVOR_RESULT_SUCCESS);
+    const ENTITY_LIST& roots = *document.GetNativeEntityList();
+    const auto body = std::ranges::find_if(roots, is_BODY);
+    ASSERT_NE(body, roots.end());
+    EXPECT_TRUE(isCubeAt(*body, centre, side));
+  }
+}
+
 TEST_F(Assembly, ASubAssemblyUsedTwiceBringsItsColoursLayersAndFeatures) {
   for (const char* option :
        {"TranslateAttributes", "TranslateLayersAndFilters", "TranslateAssemblyFeatures"})

@@ -755,6 +755,8 @@ void withSwitchSet(const char* variable, void (*check)()) {
 TEST(ParallelImport, Faces) {
   withSwitchSet("NQV_ENABLE_PARALLEL_FACE_CREATION", [] {
     EXPECT_FALSE(threadsMaking("Face", testModel("solids/box")).contains(0));
+    // Four faces or more go to the pool.
+    EXPECT_FALSE(threadsMaking("Face", testModel("sheets/open-box")).contains(0));
     EXPECT_THAT(threadsMaking("Face", testModel("solids/cylinder")), ElementsAre(0));
     EXPECT_THAT(threadsMaking("Edge", testModel("solids/box")), ElementsAre(0));
   });
