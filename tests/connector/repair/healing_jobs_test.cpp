@@ -228,6 +228,16 @@ TEST_P(HealingJobs, Y5MergesCollinearEdgesWhenAsked) {
   }
 }
 
+TEST_P(HealingJobs, StepStoresWhatHealingLeavesAndDeletesNothing) {
+  BODY* empty = new BODY;
+  const Bodies healed = heal(Options::HealBodyPostProcessStep, {cube(0), empty, cube(20)});
+  EXPECT_THAT(lowXs(healed), ElementsAre(0, 20));
+  // The pool heals copies, and retires every original.
+  if (!parallel()) {
+    EXPECT_FALSE(empty->is_lost());
+  }
+}
+
 TEST_P(HealingJobs, StepSplitsARoofAtItsRidgeWhenAsked) {
   const ZEQposition net[] = {{0, 0, 0}, {0, 4, 0}, {1, 0, 1}, {1, 4, 1}, {2, 0, 0}, {2, 4, 0}};
   const double across[] = {0, 0, 0.5, 1, 1}, along[] = {0, 0, 1, 1};
