@@ -426,6 +426,20 @@ TEST(FreeGeometry, WholeSurfacesHaveALoopAtEachApex) {
   }
 }
 
+TEST(FreeGeometry, SweptAndOffsetSurfacesGiveFacesOnBothRoads) {
+  Model model;
+  model.curves = {model::Circle{{{5, 0, 0}, {1, 0, 0}, {0, 1, 0}}, 1}, model::Circle{{}, 2}};
+  model.surfaces = {model::Plane{}, model::Revolved{{0, 0, 0}, {0, 0, 1}, 0, {0, 2 * kPi}},
+                    model::Extruded{{0, 0, 3}, 1, {0, 2 * kPi}}, model::Offset{2, 0}};
+  model.freeSurfaces = {{1}, {2}, {3}};
+  for (const bool plainRoad : {false, true}) {
+    SCOPED_TRACE(plainRoad);
+    Trimmed trimmed(model, {{"UseDefaultGeomImporter", plainRoad}});
+    ASSERT_EQ(trimmed.run().bodies.size(), 3u);
+    for (const BODY* body : trimmed.bodies) EXPECT_EQ(facesOf(body).size(), 1u);
+  }
+}
+
 TEST(FreeGeometry, AnUnreadablePointMakesNoBodyAndSparesTheOthers) {
   struct FailsAtTheOrigin : model::GeometrySource {
     KVORResult GetCartesianPointData(const Id& point, KVORPoint3D& position) const override {
