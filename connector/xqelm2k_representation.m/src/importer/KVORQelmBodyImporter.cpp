@@ -159,8 +159,13 @@ std::optional<KVORQelmBRepImporter::NativeCopy> KVORQelmBRepImporter::CopyForThi
 void KVORQelmBRepImporter::LinkCopies(const NativeCopy& copied) const {
   KVORRepLinker* linker = GetDocument() ? GetDocument()->GetRepLinker() : nullptr;
   if (!linker) return;
+  const auto isTopology = [](const ENTITY* entity) {
+    return is_BODY(entity) || is_LUMP(entity) || is_SHELL(entity) || is_WIRE(entity) ||
+           is_FACE(entity) || is_LOOP(entity) || is_COEDGE(entity) || is_EDGE(entity) ||
+           is_VERTEX(entity);
+  };
   for (std::size_t i = 0; i < copied.copies.size(); ++i) {
-    if (is_ZEQCOLLECTION(copied.copies[i]) || is_ATTRIB(copied.copies[i])) continue;
+    if (!isTopology(copied.copies[i])) continue;
     linker->AddLink(KVORQelmEntityUtils::GetExporterIdentifier(copied.originals[i]),
                     KVORQelmEntityUtils::GetExporterIdentifier(copied.copies[i]));
   }

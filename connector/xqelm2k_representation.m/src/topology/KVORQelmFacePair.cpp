@@ -11,21 +11,22 @@
 
 namespace {
 
-/// Whether the plain road makes the surface of `face`. It knows no swept or offset surface: those
-/// take the full road, with the pcurves that its parameter map fits them.
-bool plainRoadTakes(KVORBRepExporter& exporter, const KVORIdentifier& face,
-                    const KVORQelmGeometryImporter* importer) {
+/// Whether the surface of `face` takes the full road although the plain one is chosen: the plain
+/// road knows no swept or offset surface, and those come with the pcurves that the full road's
+/// parameter map fits them. A face whose surface is not known takes the plain road.
+bool takesFullRoad(KVORBRepExporter& exporter, const KVORIdentifier& face,
+                   const KVORQelmGeometryImporter* importer) {
   KVORIdentifier surface;
-  return importer && exporter.GetFaceSurface(face, surface).IsSuccess() &&
-         importer->TakesSurface(surface);
+  return importer && exporter.GetFaceSurface(face, surface).IsSuccess() && surface.IsValid() &&
+         !importer->TakesSurface(surface);
 }
 
-bool plainRoadTakesFaceOf(KVORBRepExporter& exporter, const KVORIdentifier& coedge,
-                          const KVORQelmGeometryImporter* importer) {
+bool takesFullRoadByFace(KVORBRepExporter& exporter, const KVORIdentifier& coedge,
+                         const KVORQelmGeometryImporter* importer) {
   KVORIdentifier loop, face;
   return exporter.GetLoopFromCoedge(coedge, loop).IsSuccess() &&
          exporter.GetFaceFromLoop(loop, face).IsSuccess() &&
-         plainRoadTakes(exporter, face, importer);
+         takesFullRoad(exporter, face, importer);
 }
 
 }  // namespace
@@ -46,7 +47,7 @@ void KVORQelmFacePair::Link() const {
 void KVORQelmFacePair::BuildGeometry() const {
   if (!creator_->GetGeometryExporter()) return;
   if (Qe_OptionDoc::UseDefaultGeomImporter.IsOn() &&
-      plainRoadTakes(*exporter_, source_, creator_->GetImporter().GetGeometryImporter())) {
+      !takesFullRoad(*exporter_, source_, creator_->GetImporter().GetGeometryImporter())) {
     ConvertSurface();
   } else {
     tagOf(entity_)->attachSurface(source_, exporter_, creator_->GetImportContext().GetMorph());
@@ -115,9 +116,9 @@ void KVORQelmCoedgePair::BuildGeometry() const {
   if (!face || !face->geometry() || !face->geometry()->equation().parametric()) return;
 
   KVORQelmGeometryImporter* importer = creator_->GetImporter().GetGeometryImporter();
-  if (!plainRoadTakesFaceOf(*exporter_, source_, importer)) return;
+  if (takesFullRoadByFace(*exporter_, source_, importer)) return;
   KVORIdentifier sourcePCurve;
-  if (exporter_->GetCoedgePCurve(source_, sourcePCurve).IsFailure()) return;
+  if (exporter_->GetCoedgePCurve(source_, sourcePCurve).IsFailure() || !importer) return;
 
   PCURVE* made = nullptr;
   importer->ConvertPCurve(sourcePCurve, face->geometry(), made);
