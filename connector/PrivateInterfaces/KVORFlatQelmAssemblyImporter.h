@@ -48,7 +48,8 @@ class KVORFlatQelmAssemblyImporter : public KVORDefaultAssemblyImporter {
   /// Counts a use of the definition, and tells whether more are to come.
   bool UpdateInstanceUse(const Id& definition);
 
-  KVORResult ImportRoot(const Component& root);
+  /// Sets `placedAny` when it places something in the target.
+  KVORResult ImportRoot(const Component& root, bool& placedAny);
   /// Adds to `parent` an instance of the component's definition, which is translated if need be.
   KVORResult ImportComponent(const Component& component, KVORQelmDocument& parent,
                              ENTITY_LIST& placed);

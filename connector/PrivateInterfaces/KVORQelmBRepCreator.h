@@ -74,7 +74,8 @@ class KVORQelmBRepCreator : public KVORMemoryManaged {
   void CreateGeometry(const KVORIdentifier& body);
   void CreatePCurves();
   void FinishLoops();
-  void CreateLumpShells(const KVORIdentifier& source, LUMP& lump);
+  /// A kernel lump is one connected volume: each volume of a source lump becomes one.
+  void CreateVolumeShells(const KVORIdentifier& volume, LUMP& lump);
   SHELL* CreateShellFaces(const KVORIdentifier& source, Sides sides);
   void FinishBody(const KVORIdentifier& source, const std::vector<LUMP*>& lumps,
                   const char* noGeometryWarning);

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "KVORQelmLayerGroupTable.h"
@@ -106,6 +107,18 @@ class KVORQelmBRepImporter : public KVORDefaultBRepImporter {
 
   KVORResult CopyNativeBody(KVORBRepExporter& source, const KVORIdentifier& body,
                             Gk_ImportContext& context);
+  /// A body of another kernel document and all that hangs below it, with the copy of entry i of
+  /// `originals` at i of `copies`; the body first.
+  struct NativeCopy {
+    std::vector<ENTITY*> originals;
+    std::vector<ENTITY*> copies;
+  };
+  /// Without the collections of the other document.
+  static std::optional<NativeCopy> CopyForThisDocument(const Qe_BodyTag& body);
+  /// Links each original to its copy, so that the document features find the copies.
+  void LinkCopies(const NativeCopy& copied) const;
+  /// Puts the copies on the layers of their originals.
+  void TransferLayersOfCopies(const NativeCopy& copied, KVORAttributeExporter& attributes);
   KVORResult RouteBody(KVORBRepExporter& source, const KVORIdentifier& body,
                        Gk_ImportContext& context);
   KVORResult ImportSolidTopology(KVORBRepExporter& source, const KVORIdentifier& body,

@@ -21,7 +21,8 @@ class torus;
 
 /// The plain road from a source's geometry to kernel entities, taken under
 /// `UseDefaultGeomImporter`: the data as it stands, with no parameter maps and no swept or offset
-/// surfaces. A failed conversion leaves its output as it was. Pool threads may share it.
+/// surfaces, which the callers give to the full surface importer instead. A failed conversion
+/// leaves its output as it was. Pool threads may share it.
 class QE_EXPORT KVORQelmGeometryImporter {
  public:
   using Id = KVORIdentifier;
@@ -39,6 +40,8 @@ class QE_EXPORT KVORQelmGeometryImporter {
   KVORResult ConvertCurve(const Id& source, CURVE*& made) const;
   KVORResult ConvertPCurve(const Id& source, const SURFACE* on, PCURVE*& made) const;
   KVORResult ConvertSurface(const Id& source, SURFACE*& made);
+  /// Whether `source` is of a kind that `ConvertSurface` makes: analytic or NURBS.
+  bool TakesSurface(const Id& source) const;
   /// Whether the surface made from `source` has the normal to which the source's face
   /// orientations refer. Those of a torus refer to its own parameters, which the source's map may
   /// turn against those of its data.

@@ -61,6 +61,8 @@ class KVORQelmSurfaceImporter {
                                       const ZEQunit_vector& axis) const;
   KVORResult ImportExtruded();
   KVORResult ImportOffset();
+  /// From the data parameters of an offset's base to the source parameters of the base.
+  Gk_BiLinMap BaseParametersFromData(const KVORIdentifier& base) const;
 
   const KVORGeometryExporter* exporter_;
   KVORIdentifier source_;

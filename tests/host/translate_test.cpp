@@ -37,23 +37,14 @@ Words operator+(Words a, const Words& b) {
 Words soundModels() { return modelsUnder("solids") + modelsUnder("sheets") + modelsUnder("wires"); }
 Words gappedModels() { return modelsUnder("damaged", "gaps-"); }
 
-/// The kind of each face's surface, sorted; without the faces whose surface `leftOut` picks.
-std::vector<size_t> faceKinds(const model::Model& model,
-                              bool (*leftOut)(const model::Surface&) = nullptr) {
+/// The kind of each face's surface, sorted.
+std::vector<size_t> faceKinds(const model::Model& model) {
   std::vector<size_t> kinds;
   const model::Topology topology(model);
-  for (const auto& face : topology.faces()) {
-    const model::Surface& surface = model.surfaces[face.record->surface];
-    if (!leftOut || !leftOut(surface)) kinds.push_back(surface.index());
-  }
+  for (const auto& face : topology.faces())
+    kinds.push_back(model.surfaces[face.record->surface].index());
   std::ranges::sort(kinds);
   return kinds;
-}
-
-bool isSweptOrOffset(const model::Surface& surface) {
-  return std::holds_alternative<model::Revolved>(surface) ||
-         std::holds_alternative<model::Extruded>(surface) ||
-         std::holds_alternative<model::Offset>(surface);
 }
 
 size_t linesWith(const std::string& text, const std::string& part) {
@@ -146,23 +137,17 @@ TEST_F(Translate, SoundModelsKeepTheirFacesAndGeometryAndGainNoTolerance) {
   }
 }
 
-TEST_F(Translate, TheDefaultGeometryImporterTakesAllButSweptAndOffsetSurfaces) {
+TEST_F(Translate, TheDefaultGeometryImporterTakesEveryKindOfSurface) {
   const Words plainRoad = {"--option", "UseDefaultGeomImporter=true"};
   for (const std::string& name : soundModels() + modelsUnder("recast")) {
     SCOPED_TRACE(name);
-    const model::Model source = testModel(name);
-    const std::vector<size_t> taken = faceKinds(source, isSweptOrOffset);
-    if (taken.size() == faceKinds(source).size()) {
-      EXPECT_TRUE(comesThrough(name, Words{"--heal", "none"} + plainRoad));
-      continue;
-    }
-    // Each face that it cannot take is left out with a warning, and the other faces arrive.
-    ASSERT_EQ(run(Words{pathOf(name), "--heal", "none", "--out", out} + plainRoad),
-              host::kSucceeded);
-    EXPECT_EQ(faceKinds(model::readFile(out)), taken);
-    const size_t leftOut = faceKinds(source).size() - taken.size();
-    EXPECT_EQ(linesWith(printed, "warning: FACE with NULL geometry found"), leftOut) << printed;
-    EXPECT_EQ(linesWith(printed, "warning: "), leftOut) << printed;
+    ASSERT_EQ(run({pathOf(name), "--heal", "none", "--out", out}), host::kSucceeded);
+    const std::vector<size_t> fullRoad = faceKinds(model::readFile(out));
+    ASSERT_EQ(run(Words{pathOf(name), "--heal", "none", "--check", "--out", out} + plainRoad),
+              host::kSucceeded)
+        << printed;
+    EXPECT_EQ(linesWith(printed, "warning: "), 0u) << printed;
+    EXPECT_EQ(faceKinds(model::readFile(out)), fullRoad);
   }
   // Loops that run the wrong way round are repaired as on the other road.
   EXPECT_TRUE(comesThrough("damaged/turned-holes", Words{"--heal", "Step"} + plainRoad));

@@ -171,6 +171,8 @@ void Qe_BaseStitchCreator::AddFacesToFaceList(const Faces& faces) { faces_.appen
 
 void Qe_BaseStitchCreator::MakeSheets() {
   if (!cocoon_) return;
+  // A face made in a block that failed is lost, and makes no sheet.
+  std::erase_if(faces_, [](const Qe_FaceTag* face) { return entityOf(face)->is_lost(); });
   const bool inOneBody = Qe_OptionDoc::AllSheetsInSingleBody.IsOn() && !faces_.empty();
   cocoon_->setBodyVector(inOneBody ? oneBodyOf(faces_) : bodyForEach(faces_));
   for (const Qe_BodyTag* body : cocoon_->extractSolids()) {

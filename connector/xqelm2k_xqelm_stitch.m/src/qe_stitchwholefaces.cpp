@@ -37,6 +37,14 @@ const SURFACE* convertSurface(const KVORQelmBRepImporter* importer, const KVORId
   return converted;
 }
 
+/// Under `UseDefaultGeomImporter`, for the kinds of surface that the plain road knows; swept and
+/// offset surfaces take the full road there too.
+bool takesPlainRoad(const KVORQelmBRepImporter* importer, const KVORIdentifier& source) {
+  if (!Qe_OptionDoc::UseDefaultGeomImporter.IsOn()) return false;
+  const KVORQelmGeometryImporter* plain = importer ? importer->GetGeometryImporter() : nullptr;
+  return !plain || plain->TakesSurface(source);
+}
+
 FACE* squareOf(const plane& equation, double side) {
   FACE* face = nullptr;
   api_face_plane(equation.root_point, side, side, equation.normal, face);
@@ -129,7 +137,7 @@ FACE* Qe_BaseStitchCreator::CreateFaceFromFreeSurface(const KVORGeometryExporter
                                                       const KVORIdentifier& sourceSurface) {
   if (!geometry || !sourceSurface.IsValid()) return nullptr;
   FACE* face = nullptr;
-  if (!Qe_OptionDoc::UseDefaultGeomImporter.IsOn()) {
+  if (!takesPlainRoad(importer_, sourceSurface)) {
     const KVORMorph3D morph = morphOf(context_);
     face = CreateFaceFromSurface(importSurface(*geometry, sourceSurface, true, morph).get(),
                                  morph.scaleFactor());

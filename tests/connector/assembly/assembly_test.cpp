@@ -80,6 +80,32 @@ TEST_F(Assembly, APartIsTranslatedOnceAndPlacedForEachInstance) {
   EXPECT_EQ(Attribs::getLabel(bodies[0]), "Top|a#P");
 }
 
+TEST(AssemblyPlacement, KeepsTheAssemblysUnitAndTheTransformsOwnScale) {
+  struct Case {
+    KVORUnit unit;
+    KVORAssemblyComponentTransform placement;
+    ZEQposition centre;
+    double side;
+  };
+  const Case cases[] = {
+      {KVORUnit::Centimeter, shiftedBy(10), {105, 5, 5}, 10},
+      {KVORUnit::Millimeter, {{1, 0, 0, 0, 1, 0, 0, 0, 1, 10, 0, 0}, 2}, {11, 1, 1}, 2},
+  };
+  for (const auto& [unit, placement, centre, side] : cases) {
+    AssemblySource source;
+    source.SetUnit(unit);
+    auto& top = source.define("Top");
+    source.roots.push_back({"", &top});
+    top.components = {{"a", &source.define("P", unitCube(unit)), placement}};
+    KVORQelmDocument document;
+    ASSERT_EQ(KVORConverter().Convert(source, document), KVOR_RESULT_SUCCESS);
+    const ENTITY_LIST& roots = *document.GetNativeEntityList();
+    const auto body = std::ranges::find_if(roots, is_BODY);
+    ASSERT_NE(body, roots.end());
+    EXPECT_TRUE(isCubeAt(*body, centre, side));
+  }
+}
+
 TEST_F(Assembly, ASubAssemblyUsedTwiceBringsItsColoursLayersAndFeatures) {
   for (const char* option :
        {"TranslateAttributes", "TranslateLayersAndFilters", "TranslateAssemblyFeatures"})
@@ -138,7 +164,15 @@ TEST_F(Assembly, AComponentThatFailsDoesNotStopTheOthers) {
   EXPECT_TRUE(isCubeAt(bodies[0], {1, 1, 1}, 2));
 }
 
-TEST_F(Assembly, NoRootsAndAnotherKindOfSourceHaveTheirCodes) {
+TEST_F(Assembly, NothingPlacedAndAnotherKindOfSourceHaveTheirCodes) {
+  auto& broken = source.define("Broken", unitCube());
+  broken.fillResult = KVOR_RESULT_FAILURE;
+  top.components = {
+      {"unfilled", &broken},
+      {"flat", &source.define("P", unitCube()), {{{1, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0}}}}};
+  EXPECT_EQ(import(), KVOR_RESULT_NOTHING_TRANSLATED);
+  EXPECT_TRUE(roots(is_BODY).empty());
+
   source.roots.clear();
   EXPECT_EQ(import(), KVOR_RESULT_NOTHING_TRANSLATED);
 

@@ -157,9 +157,11 @@ TEST_F(Export, IsoLinesStopAtAHole) {
             KVOR_RESULT_FAILURE);
   ASSERT_EQ(exporter.GetIsoParameterLinesFromFace(face, true, 3, count, segments),
             KVOR_RESULT_SUCCESS);
-  std::vector<double> lengths;
-  for (int i = 0; i < count; ++i) lengths.push_back(segments[3 * i + 2] - segments[3 * i + 1]);
-  EXPECT_THAT(lengths, testing::Pointwise(testing::DoubleNear(1e-6), {4.0, 1.5, 1.5, 4.0}));
+  // Each line is (its constant parameter, where it starts, where it ends): three lines at the
+  // quarters of the face, the middle one broken by the hole.
+  const std::vector<double> lines(segments, segments + 3 * count);
+  EXPECT_THAT(lines, testing::Pointwise(testing::DoubleNear(1e-6), {1.0, 0.0, 4.0, 2.0, 0.0, 1.5,
+                                                                    2.0, 2.5, 4.0, 3.0, 0.0, 4.0}));
   exporter.ReleaseIsoParameterLinesFromFace(segments);
 }
 

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include <filesystem>
+#include <set>
 
 #include "KVORQelmAttributeExporter.h"
 #include "KVORQelmGroupUtil.h"
@@ -158,6 +159,52 @@ TEST_F(Features, LayersNamesAndColoursSurviveHealingSeriallyAndOnThePool) {
       EXPECT_EQ(find_attrib<ATTRIB_RGB>(face) != nullptr, Attribs::getLabel(face) == "b");
     }
   }
+}
+
+/// The collections that the bodies of `document`, and their faces, are in.
+std::set<const ENTITY*> collectionsReachedIn(KVORQelmDocument& document) {
+  std::set<const ENTITY*> reached;
+  for (const BODY* body : rootsOf<BODY>(document, is_BODY)) {
+    std::vector<const ENTITY*> parts{body};
+    for (const FACE* face : facesOf(body)) parts.push_back(face);
+    for (const ENTITY* part : parts) {
+      for (const ZEQCOLLECTION* collection : collectionsOf(part)) reached.insert(collection);
+    }
+  }
+  return reached;
+}
+
+TEST_F(Features, AKernelDocumentBringsItsLayersAndSetsIntoAnotherOnceWithTheCopies) {
+  FeaturedSource source(testModel("solids/box"));
+  source.about(source.face(0)) = {.layerName = "Roof", .layerColor = {{1, 0, 0, 0}}, .layer = 7};
+  source.about(source.body(0)) = {.layer = 3};
+  source.selectionSets.push_back({{source.face(1), source.face(4)}});
+  source.about(source.idOf(source.selectionSets[0])).name = "Picked";
+  import(source);
+  KVORQelmDocument target;
+  ASSERT_EQ(converter.Convert(document, target), KVOR_RESULT_SUCCESS);
+
+  const auto groups = rootsOf(target, is_ZEQCOLLECTION);
+  const auto sourceGroups = rootsOf(document, is_ZEQCOLLECTION);
+  ASSERT_EQ(groups.size(), 3U);
+  EXPECT_EQ(collectionsReachedIn(target), std::set<const ENTITY*>(groups.begin(), groups.end()));
+  const auto bodies = rootsOf<BODY>(target, is_BODY);
+  ASSERT_EQ(bodies.size(), 1U);
+  for (const ZEQCOLLECTION* group : groups) {
+    const auto same = std::ranges::find_if(sourceGroups, [&](const ZEQCOLLECTION* other) {
+      return Attribs::getLabel(other) == Attribs::getLabel(group) &&
+             Attribs::isLayer(other) == Attribs::isLayer(group);
+    });
+    ASSERT_NE(same, sourceGroups.end());
+    EXPECT_EQ(group->count(), (*same)->count());
+    for (const ENTITY* member : group->members()) EXPECT_EQ(bodyOf(member), bodies[0]);
+  }
+  int red = 0;
+  for (const ZEQCOLLECTION* group : groups) {
+    if (const auto* colour = find_attrib<ATTRIB_RGB>(group))
+      red += colour->color() == rgb_color{1, 0, 0};
+  }
+  EXPECT_EQ(red, 1);
 }
 
 TEST_F(Features, BodiesOfOneMaterialAndLayerShareOneOfEachOnThePool) {

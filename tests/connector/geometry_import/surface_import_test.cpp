@@ -164,10 +164,33 @@ TEST_F(SurfaceImport, FallsBackOnNurbs) {
   StubGeometry::dataOf(first) = KVOROffsetData{1, source.add(KVOROffsetData{1, first})};
   const StubGeometry::Data unusable[] = {KVORRevolvedData{kO, kZ, noCurve},
                                          KVORExtrudedData{kZ, noCurve},
-                                         KVOROffsetData{1, source.add(KVORPlaneData{kO, kX, kZ})}};
+                                         KVOROffsetData{1, source.add(KVORPlaneData{kO, kO, kZ})},
+                                         KVOROffsetData{-2, source.add(coneData(1, 0.4))}};
   for (const auto& data : unusable)
     EXPECT_TRUE(SUR_is_exact_spline(*imported(data))) << &data - unusable;
   EXPECT_TRUE(SUR_is_exact_spline(*imported(first)));
+}
+
+TEST_F(SurfaceImport, AnOffsetOfAnAnalyticSurfaceIsExactAndKeepsTheSourcesParameters) {
+  const double a = 0.3, b = 0.7, scale = 25.4;
+  const StubGeometry::Data bases[] = {
+      KVORPlaneData{kZ, 2 * kX, kZ}, KVORCylinderData{2, kO, kX, kZ}, coneData(2, 0.4),
+      KVORSphereData{1, kO, kX, kZ}, KVORTorusData{5, 1, KVORToroidalType::Doughnut, kO, kX, kZ}};
+  for (const auto& data : bases) {
+    for (const double distance : {0.5, -0.25}) {
+      const auto base = source.add(data);
+      const auto onBase = imported(base, scale);
+      const KVORPoint2D uv = map.apply({a, b});
+      const ZEQvector along = (sameSense ? 1 : -1) * onBase->eval_normal({uv.u, uv.v});
+      const ZEQposition expected = pointAt(*onBase, a, b) + scale * distance * along;
+
+      const auto made = imported(KVOROffsetData{distance, base}, scale);
+      ASSERT_TRUE(made) << data.index();
+      EXPECT_EQ(made->type(), onBase->type()) << data.index();
+      EXPECT_LT((pointAt(*made, a, b) - expected).len(), 1e-9) << data.index();
+      EXPECT_FALSE(KVORQelmSurfaceImporter::FindOffsetBase(made.get()));
+    }
+  }
 }
 
 TEST_F(SurfaceImport, AnOffsetFollowsItsBasesOwnNormalAndIsRemembered) {

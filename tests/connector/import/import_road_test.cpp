@@ -86,14 +86,12 @@ TEST_P(SoundModel, ArrivesWholeWithItsKindsOfSurface) {
   }
 }
 
-TEST_P(SoundModel, ArrivesThroughTheDefaultGeometryImporterUnlessSweptOrOffset) {
+TEST_P(SoundModel, ArrivesThroughTheDefaultGeometryImporter) {
   const model::Model model = testModel(GetParam());
-  for (const model::Surface& surface : model.surfaces) {
-    if (surface.index() > model::Surface(model::NurbsSurface()).index()) return;
-  }
   ImportRun run({{"UseDefaultGeomImporter", true}});
   ASSERT_EQ(run.from(model), KVOR_RESULT_SUCCESS);
   EXPECT_TRUE(run.matches(model));
+  EXPECT_THAT(run.fired(Kind::Warning), IsEmpty());
 }
 
 /// Every edge runs against its curve.
@@ -162,11 +160,7 @@ struct FacesTurnedInShell : model::BRepSource {
 
 TEST_P(SoundModel, ArrivesWithEveryFaceTurnedAgainstItsShell) {
   const model::Model model = testModel(GetParam());
-  const bool importable = std::ranges::all_of(model.surfaces, [](const model::Surface& surface) {
-    return surface.index() <= model::Surface(model::NurbsSurface()).index();
-  });
   for (const bool defaultImporter : {false, true}) {
-    if (defaultImporter && !importable) continue;
     SCOPED_TRACE(defaultImporter);
     SourceWith<FacesTurnedInShell> source(model);
     ImportRun run({{"UseDefaultGeomImporter", defaultImporter}});
@@ -198,6 +192,44 @@ struct RingEdges : Source {
     return isRing(edge) ? KVOR_RESULT_FAILURE : Source::GetEdgeEndVertex(edge, vertex);
   }
 };
+
+/// Gives the lumps of a body as the volumes of its first lump.
+struct VolumesOfOneLump : model::BRepSource {
+  using BRepSource::BRepSource;
+  KVORResult GetNumberOfLumpsFromBody(const Id& body, int& count) override {
+    const KVORResult result = BRepSource::GetNumberOfLumpsFromBody(body, count);
+    count = std::min(count, 1);
+    return result;
+  }
+  KVORResult GetNumberOfVolumesFromLump(const Id& lump, int& count) override {
+    return BRepSource::GetNumberOfLumpsFromBody(bodyOf(lump), count);
+  }
+  KVORResult GetVolumeFromLumpAt(const Id& lump, int index, Id& volume) override {
+    Id nth;
+    const KVORResult found = BRepSource::GetLumpFromBodyAt(bodyOf(lump), index, nth);
+    return found & BRepSource::GetVolumeFromLumpAt(nth, 0, volume);
+  }
+  Id bodyOf(const Id& lump) {
+    for (int i = 0;; ++i) {
+      Id body, first;
+      if (GetBodyAt(i, body).IsFailure()) return {};
+      if (BRepSource::GetLumpFromBodyAt(body, 0, first).IsSuccess() && first == lump) return body;
+    }
+  }
+};
+
+TEST(Import, EveryVolumeOfALumpArrives) {
+  model::Model model = testModel("solids/three-bodies-inch");
+  std::vector<model::Lump>& lumps = model.bodies[0].lumps;
+  lumps.insert(lumps.end(), model.bodies[1].lumps.begin(), model.bodies[1].lumps.end());
+  model.bodies.erase(model.bodies.begin() + 1);
+  SourceWith<VolumesOfOneLump> source(model);
+  ImportRun run;
+  ASSERT_EQ(run.from(source), KVOR_RESULT_SUCCESS);
+  EXPECT_TRUE(run.matches(model));
+  ASSERT_THAT(run.bodies(), SizeIs(2));
+  EXPECT_THAT(lumpsOf(run.bodies()[0]), SizeIs(2));
+}
 
 TEST(Import, AClosedEdgeWithoutVerticesGetsOneWhicheverWayItRuns) {
   for (const char* name :
@@ -729,6 +761,8 @@ void withSwitchSet(const char* variable, void (*check)()) {
 TEST(ParallelImport, Faces) {
   withSwitchSet("NQV_ENABLE_PARALLEL_FACE_CREATION", [] {
     EXPECT_FALSE(threadsMaking("Face", testModel("solids/box")).contains(0));
+    // Four faces or more go to the pool.
+    EXPECT_FALSE(threadsMaking("Face", testModel("sheets/open-box")).contains(0));
     EXPECT_THAT(threadsMaking("Face", testModel("solids/cylinder")), ElementsAre(0));
     EXPECT_THAT(threadsMaking("Edge", testModel("solids/box")), ElementsAre(0));
   });

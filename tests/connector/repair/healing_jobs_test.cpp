@@ -228,6 +228,36 @@ TEST_P(HealingJobs, Y5MergesCollinearEdgesWhenAsked) {
   }
 }
 
+TEST_P(HealingJobs, StepStoresWhatHealingLeavesAndDeletesNothing) {
+  BODY* empty = new BODY;
+  const Bodies healed = heal(Options::HealBodyPostProcessStep, {cube(0), empty, cube(20)});
+  EXPECT_THAT(lowXs(healed), ElementsAre(0, 20));
+  // The pool heals copies, and retires every original.
+  if (!parallel()) {
+    EXPECT_FALSE(empty->is_lost());
+  }
+}
+
+TEST(StepChecks, APCurveThatRunsBackOrLeavesItsEdgeIsWrong) {
+  BODY* body = build::patch(build::wave(), build::wave().param_range());
+  const FACE* face = build::firstFace(body);
+  COEDGE* coedge = face->loop()->start();
+  ASSERT_TRUE(coedge->geometry());
+  EXPECT_FALSE(KVORStepQelmHealer::hasPCurveErrors(coedge, face));
+  EXPECT_FALSE(KVORStepQelmHealer::hasPCurveErrors(coedge, nullptr));
+
+  const pcurve right = coedge->geometry()->equation();
+  coedge->geometry()->equation_for_update().negate();
+  EXPECT_TRUE(KVORStepQelmHealer::hasPCurveErrors(coedge, face));
+
+  coedge->geometry()->set_def(right);
+  std::unique_ptr<surface> lifted = face->geometry()->equation().make_copy();
+  *lifted *= translate_transf({0, 0, 1e-3});
+  build::firstFace(body)->set_geometry(make_surface(*lifted));
+  EXPECT_TRUE(KVORStepQelmHealer::hasPCurveErrors(coedge, face));
+  api_del_entity(body);
+}
+
 TEST_P(HealingJobs, StepSplitsARoofAtItsRidgeWhenAsked) {
   const ZEQposition net[] = {{0, 0, 0}, {0, 4, 0}, {1, 0, 1}, {1, 4, 1}, {2, 0, 0}, {2, 4, 0}};
   const double across[] = {0, 0, 0.5, 1, 1}, along[] = {0, 0, 1, 1};

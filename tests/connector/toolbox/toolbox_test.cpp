@@ -343,6 +343,43 @@ TEST_F(Surfaces, ASplineFaceWithoutWidthGoes) {
   EXPECT_TRUE(facesOf(body).empty());
 }
 
+/// The edges of `body` that end at `point`.
+std::vector<EDGE*> edgesAt(const BODY* body, const ZEQposition& point) {
+  std::vector<EDGE*> found;
+  for (EDGE* edge : edgesOf(body)) {
+    if (same_point(edge->start()->position(), point) || same_point(edge->end()->position(), point))
+      found.push_back(edge);
+  }
+  return found;
+}
+
+TEST_F(DuplicateVertices, TwoCubesThatShareACornerKeepAnEdgeGroupEach) {
+  const ZEQposition corner(10, 10, 10);
+  BODY* first = build::box({0, 0, 0}, corner);
+  BODY* second = build::box(corner, {20, 20, 20});
+  const std::vector<EDGE*> a = edgesAt(first, corner), b = edgesAt(second, corner);
+  ASSERT_EQ(a.size(), 3u);
+  ASSERT_EQ(b.size(), 3u);
+  VERTEX* shared = a[0]->start()->position() == corner ? a[0]->start() : a[0]->end();
+  VERTEX* other = b[0]->start()->position() == corner ? b[0]->start() : b[0]->end();
+  Qe_EdgeProcessor::replaceVertex(other, shared, nullptr);
+
+  const struct {
+    EDGE* first;
+    EDGE* second;
+    bool same;
+  } pairs[] = {{a[0], a[1], true},  {a[1], a[2], true},  {b[0], b[2], true},
+               {a[0], b[0], false}, {b[1], a[2], false}, {a[0], nullptr, false}};
+  for (const auto& [one, two, same] : pairs)
+    EXPECT_EQ(Qe_EdgeProcessor::sameEdgeGroup(shared, one, two), same);
+  ASSERT_EQ(shared->count_edges(), 2);
+
+  EXPECT_TRUE(Qe_EdgeProcessor::removeEdgeGroup(shared, a[1]));
+  ASSERT_EQ(shared->count_edges(), 1);
+  EXPECT_TRUE(Qe_EdgeProcessor::sameEdgeGroup(shared, shared->edge(0), b[1]));
+  EXPECT_FALSE(Qe_EdgeProcessor::removeEdgeGroup(shared, a[0]));
+}
+
 TEST_F(SmallFeatures, AClosedStraightEdgeGoes) {
   BODY* body = build::sheet({{{0, 0, 0}, {10, 0, 0}, {10, 5e-7, 0}, {10, 10, 0}, {0, 10, 0}}});
   Qe_VertexUtil(body).remDuplVerticesByReplaceVert();

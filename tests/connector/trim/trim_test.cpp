@@ -9,6 +9,7 @@
 #include "kernel/topology/walk.h"
 #include "model/model_file.h"
 #include "model/source.h"
+#include "support/connector/importing.h"
 #include "support/kernel/checks.h"
 #include "toolkit/base/thread_pool.h"
 #include "toolkit/events/event_bus.h"
@@ -32,7 +33,10 @@ constexpr double kPi = std::numbers::pi;
 class Trimmed {
  public:
   explicit Trimmed(Model model, const Options& options = {})
-      : source(new model::SourceDocument(std::move(model))) {
+      : Trimmed(KVORHandle<model::SourceDocument>(new model::SourceDocument(std::move(model))),
+                options) {}
+  Trimmed(KVORHandle<model::SourceDocument> from, const Options& options = {})
+      : source(std::move(from)) {
     converter.AddOption("HealBody", false);
     converter.AddOption("ImportMultipleFaces2DShellAsTrim", true);
     converter.AddOption("ImportSingleFace2DShellAsTopology", false);
@@ -57,6 +61,12 @@ class Trimmed {
     double sum = 0;
     for (const BODY* body : bodies) sum += ent_area_prop(body);
     return sum;
+  }
+
+  std::vector<double> areas() const {
+    std::vector<double> each;
+    for (const BODY* body : bodies) each.push_back(ent_area_prop(body));
+    return each;
   }
 
   std::vector<double> edgeLengths() const {
@@ -316,22 +326,63 @@ TEST(TrimmedFaces, EdgesGetTheirPIDsWithoutOtherAttributes) {
   EXPECT_EQ(attributes.asked, std::vector<std::string>(12, "KVORBRepTypeEdge"));
 }
 
+/// Raises a kernel error when asked for the surface of one face.
+struct OneFaceRaises : model::BRepSource {
+  using BRepSource::BRepSource;
+  static inline KVORIdentifier raising;
+  KVORResult GetFaceSurface(const Id& face, Id& surface) override {
+    if (face == raising) sys_error(API_FAILED);
+    return BRepSource::GetFaceSurface(face, surface);
+  }
+};
+
+/// The areas of the sheets when the second face raises an error, and the warnings.
+std::pair<std::vector<double>, std::vector<std::string>> withSecondFaceRaising(
+    const char* name, const Options& options) {
+  KVORHandle<model::SourceDocument> source(new SourceWith<OneFaceRaises>(fixture(name)));
+  OneFaceRaises::raising = source->topology().faces()[1].id();
+  Trimmed trimmed(source, options);
+  trimmed.run();
+  OneFaceRaises::raising = {};
+  return {trimmed.areas(), trimmed.warnings};
+}
+
+TEST(TrimmedFaces, AKernelErrorInOneFaceLosesThatFaceAloneAndSaysSo) {
+  for (const char* name : {"sheets/open-box", "solids/box"}) {
+    for (const bool repair : {false, true}) {
+      SCOPED_TRACE(testing::Message() << name << ", repairing " << repair);
+      std::vector<double> expected = Trimmed(fixture(name), {{"RepairTrim", repair}}).run().areas();
+      ASSERT_GE(expected.size(), 5u);
+      expected.erase(expected.begin() + 1);
+      const auto [areas, warnings] = withSecondFaceRaising(name, {{"RepairTrim", repair}});
+      EXPECT_THAT(areas, Pointwise(DoubleNear(1e-9), expected));
+      EXPECT_THAT(warnings, ElementsAre("1 sheet body failed to create"));
+    }
+  }
+}
+
 TEST(TrimmedFacesDeathTest, TheParallelPassGivesTheSerialResultInOrder) {
   // The switch is read when the connector is loaded, so the pass runs in a fresh process.
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   setenv("NQV_ENABLE_PARALLEL_SHEET_CREATION", "1", 1);
   const auto compareThreadCounts = [] {
     std::vector<double> areas[2];
+    std::pair<std::vector<double>, std::vector<std::string>> lossy[2];
     bool ranInParallel = false;
     const ZEQCEventBus::Subscription listening(
         [&](const KVOREvent&) { ranInParallel |= KVORMTEventBus::IsParallelMode(); });
     for (const int run : {0, 1}) {
       KVORSingletonThreadPool::SetThreadCount(4 * run);
       Trimmed trimmed(fixture("sheets/open-box"));
-      for (const BODY* body : trimmed.run().bodies) areas[run].push_back(ent_area_prop(body));
+      areas[run] = trimmed.run().areas();
+      lossy[run] = withSecondFaceRaising("sheets/open-box", {{"RepairTrim", true}});
     }
     KVORSingletonThreadPool::SetThreadCount(0);
-    std::exit(ranInParallel && areas[0].size() == 5 && areas[0] == areas[1] ? 0 : 1);
+    std::exit(ranInParallel && areas[0].size() == 5 && areas[0] == areas[1] &&
+                      lossy[0].first.size() == 4 && lossy[0].second.size() == 1 &&
+                      lossy[0] == lossy[1]
+                  ? 0
+                  : 1);
   };
   EXPECT_EXIT(compareThreadCounts(), testing::ExitedWithCode(0), "");
   unsetenv("NQV_ENABLE_PARALLEL_SHEET_CREATION");
@@ -372,6 +423,20 @@ TEST(FreeGeometry, WholeSurfacesHaveALoopAtEachApex) {
       EXPECT_TRUE(
           facesOf(trimmed.bodies[0]).at(0)->geometry()->equation().test_point(apex->position()));
     }
+  }
+}
+
+TEST(FreeGeometry, SweptAndOffsetSurfacesGiveFacesOnBothRoads) {
+  Model model;
+  model.curves = {model::Circle{{{5, 0, 0}, {1, 0, 0}, {0, 1, 0}}, 1}, model::Circle{{}, 2}};
+  model.surfaces = {model::Plane{}, model::Revolved{{0, 0, 0}, {0, 0, 1}, 0, {0, 2 * kPi}},
+                    model::Extruded{{0, 0, 3}, 1, {0, 2 * kPi}}, model::Offset{2, 0}};
+  model.freeSurfaces = {{1}, {2}, {3}};
+  for (const bool plainRoad : {false, true}) {
+    SCOPED_TRACE(plainRoad);
+    Trimmed trimmed(model, {{"UseDefaultGeomImporter", plainRoad}});
+    ASSERT_EQ(trimmed.run().bodies.size(), 3u);
+    for (const BODY* body : trimmed.bodies) EXPECT_EQ(facesOf(body).size(), 1u);
   }
 }
 

@@ -87,17 +87,22 @@ KVORResult KVORFlatQelmAssemblyImporter::ImportAssembly(KVORAssemblyExporter* so
   unitScale_ = Gk_ImportContext(document_, source->GetDocument()).GetMorph().scaleFactor();
 
   KVORResult result;
+  bool placedAny = false;
   const KVORStageScope stage("AssemblyRoot", rootCount, 1.0, false);
   for (int i = 0; i < rootCount; ++i) {
-    if (const auto root = RootAt(i)) result = ImportRoot(*root);
+    if (const auto root = RootAt(i)) result = ImportRoot(*root, placedAny);
     if (Id root; source->GetRootAt(i, root).IsSuccess())
       TransferAssemblyAttributes(root, *document_);
     KVORStartTranslateEntityEvent::Fire("AssemblyRoot", kKVORRepTypeAssembly, i + 1);
   }
-  return result == KVOR_RESULT_FAILURE ? KVOR_RESULT_SUCCESS : result;
+  // The failure of single components does not fail the import, but an import that placed nothing
+  // says so rather than succeed.
+  const bool failedInGeneral = result == KVOR_RESULT_FAILURE;
+  if (!placedAny && (failedInGeneral || result.IsSuccess())) return KVOR_RESULT_NOTHING_TRANSLATED;
+  return failedInGeneral ? KVOR_RESULT_SUCCESS : result;
 }
 
-KVORResult KVORFlatQelmAssemblyImporter::ImportRoot(const Component& root) {
+KVORResult KVORFlatQelmAssemblyImporter::ImportRoot(const Component& root, bool& placedAny) {
   partCounter_ = 0;
   int partCount = 0;
   source_->GetNumberOfParts(root.definition, partCount);
@@ -106,6 +111,7 @@ KVORResult KVORFlatQelmAssemblyImporter::ImportRoot(const Component& root) {
 
   ENTITY_LIST placed;
   const KVORResult result = ImportComponent(root, *document_, placed);
+  placedAny |= placed.count() > 0;
   document_->AppendNativeEntityList(selectionSets_);
   document_->AppendNativeEntityList(layers_);
   return result;

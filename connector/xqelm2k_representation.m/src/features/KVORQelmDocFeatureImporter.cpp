@@ -98,8 +98,13 @@ void KVORQelmDocFeatureImporter::ScanTargetGroups() {
 
 ENTITY* KVORQelmDocFeatureImporter::CreatedFrom(const KVORIdentifier& source) const {
   if (!GetDocument()) return nullptr;
-  const KVORIdentifiers targets = GetDocument()->GetRepLinker()->GetTargets(source);
-  return targets.empty() ? nullptr : KVORQelmEntityUtils::GetExporterEntity(targets.front());
+  // A kernel document's exporter links the members of its groups to themselves; what was made of
+  // such a member in this document is another target.
+  for (const KVORIdentifier& target : GetDocument()->GetRepLinker()->GetTargets(source)) {
+    if (target.GetNativeEntity() != source.GetNativeEntity())
+      return KVORQelmEntityUtils::GetExporterEntity(target);
+  }
+  return nullptr;
 }
 
 int KVORQelmDocFeatureImporter::ImportWorkingCoordinateSystems(Source& source,

@@ -145,6 +145,23 @@ KVORResult KVORQelmGeometryImporter::ConvertSurface(const Id& source, SURFACE*& 
   return result;
 }
 
+bool KVORQelmGeometryImporter::TakesSurface(const Id& source) const {
+  using enum KVORSurfaceType;
+  auto kind = Unknown;
+  if (exporter_) exporter_->GetSurfaceType(source, kind);
+  switch (kind) {
+    case Plane:
+    case Cylinder:
+    case Cone:
+    case Sphere:
+    case Torus:
+    case Nurbs:
+      return true;
+    default:
+      return false;
+  }
+}
+
 bool KVORQelmGeometryImporter::KeepsSourceNormal(const Id& source) const {
   Gk_BiLinMap map;
   bool sense = true;

@@ -88,9 +88,21 @@ KVORResult KVORQelmSurfaceImporter::ImportOffset() {
   const double distance =
       morph_.scaleFactor() * (nested.IsSameSense() ? data.distance : -data.distance);
   std::unique_ptr<surface> offset = KVORQelmSurfaceUtils::CreateOffsetSurface(*base, distance);
-  // An analytic offset has parameters of its own, to which the source's pcurves do not refer.
-  if (!offset || !is_spline(*offset)) return KVOR_RESULT_FAILURE;
-  RegisterOffset(static_cast<const spline&>(*offset), *base, distance);
+  if (!offset) return KVOR_RESULT_FAILURE;
+  if (is_spline(*offset)) {
+    RegisterOffset(static_cast<const spline&>(*offset), *base, distance);
+  } else {
+    // The exact offset of an analytic base keeps the base's kernel parameters, which the base's
+    // own map reaches from the source's.
+    map_.compose(BaseParametersFromData(data.base)).compose(nested.GetParamMap());
+  }
   surface_ = std::move(offset);
   return KVOR_RESULT_SUCCESS;
+}
+
+Gk_BiLinMap KVORQelmSurfaceImporter::BaseParametersFromData(const KVORIdentifier& base) const {
+  Gk_BiLinMap parameterization;
+  bool sense = true;
+  exporter_->GetSurfaceParameterization(base, parameterization, sense);
+  return parameterization.inverse();
 }

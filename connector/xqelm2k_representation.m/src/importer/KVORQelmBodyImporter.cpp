@@ -1,9 +1,11 @@
 #include "KVORQelmBRepImporter.h"
 #include "KVORQelmGeometryImporter.h"
 #include "KVORQelmWireCreator.h"
+#include "kernel/attributes/collection.h"
 #include "kernel/edits/transform.h"
 #include "kernel/geometry/entities.h"
 #include "kernel/state/api_block.h"
+#include "kernel/topology/copy.h"
 #include "kernel/topology/walk.h"
 #include "qe_bodytag.h"
 #include "qe_value_types.h"
@@ -11,9 +13,13 @@
 #include "toolkit/base/thread_pool.h"
 #include "toolkit/brep/brep_exporter_utils.h"
 #include "toolkit/brep/import_machine.h"
+#include "toolkit/qelm/attrib_transfer.h"
+#include "toolkit/qelm/entity_utils.h"
 #include "toolkit/qelm/option_doc.h"
 #include "toolkit/qelm/source_object_attrib.h"
 #include "toolkit/translation/attribute_exporter.h"
+#include "toolkit/translation/document.h"
+#include "toolkit/translation/rep_linker.h"
 
 namespace {
 
@@ -112,19 +118,71 @@ KVORResult KVORQelmBRepImporter::CopyNativeBody(KVORBRepExporter& source,
                                                 Gk_ImportContext& context) {
   Qe_CocoonTag& cocoon = GetThreadCocoon();
   auto* original = static_cast<Qe_BodyTag*>(body.GetNativeEntity());
-  Qe_BodyTag* copy = original ? original->Copy() : nullptr;
-  if (!copy) return KVOR_RESULT_SUCCESS;
+  const std::optional<NativeCopy> copied = original ? CopyForThisDocument(*original) : std::nullopt;
+  if (!copied) return KVOR_RESULT_SUCCESS;
+  Qe_BodyTag* copy = tagOf(static_cast<BODY*>(copied->copies.front()));
 
   api_apply_transf(entityOf(copy), Qe_Morph(context.GetMorph()).transform());
   copy->applyTrans();
   cocoon.insertSolids(copy);
+  LinkCopies(*copied);
 
   if (Qe_OptionDoc::TransferAttribute.IsOn()) {
     KVORAttributeExporter* attributes = nullptr;
     source.GetAttributeExporter(attributes);
-    if (attributes) TransferLayer(entityOf(copy), body, attributes);
+    if (attributes) TransferLayersOfCopies(*copied, *attributes);
   }
   return KVOR_RESULT_SUCCESS;
+}
+
+std::optional<KVORQelmBRepImporter::NativeCopy> KVORQelmBRepImporter::CopyForThisDocument(
+    const Qe_BodyTag& body) {
+  NativeCopy copied;
+  const outcome made = apiBlock([&] {
+    ENTITY_LIST scanned{entityOf(&body)};
+    copy_scan(scanned);
+    copied.originals = scanned.to_vector();
+    copied.copies = copy_scanned(scanned);
+    // The collections of the other document are not this one's: its layers and sets are made
+    // anew, from the features of the other, with the copies as their members.
+    for (ENTITY* copy : copied.copies) {
+      if (auto* collection = as<ZEQCOLLECTION>(copy)) {
+        collection->clear();
+        collection->lose();
+      }
+    }
+  });
+  if (!made.ok() || copied.copies.empty()) return std::nullopt;
+  return copied;
+}
+
+void KVORQelmBRepImporter::LinkCopies(const NativeCopy& copied) const {
+  KVORRepLinker* linker = GetDocument() ? GetDocument()->GetRepLinker() : nullptr;
+  if (!linker) return;
+  const auto isTopology = [](const ENTITY* entity) {
+    return is_BODY(entity) || is_LUMP(entity) || is_SHELL(entity) || is_WIRE(entity) ||
+           is_FACE(entity) || is_LOOP(entity) || is_COEDGE(entity) || is_EDGE(entity) ||
+           is_VERTEX(entity);
+  };
+  for (std::size_t i = 0; i < copied.copies.size(); ++i) {
+    if (!isTopology(copied.copies[i])) continue;
+    linker->AddLink(KVORQelmEntityUtils::GetExporterIdentifier(copied.originals[i]),
+                    KVORQelmEntityUtils::GetExporterIdentifier(copied.copies[i]));
+  }
+}
+
+void KVORQelmBRepImporter::TransferLayersOfCopies(const NativeCopy& copied,
+                                                  KVORAttributeExporter& attributes) {
+  // Only the members of a layer join it: the others lie on it through their owners.
+  const auto isOnLayer = [](const ENTITY* entity) {
+    return std::ranges::any_of(collectionsOf(entity), Qe_AttribTransfer::isLayer);
+  };
+  for (std::size_t i = 0; i < copied.copies.size(); ++i) {
+    const ENTITY* original = copied.originals[i];
+    if (!is_ZEQCOLLECTION(original) && isOnLayer(original))
+      TransferLayer(copied.copies[i], KVORQelmEntityUtils::GetExporterIdentifier(original),
+                    &attributes);
+  }
 }
 
 KVORResult KVORQelmBRepImporter::ImportSolidTopology(KVORBRepExporter& source,

@@ -20,6 +20,13 @@ Gk_ObsWraper MakeTrimBodyProgressObserver(const Gk_ImportContext& context) {
 
 KVORStageScope trimFaceStage(int faceCount) { return {"TrimFace", faceCount, 1.0, true}; }
 
+/// The sheets that are whole: a failed block has lost those that it made.
+Qe_BodyTags madeSheets(Qe_CocoonTag& cocoon) {
+  Qe_BodyTags sheets = cocoon.extractSolids();
+  std::erase_if(sheets, [](const Qe_BodyTag* sheet) { return entityOf(sheet)->is_lost(); });
+  return sheets;
+}
+
 /// The import of one source body as trimmed faces.
 class TrimmedBody {
  public:
@@ -65,8 +72,8 @@ class TrimmedBody {
       makeFaces();
       creator_.MakeSheets();
     });
-    if (!made.ok()) return KVORWarningEvent::Fire("1 sheet body failed to create");
-    sheets_ = creator_.getCocoon()->extractSolids();
+    sheets_ = madeSheets(*creator_.getCocoon());
+    if (!made.ok() && sheets_.empty()) KVORWarningEvent::Fire(kSheetBodyFailed);
     putFacesOnLayers();
   }
 
@@ -74,17 +81,19 @@ class TrimmedBody {
     if (Qe_OptionDoc::RepairTrim.IsOn())
       return KVORSheetCreationUtil::CreateSheets(job_, faces, creator_, steps_);
     for (const KVORIdentifier& face : faces) {
-      copyFace(face);
+      makeFacesOfOneSourceFace([&] { copyFace(face); });
       steps_.CountSourceFace();
     }
   }
 
   void repairFacesOfLumps(const KVORIdentifiers& faces) {
     for (const KVORIdentifier& face : faces) {
-      const Qe_BaseStitchCreator::Faces made = creator_.CreateSheets(face, &source());
-      source().ReleaseGeometryOfTopology(face, KVORReleaseKind::FaceSurface);
-      steps_.Repaired(made, face);
-      steps_.Announce(made, face);
+      makeFacesOfOneSourceFace([&] {
+        const Qe_BaseStitchCreator::Faces made = creator_.CreateSheets(face, &source());
+        source().ReleaseGeometryOfTopology(face, KVORReleaseKind::FaceSurface);
+        steps_.Repaired(made, face);
+        steps_.Announce(made, face);
+      });
       steps_.CountSourceFace();
     }
   }
@@ -92,7 +101,9 @@ class TrimmedBody {
   void copyFacesOfLumps(const KVORIdentifiers& faces) {
     Qe_OptionDoc::ImportSurfacePhase.setMax(faces.count());
     for (const KVORIdentifier& face : faces) {
-      if (copyFace(face)) source().ReleaseGeometryOfTopology(face, KVORReleaseKind::FaceSurface);
+      makeFacesOfOneSourceFace([&] {
+        if (copyFace(face)) source().ReleaseGeometryOfTopology(face, KVORReleaseKind::FaceSurface);
+      });
       Qe_OptionDoc::ImportSurfacePhase.setDone(steps_.CountSourceFace());
     }
   }

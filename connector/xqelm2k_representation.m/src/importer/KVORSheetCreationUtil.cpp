@@ -77,7 +77,9 @@ void KVORQelmTrimFaceSteps::Decorate(FACE& face, const KVORIdentifier& source) c
 
 void KVORSheetCreationJob::Run(KVORSheetCreationItem& item) const {
   Qe_BaseStitchCreator creator({}, &context, &importer);
-  apiBlock([&] { item.faces = creator.CreateSheets(item.sourceFace, &source); });
+  item.failed =
+      !apiBlock([&] { item.faces = creator.CreateSheets(item.sourceFace, &source); }).ok();
+  if (item.failed) item.faces = {};
 }
 
 void KVORSheetCreationUtil::CreateSheets(const KVORSheetCreationJob& job,
@@ -97,7 +99,9 @@ void KVORSheetCreationUtil::CreateSheetsSerially(const KVORSheetCreationJob& job
                                                  Qe_BaseStitchCreator& creator,
                                                  KVORQelmTrimFaceSteps& steps) {
   for (const KVORIdentifier& sourceFace : sourceFaces) {
-    finishSourceFace(creator.CreateSheets(sourceFace, &job.source), sourceFace, steps);
+    Qe_BaseStitchCreator::Faces made;
+    makeFacesOfOneSourceFace([&] { made = creator.CreateSheets(sourceFace, &job.source); });
+    finishSourceFace(made, sourceFace, steps);
   }
 }
 
@@ -115,7 +119,8 @@ void KVORSheetCreationUtil::CreateSheetsInParallel(const KVORSheetCreationJob& j
   KVORQelmPoolPass{sourceFaces.count(), runItem}.Run();
   job.source.FinalizeParallelReleaseGeometry();
 
-  for (const auto& [sourceFace, faces] : items) {
+  for (const auto& [sourceFace, faces, failed] : items) {
+    if (failed) KVORWarningEvent::Fire(kSheetBodyFailed);
     creator.AddFacesToFaceList(faces);
     finishSourceFace(faces, sourceFace, steps);
   }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "KVORQelmEntityTransfer.h"
+#include "kernel/state/api_block.h"
 #include "qe_stitchcntl.h"
+#include "toolkit/events/events.h"
 
 /// The steps that follow the making of trimmed faces, for the faces of one source body.
 class KVORQelmTrimFaceSteps {
@@ -34,10 +36,23 @@ class KVORQelmTrimFaceSteps {
   int done_ = 0;
 };
 
+/// The warning for each source face whose faces a kernel error has lost.
+inline constexpr const char* kSheetBodyFailed = "1 sheet body failed to create";
+
+/// Makes the faces of one source face in a block of their own, so that a kernel error loses them
+/// alone. False, with the warning, when it did.
+template <class MakeFaces>
+bool makeFacesOfOneSourceFace(const MakeFaces& makeFaces) {
+  if (apiBlock(makeFaces).ok()) return true;
+  KVORWarningEvent::Fire(kSheetBodyFailed);
+  return false;
+}
+
 /// One source face of a parallel pass, and what became of it.
 struct KVORSheetCreationItem {
   KVORIdentifier sourceFace;
   Qe_BaseStitchCreator::Faces faces;
+  bool failed = false;
 };
 
 /// What the items of a pass share.
@@ -46,7 +61,7 @@ struct KVORSheetCreationJob {
   const Gk_ImportContext& context;
   KVORQelmBRepImporter& importer;
 
-  /// Runs on a pool thread. A kernel error leaves the item without faces.
+  /// Runs on a pool thread. A kernel error leaves the item failed and without faces.
   void Run(KVORSheetCreationItem& item) const;
 };
 

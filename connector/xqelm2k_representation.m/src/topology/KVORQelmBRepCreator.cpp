@@ -109,8 +109,10 @@ void KVORQelmBRepCreator::CreateFromLumps(const KVORIdentifier& source) {
 
     std::vector<LUMP*> lumps;
     for (const KVORIdentifier& sourceLump : Source::GetLumpsFromBody(exporter_, source)) {
-      lumps_.emplace_back(sourceLump, lumps.emplace_back(new LUMP()));
-      CreateLumpShells(sourceLump, *lumps.back());
+      for (const KVORIdentifier& volume : Source::GetVolumesFromLump(exporter_, sourceLump)) {
+        lumps_.emplace_back(sourceLump, lumps.emplace_back(new LUMP()));
+        CreateVolumeShells(volume, *lumps.back());
+      }
     }
     FinishBody(source, lumps, kFaceWithoutGeometryWarning);
   });
@@ -216,11 +218,7 @@ void KVORQelmBRepCreator::FinishLoops() {
   }
 }
 
-void KVORQelmBRepCreator::CreateLumpShells(const KVORIdentifier& source, LUMP& lump) {
-  // A kernel lump is one volume: the source's first.
-  KVORIdentifier volume;
-  exporter_.GetVolumeFromLumpAt(source, 0, volume);
-
+void KVORQelmBRepCreator::CreateVolumeShells(const KVORIdentifier& volume, LUMP& lump) {
   std::vector<SHELL*> shells;
   for (const KVORIdentifier& shell : Source::GetShellsFromVolume(exporter_, volume)) {
     shells.push_back(CreateShellFaces(shell, Sides::Single));

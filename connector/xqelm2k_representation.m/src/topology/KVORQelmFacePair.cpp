@@ -9,6 +9,28 @@
 #include "toolkit/brep/brep_exporter_utils.h"
 #include "toolkit/qelm/option_doc.h"
 
+namespace {
+
+/// Whether the surface of `face` takes the full road although the plain one is chosen: the plain
+/// road knows no swept or offset surface, and those come with the pcurves that the full road's
+/// parameter map fits them. A face whose surface is not known takes the plain road.
+bool takesFullRoad(KVORBRepExporter& exporter, const KVORIdentifier& face,
+                   const KVORQelmGeometryImporter* importer) {
+  KVORIdentifier surface;
+  return importer && exporter.GetFaceSurface(face, surface).IsSuccess() && surface.IsValid() &&
+         !importer->TakesSurface(surface);
+}
+
+bool takesFullRoadByFace(KVORBRepExporter& exporter, const KVORIdentifier& coedge,
+                         const KVORQelmGeometryImporter* importer) {
+  KVORIdentifier loop, face;
+  return exporter.GetLoopFromCoedge(coedge, loop).IsSuccess() &&
+         exporter.GetFaceFromLoop(loop, face).IsSuccess() &&
+         takesFullRoad(exporter, face, importer);
+}
+
+}  // namespace
+
 void KVORQelmFacePair::Link() const {
   std::vector<LOOP*> loops;
   for (const KVORIdentifier& source :
@@ -24,7 +46,8 @@ void KVORQelmFacePair::Link() const {
 
 void KVORQelmFacePair::BuildGeometry() const {
   if (!creator_->GetGeometryExporter()) return;
-  if (Qe_OptionDoc::UseDefaultGeomImporter.IsOn()) {
+  if (Qe_OptionDoc::UseDefaultGeomImporter.IsOn() &&
+      !takesFullRoad(*exporter_, source_, creator_->GetImporter().GetGeometryImporter())) {
     ConvertSurface();
   } else {
     tagOf(entity_)->attachSurface(source_, exporter_, creator_->GetImportContext().GetMorph());
@@ -93,6 +116,7 @@ void KVORQelmCoedgePair::BuildGeometry() const {
   if (!face || !face->geometry() || !face->geometry()->equation().parametric()) return;
 
   KVORQelmGeometryImporter* importer = creator_->GetImporter().GetGeometryImporter();
+  if (takesFullRoadByFace(*exporter_, source_, importer)) return;
   KVORIdentifier sourcePCurve;
   if (exporter_->GetCoedgePCurve(source_, sourcePCurve).IsFailure() || !importer) return;
 

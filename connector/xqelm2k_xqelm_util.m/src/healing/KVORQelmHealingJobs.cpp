@@ -185,12 +185,11 @@ class KVORQelmParallelPostProcessStep final : public SplittingJob {
   using SplittingJob::SplittingJob;
 
  private:
-  /// A body of which nothing is left is deleted.
-  static Qe_BodyTags heal(Qe_BodyTag*& body) {
+  /// The bodies that healing leaves of `body`, in the healer's order. A body that is not among
+  /// them is no longer stored, and is not deleted either: its parts may live on in them.
+  static Qe_BodyTags heal(Qe_BodyTag* body) {
     Qe_BodyTags results;
-    if (KVORStepQelmHealer::xstep_heal_body(body, results) &&
-        std::ranges::count(results, body) == 0)
-      discard(body);
+    if (!KVORStepQelmHealer::xstep_heal_body(body, results)) results.push_back(body);
     return results;
   }
 
@@ -198,8 +197,13 @@ class KVORQelmParallelPostProcessStep final : public SplittingJob {
     Qe_BodyTags healed;
     for (int i = 0; i < bodyCount_; ++i) {
       Qe_BodyTags results;
-      RepairOrKeep(bodies_[i], results, [&] { results = heal(bodies_[i]); });
-      healed.appendAll(results.empty() ? Qe_BodyTags{bodies_[i]} : results);
+      bool done = false;
+      RepairOrKeep(bodies_[i], results, [&] {
+        results = heal(bodies_[i]);
+        done = true;
+      });
+      // A body that a kernel error left unrepaired stays as it was.
+      healed.appendAll(done ? results : Qe_BodyTags{bodies_[i]});
       FireRepairEvent(i + 1);
     }
     StoreResultBodies(healed);
@@ -207,7 +211,7 @@ class KVORQelmParallelPostProcessStep final : public SplittingJob {
 
   void RepairItem(KVORQelmHealItem& item) override {
     item.newBodies = heal(item.body);
-    std::erase(item.newBodies, item.body);
+    if (std::erase(item.newBodies, item.body) == 0) item.body = nullptr;
   }
 };
 

@@ -135,8 +135,17 @@ bool disagreesWithCurve(const COEDGE& coedge, const surface& on, double fraction
   }
   if (!pc.periodic() && !pc.param_range().contains(t, Gk_Def::FuzzKnot)) return false;
   const pcurve_point at = pc.eval(t, fraction < 1 ? evaluate_curve_above : evaluate_curve_below);
-  const surface_point image = on.evaluate(at.position, 1);
-  return dot(image.du * at.d1.du + image.dv * at.d1.dv, coedge.direction_at(t)) < 0 ||
+  surface_point image = on.evaluate(at.position, 1);
+  const auto tangentOf = [&](const surface_point& p) { return p.du * at.d1.du + p.dv * at.d1.dv; };
+  ZEQvector tangent = tangentOf(image);
+  // Where the surface itself gives no tangent, as at a pole, its B-spline form may still give one.
+  if (tangent.len() < ZEQresmch && is_spline(on)) {
+    if (const bs3_surface bs = static_cast<const spline&>(on).sur()) {
+      image = bs3_surface_eval(at.position, bs, 1);
+      tangent = tangentOf(image);
+    }
+  }
+  return dot(tangent, coedge.direction_at(t)) < 0 ||
          distance(image.position, coedge.position_at(t)) > ZEQresabs;
 }
 
@@ -178,15 +187,18 @@ void KVORStepQelmHealer::getG1Discont(EDGE* edge, Parameters& params, bool& high
 bool KVORStepQelmHealer::getG0Discont(EDGE* edge, Parameters& params) {
   const intcurve* cu = IntcurveOf(edge);
   if (!cu || !cu->cur()) return false;
-  const bspline::Curve& bs = cu->cur()->get_cur();
-  const auto noteGap = [&](double below, double above) {
-    if (distance(bs.position(below, bspline::Side::Below), bs.position(above)) > ZEQresabs)
-      params.push_back(parameterOfKnot(*cu, above));
-  };
-  if (bs3_curve_periodic(cu->cur())) noteGap(bs.end(), bs.start());
-  for (const bspline::Break& knot : innerBreaks(*cu)) {
-    if (knot.multiplicity > bs.degree()) noteGap(knot.value, knot.value);
-  }
+  // A kernel error ends the search; the gaps found until then stay.
+  apiBlock([&] {
+    const bspline::Curve& bs = cu->cur()->get_cur();
+    const auto noteGap = [&](double below, double above) {
+      if (distance(bs.position(below, bspline::Side::Below), bs.position(above)) > ZEQresabs)
+        params.push_back(parameterOfKnot(*cu, above));
+    };
+    if (bs3_curve_periodic(cu->cur())) noteGap(bs.end(), bs.start());
+    for (const bspline::Break& knot : innerBreaks(*cu)) {
+      if (knot.multiplicity > bs.degree()) noteGap(knot.value, knot.value);
+    }
+  });
   return !params.empty();
 }
 
@@ -270,7 +282,7 @@ bool KVORStepQelmHealer::hasPCurveErrors(const COEDGE* coedge, const FACE* face)
   if (!coedge || !coedge->geometry() || !face || !face->geometry()) return false;
   const surface& on = face->geometry()->equation();
   bool wrong = false;
-  errorTrap([&] {
+  apiBlock([&] {
     wrong = disagreesWithCurve(*coedge, on, 0, 0.01) ||
             disagreesWithCurve(*coedge, on, 1.0 / 3, 1.0 / 3) ||
             disagreesWithCurve(*coedge, on, 2.0 / 3, 2.0 / 3) ||
