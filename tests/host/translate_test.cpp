@@ -123,9 +123,12 @@ TEST_F(Translate, TheDefaultGeometryImporterTakesAllButSweptAndOffsetSurfaces) {
       EXPECT_TRUE(comesThrough(name, Words{"--heal", "none"} + plainRoad));
       continue;
     }
-    // Each face that it cannot take is left out with a warning, and the other faces arrive.
+    // Each face that it cannot take is left out with a warning, and the other faces arrive; a
+    // body left with none is not delivered.
+    const bool noneTaken = taken.empty();
     ASSERT_EQ(run(Words{pathOf(name), "--heal", "none", "--out", out} + plainRoad),
-              host::kSucceeded);
+              noneTaken ? host::kFailed : host::kSucceeded);
+    if (noneTaken) continue;
     EXPECT_EQ(faceKinds(model::readFile(out)), taken);
     const size_t leftOut = faceKinds(source).size() - taken.size();
     EXPECT_EQ(linesWith(printed, "warning: FACE with NULL geometry found"), leftOut) << printed;

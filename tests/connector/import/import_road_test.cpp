@@ -13,6 +13,7 @@
 #include "kernel/attributes/collection.h"
 #include "kernel/attributes/named.h"
 #include "kernel/geometry/entities.h"
+#include "kernel/queries/measure.h"
 #include "kernel/state/messages.h"
 #include "kernel/topology/walk.h"
 #include "support/connector/importing.h"
@@ -29,8 +30,11 @@
 
 namespace {
 
+using testing::Contains;
 using testing::ElementsAre;
+using testing::HasSubstr;
 using testing::IsEmpty;
+using testing::Not;
 using testing::SizeIs;
 using Kind = KVOREvent::Kind;
 using Node = model::Topology::Node;
@@ -434,8 +438,10 @@ struct Faulty : model::BRepSource {
     kCount
   };
   static inline Fault fault;
+  static inline bool threadSafe = true;
 
   using BRepSource::BRepSource;
+  bool IsThreadSafe() const override { return threadSafe; }
 
   bool hits(Fault wanted, const Id& id) {
     if (fault != wanted || !id.IsValid()) return false;
@@ -482,6 +488,17 @@ struct Faulty : model::BRepSource {
   }
 };
 
+/// Whether a fault leaves the second body without an entity that it needs, and so fails it.
+bool failsTheBody(Faulty::Fault fault) {
+  return fault == Faulty::NoSurface || fault == Faulty::NoCurve || fault >= Faulty::KernelError;
+}
+
+/// The warning that says why the second body of `Faulty` is not delivered.
+std::string removalWarning(Faulty::Fault fault) {
+  if (fault == Faulty::NoSurface) return "BODY has no face left, removing it.";
+  return "of the body could not be made from its source, removing the body.";
+}
+
 TEST(Import, ABadSourceHarmsOnlyTheBodyConcerned) {
   for (const bool healing : {false, true}) {
     for (int fault = 0; fault < Faulty::kCount; ++fault) {
@@ -491,13 +508,17 @@ TEST(Import, ABadSourceHarmsOnlyTheBodyConcerned) {
       ImportRun run({{"Healing", healing}});
       ASSERT_EQ(run.from(source), KVOR_RESULT_SUCCESS);
 
-      ASSERT_THAT(run.bodies(), SizeIs(fault >= Faulty::KernelError ? 2 : 3));
+      // A body that lacks a face or an edge is not delivered, and a warning says so.
+      const bool fails = failsTheBody(Faulty::fault);
+      ASSERT_THAT(run.bodies(), SizeIs(fails ? 2 : 3));
       EXPECT_TRUE(checksClean(run.bodies().front()));
       EXPECT_TRUE(checksClean(run.bodies().back()));
-      if (fault == Faulty::NoSurface) {
-        EXPECT_THAT(facesOf(run.bodies()[1]), IsEmpty());
+      if (fails) {
+        EXPECT_THAT(run.fired(Kind::Warning), Contains(HasSubstr(removalWarning(Faulty::fault))));
+      }
+      if (Faulty::fault == Faulty::NoSurface) {
         EXPECT_THAT(run.fired(Kind::Warning),
-                    testing::Contains("FACE with NULL geometry found, removing it from body."));
+                    Contains("FACE with NULL geometry found, removing it from body."));
       }
     }
   }
@@ -863,20 +884,42 @@ TEST(ParallelImport, FacesAndEdgesOnThePoolMakeAndNameLayersAsWhenMadeInTurn) {
   });
 }
 
+/// The bodies' areas, by which two imports are compared.
+std::vector<double> areasOf(const std::vector<BODY*>& bodies) {
+  std::vector<double> areas;
+  for (const BODY* body : bodies) {
+    double area = 0;
+    EXPECT_TRUE(api_ent_area(body, 1e-9, area).ok());
+    areas.push_back(area);
+  }
+  return areas;
+}
+
 TEST(ParallelImport, AFaultInAnEdgeOnThePoolHarmsOnlyItsBody) {
+  setenv("NQV_ENABLE_PARALLEL_FACE_CREATION", "1", 1);
   withSwitchSet("NQV_ENABLE_PARALLEL_EDGE_CREATION", [] {
-    for (const auto fault : {Faulty::NoCurve, Faulty::KernelError, Faulty::OtherException}) {
+    for (const auto fault :
+         {Faulty::NoSurface, Faulty::NoCurve, Faulty::KernelError, Faulty::OtherException}) {
       SCOPED_TRACE(testing::Message() << "fault " << fault);
       Faulty::fault = fault;
-      SourceWith<Faulty> source(repeated(testModel("solids/box"), 3));
-      ImportRun run;
-      ASSERT_EQ(run.from(source), KVOR_RESULT_SUCCESS);
-      // On the pool the failed edge alone is lost; the rest of its body is kept.
-      ASSERT_THAT(run.bodies(), SizeIs(3));
-      EXPECT_TRUE(checksClean(run.bodies().front()));
-      EXPECT_TRUE(checksClean(run.bodies().back()));
+      // The middle body goes, with a word, as it does when its items are made in turn.
+      const auto imported = [](bool onThePool) {
+        SCOPED_TRACE(onThePool ? "on the pool" : "in turn");
+        Faulty::threadSafe = onThePool;
+        SourceWith<Faulty> source(repeated(testModel("solids/box"), 3));
+        ImportRun run;
+        EXPECT_EQ(run.from(source), KVOR_RESULT_SUCCESS);
+        EXPECT_THAT(run.bodies(), SizeIs(2));
+        for (BODY* body : run.bodies()) EXPECT_TRUE(checksClean(body));
+        EXPECT_THAT(run.fired(Kind::Warning), Contains(HasSubstr(removalWarning(Faulty::fault))));
+        return std::pair(areasOf(run.bodies()), run.fired(Kind::Warning));
+      };
+      EXPECT_EQ(imported(true), imported(false));
+      Faulty::threadSafe = true;
     }
+    EXPECT_THAT(threadsMaking("Face", repeated(testModel("solids/box"), 3)), Not(Contains(0)));
   });
+  unsetenv("NQV_ENABLE_PARALLEL_FACE_CREATION");
 }
 
 TEST(ParallelImport, Edges) {
