@@ -23,8 +23,12 @@ struct KVORQelmHealItem {
   int index = 0;
   /// The copy of the source. A repair that deletes it clears this.
   Qe_BodyTag* body = nullptr;
-  /// What its repair has made besides; emptied when that repair fails.
+  /// What its repair has made besides, which is healed in a further pass; emptied when that repair
+  /// fails.
   Qe_BodyTags newBodies;
+  /// What its repair has split off its body, which follows the body and is not healed again;
+  /// emptied when that repair fails.
+  Qe_BodyTags pieces;
 
  private:
   friend class KVORQelmParallelPostProcess;
@@ -81,7 +85,8 @@ class QE_EXPORT KVORQelmParallelPostProcess : public KVORThreadJob {
   void WaitForJobs(int first, int end);
   /// Fires the repair event for each item of the range and enqueues it; then waits.
   void RepairItems(int first, int end);
-  /// The bodies of the range's items, and the new bodies of those items, in item order.
+  /// The bodies of the range's items, each followed by its pieces, and the new bodies of those
+  /// items, in item order.
   Qe_BodyTags ItemBodies(int first, int end) const;
   Qe_BodyTags ItemNewBodies(int first, int end) const;
   /// Makes these the cocoon's bodies: those of items in the order of their sources, then the rest.

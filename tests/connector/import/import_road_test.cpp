@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -881,6 +882,48 @@ TEST(ParallelImport, FacesAndEdgesOnThePoolMakeAndNameLayersAsWhenMadeInTurn) {
     ASSERT_THAT(inTurn, SizeIs((faceCount + 1) / 2 + (edgeCount + 1) / 2));
     EXPECT_EQ(inTurn.front(), std::pair(100, std::optional<KVORString>("Roof")));
     for (int repeat = 0; repeat < 3; ++repeat) EXPECT_EQ(layersMade(true), inTurn);
+  });
+}
+
+/// The faces' numbers, counted from the body's first, and their layers.
+struct FaceMarks {
+  std::vector<int> numbers;
+  std::vector<std::pair<int, std::optional<KVORString>>> layers;
+  bool operator==(const FaceMarks&) const = default;
+};
+
+FaceMarks faceMarksOf(ImportRun& run) {
+  FaceMarks marks;
+  for (const FACE* face : facesOf(run.bodies().at(0)))
+    marks.numbers.push_back(Qe_AttribTransfer::getID(face));
+  const int first = marks.numbers.empty() ? 0 : *std::ranges::min_element(marks.numbers);
+  for (int& number : marks.numbers) number -= first;
+  for (const ENTITY* root : *run.document.GetNativeEntityList()) {
+    if (Qe_AttribTransfer::isLayer(root))
+      marks.layers.emplace_back(Qe_AttribTransfer::getID(root), Qe_AttribTransfer::getLabel(root));
+  }
+  return marks;
+}
+
+TEST(ParallelImport, FacesOnThePoolAreNumberedAndLayeredAsWhenMadeInTurn) {
+  withSwitchSet("NQV_ENABLE_PARALLEL_FACE_CREATION", [] {
+    // The faces take the body's layer, which has a name; the first face is made last.
+    FeaturedSourceWith<FirstMadeLast> source(testModel("solids/drilled-block"));
+    source.about(source.body(0)) = {.layerName = "B", .layer = 5};
+    const auto marks = [&](bool onThePool) {
+      FirstMadeLast::threadSafe = onThePool;
+      FirstMadeLast::faces.inPass = static_cast<int>(source.topology().faces().size());
+      FirstMadeLast::edges.inPass = 0;
+      FirstMadeLast::faces.observe();
+      ImportRun run({{"TranslateAttributes", true}, {"TranslateLayersAndFilters", true}});
+      run.from(source);
+      FirstMadeLast::faces.forget();
+      return faceMarksOf(run);
+    };
+    const FaceMarks inTurn = marks(false);
+    ASSERT_THAT(inTurn.numbers, SizeIs(source.topology().faces().size()));
+    EXPECT_THAT(inTurn.layers, ElementsAre(std::pair(5, std::optional<KVORString>("B"))));
+    for (int repeat = 0; repeat < 3; ++repeat) EXPECT_EQ(marks(true), inTurn);
   });
 }
 

@@ -192,9 +192,9 @@ TEST_P(HealingJobs, ProEAndY4GiveEachLumpABody) {
   const auto model = [] { return Bodies{joined({cube(0), cube(20), cube(40)}), cube(60)}; };
   EXPECT_THAT(lowXs(heal(Options::HealBodyPostProcessProE, model())), ElementsAre(0, 20, 40, 60));
   EXPECT_THAT(events_, ElementsAre(1, 2, 3, 4));
-  EXPECT_EQ(lowXs(heal(Options::HealBodyPostProcessY4, model())),
-            (parallel() ? std::vector{0, 60, 20, 40} : std::vector{0, 20, 40, 60}));
-  EXPECT_EQ(events_, (parallel() ? std::vector{1, 2, 3} : std::vector{3, 4}));
+  // On either path the pieces follow their body.
+  EXPECT_THAT(lowXs(heal(Options::HealBodyPostProcessY4, model())), ElementsAre(0, 20, 40, 60));
+  EXPECT_EQ(events_, (parallel() ? std::vector{1, 2} : std::vector{3, 4}));
   EXPECT_EQ(
       heal(Options::HealBodyPostProcessProE, {build::hollowBox({0, 0, 0}, {9, 9, 9}, 1)}).size(),
       1u);

@@ -160,10 +160,14 @@ void KVORQelmParallelPostProcess::ExecuteJob(KVORQelmHealItem& item) {
     return;
   }
   if (!item.body) return;
+  bool repaired = false;
   RepairOrKeep(item.body, item.newBodies, [&] {
     if (tracking_) tracking_->AttachTrackersBelow(*entityOf(item.body));
     RepairItem(item);
+    repaired = true;
   });
+  // A failed repair has undone its pieces, as it has its new bodies.
+  if (!repaired) item.pieces.clear();
 }
 
 void KVORQelmParallelPostProcess::RepairOrKeep(Qe_BodyTag*& body, Qe_BodyTags& newBodies,
@@ -242,7 +246,10 @@ void KVORQelmParallelPostProcess::EnqueueItem(int index) {
 
 void KVORQelmParallelPostProcess::WaitForJobs(int first, int end) {
   KVORSingletonThreadPool::WaitForAllCurrentJobs();
-  for (int i = first; i < end; ++i) resultIndex_[items_[i].body] = i;
+  for (int i = first; i < end; ++i) {
+    resultIndex_[items_[i].body] = i;
+    for (const Qe_BodyTag* piece : items_[i].pieces) resultIndex_[piece] = i;
+  }
 }
 
 void KVORQelmParallelPostProcess::RepairItems(int first, int end) {
@@ -257,6 +264,7 @@ Qe_BodyTags KVORQelmParallelPostProcess::ItemBodies(int first, int end) const {
   Qe_BodyTags bodies;
   for (int i = first; i < end; ++i) {
     if (items_[i].body) bodies.push_back(items_[i].body);
+    bodies.appendAll(items_[i].pieces);
   }
   return bodies;
 }
