@@ -1,10 +1,12 @@
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <unordered_map>
+#include <vector>
 
 #include "kernel/state/history.h"
 #include "kernel/state/options.h"
@@ -35,6 +37,8 @@ struct KVORQelmHealItem {
   struct Membership {
     ENTITY* copy;
     ZEQCOLLECTION* collection;
+    /// What the copy was made from, whose place in the collection it takes.
+    const ENTITY* source;
   };
 
   std::unique_ptr<HISTORY_STREAM> history;
@@ -117,12 +121,15 @@ class QE_EXPORT KVORQelmParallelPostProcess : public KVORThreadJob {
   Qe_BodyTag* DeepCopyItemBody(Qe_BodyTag* body, KVORQelmHealItem& item) const;
   static void RecordCopiedCollections(ENTITY* copy, const KVORQelmDeepCopyWithLookup& copier,
                                       KVORQelmHealItem& item);
-  static void AddCopiesToCollections(KVORQelmHealItem& item);
+  void AddCopiesToCollections(KVORQelmHealItem& item);
+  void RankJoinedByItem(int first, int end, std::uint64_t mark) const;
 
   std::optional<modeler_state> state_;
   Callback* const callback_;
   bool dominant_ = false;
   std::unordered_map<const Qe_BodyTag*, int> resultIndex_;
+  /// The collections that copies have joined, in the order of their first joining.
+  std::vector<ZEQCOLLECTION*> joinedCollections_;
   /// During the repairs of a pass, the tracking to which each item's thread adds its trackers.
   KVORQelmLossTracking* tracking_ = nullptr;
 };

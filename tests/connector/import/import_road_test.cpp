@@ -5,6 +5,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <mutex>
 #include <set>
@@ -17,6 +19,7 @@
 #include "kernel/queries/measure.h"
 #include "kernel/state/messages.h"
 #include "kernel/topology/walk.h"
+#include "qe_facetag.h"
 #include "support/connector/importing.h"
 #include "support/kernel/checks.h"
 #include "toolkit/base/error_manager.h"
@@ -924,6 +927,39 @@ TEST(ParallelImport, FacesOnThePoolAreNumberedAndLayeredAsWhenMadeInTurn) {
     ASSERT_THAT(inTurn.numbers, SizeIs(source.topology().faces().size()));
     EXPECT_THAT(inTurn.layers, ElementsAre(std::pair(5, std::optional<KVORString>("B"))));
     for (int repeat = 0; repeat < 3; ++repeat) EXPECT_EQ(marks(true), inTurn);
+  });
+}
+
+TEST(ParallelImport, OneThreadOrEightSaveTheSameBytesWithLayersAndCollections) {
+  withSwitchSet("NQV_ENABLE_PARALLEL_CREATION", [] {
+    // Its first two bodies have several lumps, which Y4 heals into bodies of their own: on the
+    // pool, two workers split bodies of one layer and one material at once.
+    FeaturedSource source(testModel("solids/lumps-apart"));
+    for (int body = 0; body < 2; ++body)
+      source.about(source.body(body)) = {.layerName = "B", .material = "Steel", .layer = 5};
+    for (int i = 0; i < static_cast<int>(source.topology().faces().size()); i += 5)
+      source.about(source.face(i)) = {.layerName = "F", .layer = 9};
+    source.groups.push_back({{source.body(1), source.body(0)}});
+
+    const auto saved = [&](int threads) {
+      KVORSingletonThreadPool::SetThreadCount(threads);
+      Qe_FaceTag::_faceIndex.Set(0);
+      ImportRun run({{"TranslateAttributes", true},
+                     {"TranslateLayersAndFilters", true},
+                     {"Healing", true},
+                     {"HealBodyPostProcessY4", true}});
+      EXPECT_EQ(run.from(source), KVOR_RESULT_SUCCESS);
+      EXPECT_THAT(run.bodies(), SizeIs(6));
+      const auto path = std::filesystem::temp_directory_path() /
+                        ("same-bytes-" + std::to_string(threads) + ".qelm");
+      EXPECT_TRUE(run.document.Save(path).ok());
+      std::ifstream file(path, std::ios::binary);
+      return std::string(std::istreambuf_iterator<char>(file), {});
+    };
+    const std::string inTurn = saved(0);
+    EXPECT_THAT(inTurn, HasSubstr("\"B\""));
+    for (int repeat = 0; repeat < 3; ++repeat) EXPECT_EQ(saved(8), inTurn);
+    KVORSingletonThreadPool::SetThreadCount(4);
   });
 }
 

@@ -200,6 +200,28 @@ TEST_P(HealingJobs, ProEAndY4GiveEachLumpABody) {
       1u);
 }
 
+TEST_P(HealingJobs, PiecesSplitOffMembersJoinTheirCollectionInTheOrderOfTheirBodies) {
+  // Each body splits into pieces that join the collection of the body; the first has the more,
+  // so that on the pool its pieces come in last. The bodies join the collection in either order.
+  for (const bool reversed : {false, true}) {
+    for (int repeat = 0; repeat < 3; ++repeat) {
+      const Bodies bodies{joined({cube(0), cube(20), cube(40), cube(60)}),
+                          joined({cube(100), cube(120)})};
+      auto* collection = new ZEQCOLLECTION();
+      for (BODY* body : bodies) collection->add_ent(body);
+      if (reversed) {
+        collection->remove_ent(bodies[0]);
+        collection->add_ent(bodies[0]);
+      }
+      heal(Options::HealBodyPostProcessY4, bodies);
+      EXPECT_EQ(
+          lowXs(collection->members().to_vector<BODY>()),
+          (reversed ? std::vector{100, 0, 20, 40, 60, 120} : std::vector{0, 100, 20, 40, 60, 120}));
+      collection->lose();
+    }
+  }
+}
+
 TEST_P(HealingJobs, PiecesThatTouchAreSeparated) {
   EXPECT_THAT(lowXs(heal(Options::HealBodyPostProcessJT, {joined({cube(0), cube(10, 10)}, true)})),
               ElementsAre(0, 10));
