@@ -129,14 +129,17 @@ bool KVORQelmPairCreationJob::RunItem(int index, bool onPool) const {
       creator_.GetTransfer().Announce(entity, SourceAt(index), kind_.type);
     }
   };
-  bool created = false;
+  bool made = false;
   kvorRunDroppingExceptions([&] {
     std::optional<pushed_option> noDefinitionSearch;
     if (onPool) noDefinitionSearch.emplace("agnodefindcons", 1);
-    created = errorTrap([&] { announce(Create(index)); }).ok();
+    errorTrap([&] {
+      announce(Create(index));
+      made = IsMadeAt(index);
+    });
   });
   ReportFinished();
-  return created && IsMadeAt(index);
+  return made;
 }
 
 ENTITY* KVORQelmPairCreationJob::Create(int index) const {
