@@ -71,6 +71,7 @@ class KVORQelmBRepCreator : public KVORMemoryManaged {
   bool HasValidLoops(const KVORIdentifier& face) const;
   bool IsLoopValid(const KVORIdentifier& loop) const;
   void CreateTopology(const KVORIdentifiers& faces);
+  /// Gives faces and edges their geometry; fails the build when an item of either job failed.
   void CreateGeometry(const KVORIdentifier& body);
   void CreatePCurves();
   void FinishLoops();
@@ -82,6 +83,8 @@ class KVORQelmBRepCreator : public KVORMemoryManaged {
   void FinishVerticesLumpsBodies(const KVORIdentifier& body);
   void LinkVertexEdges();
   void MinimizeVertexReferals();
+  /// Removes each face without a surface, with `warning`; fails the build, with a warning of its
+  /// own, when that leaves a body without any face.
   void RemoveFacesWithoutGeometry(const char* warning);
 
   KVORBRepExporter& exporter_;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -69,6 +70,9 @@ class KVORQelmBRepImporter : public KVORDefaultBRepImporter {
   void FlushLayerGroups(const SourceRank& rankOf = {});
   /// Ranks an entity by the place of its body in the calling thread's cocoon.
   SourceRank RankByThreadBody() const;
+  /// Orders the members that joined the material collections since `mark` (a collection rank mark)
+  /// by `rankOf`, as they would have joined were their bodies made in turn.
+  void RankMaterialMembers(std::uint64_t mark, const SourceRank& rankOf);
 
   /// The calling thread's cocoon, made if it has none.
   Qe_CocoonTag& GetThreadCocoon();

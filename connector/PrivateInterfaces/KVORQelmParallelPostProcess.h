@@ -1,10 +1,12 @@
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <unordered_map>
+#include <vector>
 
 #include "kernel/state/history.h"
 #include "kernel/state/options.h"
@@ -22,14 +24,20 @@ struct KVORQelmHealItem {
   int index = 0;
   /// The copy of the source. A repair that deletes it clears this.
   Qe_BodyTag* body = nullptr;
-  /// What its repair has made besides; emptied when that repair fails.
+  /// What its repair has made besides, which is healed in a further pass; emptied when that repair
+  /// fails.
   Qe_BodyTags newBodies;
+  /// What its repair has split off its body, which follows the body and is not healed again;
+  /// emptied when that repair fails.
+  Qe_BodyTags pieces;
 
  private:
   friend class KVORQelmParallelPostProcess;
   struct Membership {
     ENTITY* copy;
     ZEQCOLLECTION* collection;
+    /// What the copy was made from, whose place in the collection it takes.
+    const ENTITY* source;
   };
 
   std::unique_ptr<HISTORY_STREAM> history;
@@ -80,7 +88,8 @@ class KVORQelmParallelPostProcess : public KVORThreadJob {
   void WaitForJobs(int first, int end);
   /// Fires the repair event for each item of the range and enqueues it; then waits.
   void RepairItems(int first, int end);
-  /// The bodies of the range's items, and the new bodies of those items, in item order.
+  /// The bodies of the range's items, each followed by its pieces, and the new bodies of those
+  /// items, in item order.
   Qe_BodyTags ItemBodies(int first, int end) const;
   Qe_BodyTags ItemNewBodies(int first, int end) const;
   /// Makes these the cocoon's bodies: those of items in the order of their sources, then the rest.
@@ -111,12 +120,15 @@ class KVORQelmParallelPostProcess : public KVORThreadJob {
   Qe_BodyTag* DeepCopyItemBody(Qe_BodyTag* body, KVORQelmHealItem& item) const;
   static void RecordCopiedCollections(ENTITY* copy, const KVORQelmDeepCopyWithLookup& copier,
                                       KVORQelmHealItem& item);
-  static void AddCopiesToCollections(KVORQelmHealItem& item);
+  void AddCopiesToCollections(KVORQelmHealItem& item);
+  void RankJoinedByItem(int first, int end, std::uint64_t mark) const;
 
   std::optional<modeler_state> state_;
   Callback* const callback_;
   bool dominant_ = false;
   std::unordered_map<const Qe_BodyTag*, int> resultIndex_;
+  /// The collections that copies have joined, in the order of their first joining.
+  std::vector<ZEQCOLLECTION*> joinedCollections_;
   /// During the repairs of a pass, the tracking to which each item's thread adds its trackers.
   KVORQelmLossTracking* tracking_ = nullptr;
 };

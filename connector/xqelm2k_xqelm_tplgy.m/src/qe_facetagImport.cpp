@@ -8,6 +8,7 @@
 #include "kernel/topology/walk.h"
 #include "qe_export_steps.h"
 #include "qe_facetag.h"
+#include "qe_numbering.h"
 #include "qe_surfacetag.h"
 #include "qe_value_types.h"
 #include "toolkit/base/error_manager.h"
@@ -114,7 +115,7 @@ bool Qe_FaceTag::addSurface(const KVORIdentifier& source, KVORBRepExporter* expo
       !geometry)
     return false;
   FACE& face = *getDef();
-  Qe_AttribTransfer::setID(&face, _faceIndex.AtomicIncrement());
+  numberInTurn(_faceIndex, face);
 
   KVORIdentifier sourceSurface;
   exporter->GetFaceSurface(source, sourceSurface);

@@ -1,6 +1,8 @@
 #include "kernel/attributes/collection.h"
 
+#include <atomic>
 #include <mutex>
+#include <vector>
 
 #include "kernel/state/api_block.h"
 
@@ -9,10 +11,7 @@ namespace {
 /// Guards the rolls of all collections.
 std::mutex rollMutex;
 
-std::uint64_t nextRank() {
-  static std::atomic<std::uint64_t> last = 0;
-  return ++last;
-}
+std::atomic<std::uint64_t> ranksGiven = 0;
 
 ATTRIB_ZEQCOLLECTION* membership(const ENTITY* entity, const ZEQCOLLECTION* collection) {
   for (auto* a : attribsOf<ATTRIB_ZEQCOLLECTION>(entity)) {
@@ -26,6 +25,20 @@ ATTRIB_ZEQCOLLECTION* membership(const ENTITY* entity, const ZEQCOLLECTION* coll
 void ZEQCOLLECTION::add_ent(ENTITY* entity) {
   if (is_lost()) sys_error(API_LOST_ENTITY);
   if (entity && !has_ent(entity)) new ATTRIB_ZEQCOLLECTION(entity, this);
+}
+
+void ZEQCOLLECTION::add_ent_after(ENTITY* entity, const ENTITY* member) {
+  if (is_lost()) sys_error(API_LOST_ENTITY);
+  if (!entity || has_ent(entity)) return;
+  const ATTRIB_ZEQCOLLECTION* place = membership(member, this);
+  if (!place) return add_ent(entity);
+  std::uint64_t rank = place->rank_ + 1;
+  {
+    const std::lock_guard lock(rollMutex);
+    while (rank % ATTRIB_ZEQCOLLECTION::kRankStride != 0 && roll_.byRank.contains(rank)) ++rank;
+  }
+  if (rank % ATTRIB_ZEQCOLLECTION::kRankStride == 0) return add_ent(entity);
+  new ATTRIB_ZEQCOLLECTION(entity, this, rank);
 }
 
 void ZEQCOLLECTION::remove_ent(ENTITY* entity) {
@@ -50,17 +63,41 @@ ENTITY_LIST ZEQCOLLECTION::members() const {
 
 int ZEQCOLLECTION::count() const { return members().count(); }
 
+std::uint64_t ZEQCOLLECTION::rank_mark() {
+  return (ranksGiven + 1) * ATTRIB_ZEQCOLLECTION::kRankStride;
+}
+
+void ZEQCOLLECTION::rerank_joined_since(std::uint64_t mark,
+                                        const std::function<long(const ENTITY*)>& key) {
+  std::vector<ATTRIB_ZEQCOLLECTION*> joined;
+  {
+    const std::lock_guard lock(rollMutex);
+    const auto& roll = roll_.byRank;
+    for (auto entry = roll.lower_bound(mark); entry != roll.end(); ++entry)
+      joined.push_back(entry->second);
+  }
+  std::ranges::stable_sort(joined, {},
+                           [&](const ATTRIB_ZEQCOLLECTION* a) { return key(a->owner()); });
+  for (ATTRIB_ZEQCOLLECTION* a : joined) a->rerank();
+}
+
 void ZEQCOLLECTION::lose() {
   clear();
   ENTITY::lose();
 }
 
 ATTRIB_ZEQCOLLECTION::ATTRIB_ZEQCOLLECTION(ENTITY* owner, ZEQCOLLECTION* collection)
+    : ATTRIB_ZEQCOLLECTION(owner, collection, nextRank()) {}
+
+ATTRIB_ZEQCOLLECTION::ATTRIB_ZEQCOLLECTION(ENTITY* owner, ZEQCOLLECTION* collection,
+                                           std::uint64_t rank)
     : entity_of(owner, {.split = SplitCopy, .merge = MergeKeepOne}),
       collection_(collection),
-      rank_(nextRank()) {
+      rank_(rank) {
   enrol();
 }
+
+std::uint64_t ATTRIB_ZEQCOLLECTION::nextRank() { return ++ranksGiven * kRankStride; }
 
 void ATTRIB_ZEQCOLLECTION::lose() {
   if (is_lost()) return;
@@ -93,6 +130,12 @@ void ATTRIB_ZEQCOLLECTION::enrol() {
   while (roll.try_emplace(rank_, this).first->second != this) rank_ = nextRank();
 }
 
+void ATTRIB_ZEQCOLLECTION::rerank() {
+  leave();
+  rank_ = nextRank();
+  enrol();
+}
+
 void ATTRIB_ZEQCOLLECTION::leave() {
   if (!collection_) return;
   const std::lock_guard lock(rollMutex);
@@ -109,6 +152,11 @@ std::vector<ZEQCOLLECTION*> collectionsOf(const ENTITY* entity) {
 
 outcome api_add_to_collection(ENTITY* entity, ZEQCOLLECTION* collection) {
   return apiBlock([&] { required(collection).add_ent(&required(entity)); });
+}
+
+outcome api_add_to_collection_after(ENTITY* entity, ZEQCOLLECTION* collection,
+                                    const ENTITY* member) {
+  return apiBlock([&] { required(collection).add_ent_after(&required(entity), member); });
 }
 
 outcome api_remove_from_collection(ENTITY* entity, ZEQCOLLECTION* collection) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <functional>
 #include <map>
 
 #include "kernel/attributes/attrib.h"
@@ -17,6 +19,9 @@ class ZEQCOLLECTION : public entity_of<ZEQCOLLECTION> {
 
   /// Harmless for a member or null.
   void add_ent(ENTITY* entity);
+  /// Joins `entity` right after `member`, or at the end when `member` is none; harmless for a
+  /// member or null. For an entity that takes another's place.
+  void add_ent_after(ENTITY* entity, const ENTITY* member);
   void remove_ent(ENTITY* entity);
   bool has_ent(const ENTITY* entity) const;
   void clear();
@@ -24,6 +29,13 @@ class ZEQCOLLECTION : public entity_of<ZEQCOLLECTION> {
   /// The members as they are now, in the order of their joining.
   ENTITY_LIST members() const;
   int count() const;
+
+  /// Every membership made from now on, of any collection, ranks after those that exist.
+  static std::uint64_t rank_mark();
+  /// Moves the members that joined since `mark` to the end, ordered by `key` of the member; those
+  /// of one key keep the order of their joining. For work done on several threads, so that the
+  /// order of the members does not depend on which thread came first.
+  void rerank_joined_since(std::uint64_t mark, const std::function<long(const ENTITY*)>& key);
 
   void lose() override;
 
@@ -60,7 +72,7 @@ class ATTRIB_ZEQCOLLECTION final : public entity_of<ATTRIB_ZEQCOLLECTION, ATTRIB
 
   /// For a reader: the member at `position` of the collection that it has yet to be linked to.
   explicit ATTRIB_ZEQCOLLECTION(int position) : ATTRIB_ZEQCOLLECTION(nullptr, nullptr) {
-    rank_ = position;
+    rank_ = position * kRankStride;
   }
 
   ZEQCOLLECTION* collection() const { return collection_; }
@@ -72,9 +84,19 @@ class ATTRIB_ZEQCOLLECTION final : public entity_of<ATTRIB_ZEQCOLLECTION, ATTRIB
   void fix_common() override;
 
  private:
+  friend ZEQCOLLECTION;
+
+  /// Ranks that come one after another lie this far apart, so that as many less one can join
+  /// right after a member; beyond that they join at the end.
+  static constexpr std::uint64_t kRankStride = 1 << 16;
+
+  ATTRIB_ZEQCOLLECTION(ENTITY* owner, ZEQCOLLECTION* collection, std::uint64_t rank);
+  static std::uint64_t nextRank();
   void roll_notify() override;
   void enrol();
   void leave();
+  /// Joins again, last.
+  void rerank();
 
   ZEQCOLLECTION* collection_;
   std::uint64_t rank_;
@@ -87,6 +109,8 @@ inline bool is_ZEQGROUP(const ENTITY* entity) { return isa<ZEQGROUP>(entity); }
 std::vector<ZEQCOLLECTION*> collectionsOf(const ENTITY* entity);
 
 outcome api_add_to_collection(ENTITY* entity, ZEQCOLLECTION* collection);
+outcome api_add_to_collection_after(ENTITY* entity, ZEQCOLLECTION* collection,
+                                    const ENTITY* member);
 outcome api_remove_from_collection(ENTITY* entity, ZEQCOLLECTION* collection);
 /// These add to `found`. Collections include groups.
 outcome api_return_collections(const ENTITY* entity, ENTITY_LIST& found);

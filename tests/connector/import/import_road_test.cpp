@@ -1,9 +1,12 @@
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <mutex>
 #include <set>
@@ -13,8 +16,10 @@
 #include "kernel/attributes/collection.h"
 #include "kernel/attributes/named.h"
 #include "kernel/geometry/entities.h"
+#include "kernel/queries/measure.h"
 #include "kernel/state/messages.h"
 #include "kernel/topology/walk.h"
+#include "qe_facetag.h"
 #include "support/connector/importing.h"
 #include "support/kernel/checks.h"
 #include "toolkit/base/error_manager.h"
@@ -30,10 +35,12 @@
 namespace {
 
 using testing::AllOf;
+using testing::Contains;
 using testing::ElementsAre;
 using testing::EndsWith;
 using testing::HasSubstr;
 using testing::IsEmpty;
+using testing::Not;
 using testing::SizeIs;
 using testing::StartsWith;
 using Kind = KVOREvent::Kind;
@@ -470,8 +477,10 @@ struct Faulty : model::BRepSource {
     kCount
   };
   static inline Fault fault;
+  static inline bool threadSafe = true;
 
   using BRepSource::BRepSource;
+  bool IsThreadSafe() const override { return threadSafe; }
 
   bool hits(Fault wanted, const Id& id) {
     if (fault != wanted || !id.IsValid()) return false;
@@ -518,6 +527,17 @@ struct Faulty : model::BRepSource {
   }
 };
 
+/// Whether a fault leaves the second body without an entity that it needs, and so fails it.
+bool failsTheBody(Faulty::Fault fault) {
+  return fault == Faulty::NoSurface || fault == Faulty::NoCurve || fault >= Faulty::KernelError;
+}
+
+/// The warning that says why the second body of `Faulty` is not delivered.
+std::string removalWarning(Faulty::Fault fault) {
+  if (fault == Faulty::NoSurface) return "BODY has no face left, removing it.";
+  return "of the body could not be made from its source, removing the body.";
+}
+
 TEST(Import, ABadSourceHarmsOnlyTheBodyConcerned) {
   for (const bool healing : {false, true}) {
     for (int fault = 0; fault < Faulty::kCount; ++fault) {
@@ -527,13 +547,17 @@ TEST(Import, ABadSourceHarmsOnlyTheBodyConcerned) {
       ImportRun run({{"Healing", healing}});
       ASSERT_EQ(run.from(source), KVOR_RESULT_SUCCESS);
 
-      ASSERT_THAT(run.bodies(), SizeIs(fault >= Faulty::KernelError ? 2 : 3));
+      // A body that lacks a face or an edge is not delivered, and a warning says so.
+      const bool fails = failsTheBody(Faulty::fault);
+      ASSERT_THAT(run.bodies(), SizeIs(fails ? 2 : 3));
       EXPECT_TRUE(checksClean(run.bodies().front()));
       EXPECT_TRUE(checksClean(run.bodies().back()));
-      if (fault == Faulty::NoSurface) {
-        EXPECT_THAT(facesOf(run.bodies()[1]), IsEmpty());
+      if (fails) {
+        EXPECT_THAT(run.fired(Kind::Warning), Contains(HasSubstr(removalWarning(Faulty::fault))));
+      }
+      if (Faulty::fault == Faulty::NoSurface) {
         EXPECT_THAT(run.fired(Kind::Warning),
-                    testing::Contains("FACE with NULL geometry found, removing it from body."));
+                    Contains("FACE with NULL geometry found, removing it from body."));
       }
     }
   }
@@ -903,20 +927,117 @@ TEST(ParallelImport, FacesAndEdgesOnThePoolMakeAndNameLayersAsWhenMadeInTurn) {
   });
 }
 
+/// The faces' numbers, counted from the body's first, and their layers.
+struct FaceMarks {
+  std::vector<int> numbers;
+  std::vector<std::pair<int, std::optional<KVORString>>> layers;
+  bool operator==(const FaceMarks&) const = default;
+};
+
+FaceMarks faceMarksOf(ImportRun& run) {
+  FaceMarks marks;
+  for (const FACE* face : facesOf(run.bodies().at(0)))
+    marks.numbers.push_back(Qe_AttribTransfer::getID(face));
+  const int first = marks.numbers.empty() ? 0 : *std::ranges::min_element(marks.numbers);
+  for (int& number : marks.numbers) number -= first;
+  for (const ENTITY* root : *run.document.GetNativeEntityList()) {
+    if (Qe_AttribTransfer::isLayer(root))
+      marks.layers.emplace_back(Qe_AttribTransfer::getID(root), Qe_AttribTransfer::getLabel(root));
+  }
+  return marks;
+}
+
+TEST(ParallelImport, FacesOnThePoolAreNumberedAndLayeredAsWhenMadeInTurn) {
+  withSwitchSet("NQV_ENABLE_PARALLEL_FACE_CREATION", [] {
+    // The faces take the body's layer, which has a name; the first face is made last.
+    FeaturedSourceWith<FirstMadeLast> source(testModel("solids/drilled-block"));
+    source.about(source.body(0)) = {.layerName = "B", .layer = 5};
+    const auto marks = [&](bool onThePool) {
+      FirstMadeLast::threadSafe = onThePool;
+      FirstMadeLast::faces.inPass = static_cast<int>(source.topology().faces().size());
+      FirstMadeLast::edges.inPass = 0;
+      FirstMadeLast::faces.observe();
+      ImportRun run({{"TranslateAttributes", true}, {"TranslateLayersAndFilters", true}});
+      run.from(source);
+      FirstMadeLast::faces.forget();
+      return faceMarksOf(run);
+    };
+    const FaceMarks inTurn = marks(false);
+    ASSERT_THAT(inTurn.numbers, SizeIs(source.topology().faces().size()));
+    EXPECT_THAT(inTurn.layers, ElementsAre(std::pair(5, std::optional<KVORString>("B"))));
+    for (int repeat = 0; repeat < 3; ++repeat) EXPECT_EQ(marks(true), inTurn);
+  });
+}
+
+TEST(ParallelImport, OneThreadOrEightSaveTheSameBytesWithLayersAndCollections) {
+  withSwitchSet("NQV_ENABLE_PARALLEL_CREATION", [] {
+    // Its first two bodies have several lumps, which Y4 heals into bodies of their own: on the
+    // pool, two workers split bodies of one layer and one material at once.
+    FeaturedSource source(testModel("solids/lumps-apart"));
+    for (int body = 0; body < 2; ++body)
+      source.about(source.body(body)) = {.layerName = "B", .material = "Steel", .layer = 5};
+    for (int i = 0; i < static_cast<int>(source.topology().faces().size()); i += 5)
+      source.about(source.face(i)) = {.layerName = "F", .layer = 9};
+    source.groups.push_back({{source.body(1), source.body(0)}});
+
+    const auto saved = [&](int threads) {
+      KVORSingletonThreadPool::SetThreadCount(threads);
+      Qe_FaceTag::_faceIndex.Set(0);
+      ImportRun run({{"TranslateAttributes", true},
+                     {"TranslateLayersAndFilters", true},
+                     {"Healing", true},
+                     {"HealBodyPostProcessY4", true}});
+      EXPECT_EQ(run.from(source), KVOR_RESULT_SUCCESS);
+      EXPECT_THAT(run.bodies(), SizeIs(6));
+      const auto path = std::filesystem::temp_directory_path() /
+                        ("same-bytes-" + std::to_string(threads) + ".qelm");
+      EXPECT_TRUE(run.document.Save(path).ok());
+      std::ifstream file(path, std::ios::binary);
+      return std::string(std::istreambuf_iterator<char>(file), {});
+    };
+    const std::string inTurn = saved(0);
+    EXPECT_THAT(inTurn, HasSubstr("\"B\""));
+    for (int repeat = 0; repeat < 3; ++repeat) EXPECT_EQ(saved(8), inTurn);
+    KVORSingletonThreadPool::SetThreadCount(4);
+  });
+}
+
+/// The bodies' areas, by which two imports are compared.
+std::vector<double> areasOf(const std::vector<BODY*>& bodies) {
+  std::vector<double> areas;
+  for (const BODY* body : bodies) {
+    double area = 0;
+    EXPECT_TRUE(api_ent_area(body, 1e-9, area).ok());
+    areas.push_back(area);
+  }
+  return areas;
+}
+
 TEST(ParallelImport, AFaultInAnEdgeOnThePoolHarmsOnlyItsBody) {
+  setenv("NQV_ENABLE_PARALLEL_FACE_CREATION", "1", 1);
   withSwitchSet("NQV_ENABLE_PARALLEL_EDGE_CREATION", [] {
-    for (const auto fault : {Faulty::NoCurve, Faulty::KernelError, Faulty::OtherException}) {
+    for (const auto fault :
+         {Faulty::NoSurface, Faulty::NoCurve, Faulty::KernelError, Faulty::OtherException}) {
       SCOPED_TRACE(testing::Message() << "fault " << fault);
       Faulty::fault = fault;
-      SourceWith<Faulty> source(repeated(testModel("solids/box"), 3));
-      ImportRun run;
-      ASSERT_EQ(run.from(source), KVOR_RESULT_SUCCESS);
-      // On the pool the failed edge alone is lost; the rest of its body is kept.
-      ASSERT_THAT(run.bodies(), SizeIs(3));
-      EXPECT_TRUE(checksClean(run.bodies().front()));
-      EXPECT_TRUE(checksClean(run.bodies().back()));
+      // The middle body goes, with a word, as it does when its items are made in turn.
+      const auto imported = [](bool onThePool) {
+        SCOPED_TRACE(onThePool ? "on the pool" : "in turn");
+        Faulty::threadSafe = onThePool;
+        SourceWith<Faulty> source(repeated(testModel("solids/box"), 3));
+        ImportRun run;
+        EXPECT_EQ(run.from(source), KVOR_RESULT_SUCCESS);
+        EXPECT_THAT(run.bodies(), SizeIs(2));
+        for (BODY* body : run.bodies()) EXPECT_TRUE(checksClean(body));
+        EXPECT_THAT(run.fired(Kind::Warning), Contains(HasSubstr(removalWarning(Faulty::fault))));
+        return std::pair(areasOf(run.bodies()), run.fired(Kind::Warning));
+      };
+      EXPECT_EQ(imported(true), imported(false));
+      Faulty::threadSafe = true;
     }
+    EXPECT_THAT(threadsMaking("Face", repeated(testModel("solids/box"), 3)), Not(Contains(0)));
   });
+  unsetenv("NQV_ENABLE_PARALLEL_FACE_CREATION");
 }
 
 TEST(ParallelImport, Edges) {

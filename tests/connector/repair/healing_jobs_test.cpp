@@ -192,12 +192,34 @@ TEST_P(HealingJobs, ProEAndY4GiveEachLumpABody) {
   const auto model = [] { return Bodies{joined({cube(0), cube(20), cube(40)}), cube(60)}; };
   EXPECT_THAT(lowXs(heal(Options::HealBodyPostProcessProE, model())), ElementsAre(0, 20, 40, 60));
   EXPECT_THAT(events_, ElementsAre(1, 2, 3, 4));
-  EXPECT_EQ(lowXs(heal(Options::HealBodyPostProcessY4, model())),
-            (parallel() ? std::vector{0, 60, 20, 40} : std::vector{0, 20, 40, 60}));
-  EXPECT_EQ(events_, (parallel() ? std::vector{1, 2, 3} : std::vector{3, 4}));
+  // On either path the pieces follow their body.
+  EXPECT_THAT(lowXs(heal(Options::HealBodyPostProcessY4, model())), ElementsAre(0, 20, 40, 60));
+  EXPECT_EQ(events_, (parallel() ? std::vector{1, 2} : std::vector{3, 4}));
   EXPECT_EQ(
       heal(Options::HealBodyPostProcessProE, {build::hollowBox({0, 0, 0}, {9, 9, 9}, 1)}).size(),
       1u);
+}
+
+TEST_P(HealingJobs, PiecesSplitOffMembersJoinTheirCollectionInTheOrderOfTheirBodies) {
+  // Each body splits into pieces that join the collection of the body; the first has the more,
+  // so that on the pool its pieces come in last. The bodies join the collection in either order.
+  for (const bool reversed : {false, true}) {
+    for (int repeat = 0; repeat < 3; ++repeat) {
+      const Bodies bodies{joined({cube(0), cube(20), cube(40), cube(60)}),
+                          joined({cube(100), cube(120)})};
+      auto* collection = new ZEQCOLLECTION();
+      for (BODY* body : bodies) collection->add_ent(body);
+      if (reversed) {
+        collection->remove_ent(bodies[0]);
+        collection->add_ent(bodies[0]);
+      }
+      heal(Options::HealBodyPostProcessY4, bodies);
+      EXPECT_EQ(
+          lowXs(collection->members().to_vector<BODY>()),
+          (reversed ? std::vector{100, 0, 20, 40, 60, 120} : std::vector{0, 100, 20, 40, 60, 120}));
+      collection->lose();
+    }
+  }
 }
 
 TEST_P(HealingJobs, PiecesThatTouchAreSeparated) {

@@ -5,6 +5,7 @@
 #include "kernel/geometry/entities.h"
 #include "kernel/topology/edge.h"
 #include "qe_fixpcurve.h"
+#include "qe_numbering.h"
 #include "toolkit/base/error_manager.h"
 #include "toolkit/base/mutex.h"
 #include "toolkit/brep/brep_exporter.h"
@@ -143,8 +144,11 @@ bool KVORQelmCurveImporter::IsLeftToIntersection() const {
 }
 
 void KVORQelmCurveImporter::NumberIntersectionEdge() const {
-  const int number = intersectionEdgeCount.AtomicIncrement();
-  if (owner_) Qe_AttribTransfer::setID(owner_, number);
+  if (owner_) {
+    numberInTurn(intersectionEdgeCount, *owner_);
+  } else {
+    intersectionEdgeCount.AtomicIncrement();
+  }
 }
 
 void KVORQelmCurveImporter::ImportLine() {

@@ -215,6 +215,11 @@ void KVORQelmBRepImporter::TransferMaterial(ENTITY* entity, const KVORIdentifier
   }
 }
 
+void KVORQelmBRepImporter::RankMaterialMembers(std::uint64_t mark, const SourceRank& rankOf) {
+  for (const auto& [name, collection] : materials_.snapshot())
+    collection->rerank_joined_since(mark, rankOf);
+}
+
 ZEQCOLLECTION* KVORQelmBRepImporter::GetMaterialCollection(const KVORString& name) const {
   return materials_.get(name);
 }

@@ -4,6 +4,7 @@
 
 #include "KVORQelmBRepImporter.h"
 #include "KVORQelmPoolPass.h"
+#include "kernel/attributes/collection.h"
 #include "kernel/state/api_block.h"
 #include "toolkit/base/error_manager.h"
 #include "toolkit/brep/brep_exporter_utils.h"
@@ -89,10 +90,12 @@ class KVORQelmBodyCreationJob {
     const KVORQelmPoolPass pass{.itemCount = bodyCount_, .runItem = runItem, .afterWait = [this] {
                                   source_.FinalizeParallelReleaseGeometry();
                                 }};
+    const std::uint64_t joinedBefore = ZEQCOLLECTION::rank_mark();
     const KVORResult result = pass.Run();
     importer_.MergeWorkerCocoons();
     PutInSourceOrder(importer_.GetThreadCocoon(), made);
     importer_.FlushLayerGroups(importer_.RankByThreadBody());
+    importer_.RankMaterialMembers(joinedBefore, importer_.RankByThreadBody());
     return result;
   }
 

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "kernel/state/api_block.h"
+#include "qe_numbering.h"
 #include "toolkit/base/environment.h"
 #include "toolkit/base/exceptions.h"
 #include "toolkit/base/scope_exit.h"
@@ -26,6 +27,7 @@ struct KVORQelmCreationItem {
   int index = 0;
   std::unique_ptr<HISTORY_STREAM> history = api_create_history();
   KVORResult result = KVOR_RESULT_NOT_RUN;
+  Qe_DeferredNumbers numbers;
 };
 
 class ItemJob : public KVORThreadJob {
@@ -35,6 +37,7 @@ class ItemJob : public KVORThreadJob {
   void Run(void* data) override {
     auto& item = *static_cast<KVORQelmCreationItem*>(data);
     const KVORQelmHistoryGuard guard(*item.history, state_);
+    const Qe_DeferNumbersScope deferNumbers(item.numbers);
     item.result = KVOR_RESULT_FAILURE;
     kvorRunDroppingExceptions([&] { item.result = pass_.runItem(item.index); });
   }
@@ -59,10 +62,11 @@ KVORResult KVORQelmPoolPass::Run() const {
     for (KVORQelmCreationItem& item : items) {
       merge_child_state(*item.history);
       api_delete_history(item.history);
+      item.numbers.settle();
     }
   });
   for (int index = 0; index < itemCount; ++index) {
-    items.push_back({.index = index});
+    items.push_back({.index = index, .numbers = {}});
   }
 
   runOnPool(*this, items);

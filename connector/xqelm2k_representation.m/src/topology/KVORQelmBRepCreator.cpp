@@ -23,6 +23,9 @@ using Source = KVORBRepExporterUtils;
 constexpr const char* kSheetFaceWithoutGeometry =
     "FACE with NULL geometry found. removing it from body it.";
 
+/// Fails the build, so that its block undoes the body: a body is delivered whole or not at all.
+[[noreturn]] void failBody(const char* why) { sys_error(API_FAILED, why); }
+
 }  // namespace
 
 KVORQelmBRepCreator::KVORQelmBRepCreator(KVORBRepExporter& exporter, Gk_ImportContext& context,
@@ -188,15 +191,18 @@ void KVORQelmBRepCreator::CreateTopology(const KVORIdentifiers& faces) {
 void KVORQelmBRepCreator::CreateGeometry(const KVORIdentifier& body) {
   const int layer = transfer_.LayerOf(body);
 
-  KVORQelmFaceCreationJob(*this, faces_, layer, transfer_.LayerNameOf(body)).Run();
+  KVORResult made =
+      KVORQelmFaceCreationJob(*this, faces_, layer, transfer_.LayerNameOf(body)).Run();
   if (Qe_OptionDoc::UseDefaultGeomImporter.IsOn() && geometry_) CreatePCurves();
   Qe_OptionDoc::ImportSurfacePhase.setOver();
 
   FinishLoops();
 
-  KVORQelmEdgeCreationJob(*this, edges_, layer).Run();
+  made &= KVORQelmEdgeCreationJob(*this, edges_, layer).Run();
   for (const KVORQelmFacePair& face : faces_) face.Reverse();
   Qe_OptionDoc::ImportCurvePhase.setOver();
+  // The jobs have said which of their items failed.
+  if (made.IsFailure()) failBody("an item of the body could not be made");
 }
 
 void KVORQelmBRepCreator::CreatePCurves() {
@@ -305,5 +311,8 @@ void KVORQelmBRepCreator::MinimizeVertexReferals() {
 void KVORQelmBRepCreator::RemoveFacesWithoutGeometry(const char* warning) {
   for (Qe_BodyTag* body : GetCocoon()->extractSolids()) {
     RemoveFacesWithNoGeometry(entityOf(body), warning);
+    if (!facesOf(entityOf(body)).empty()) continue;
+    KVORWarningEvent::Fire("BODY has no face left, removing it.");
+    failBody("no face of the body could be made");
   }
 }

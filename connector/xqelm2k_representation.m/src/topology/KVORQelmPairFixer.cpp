@@ -1,8 +1,12 @@
 #include "KVORQelmPairFixer.h"
 
+#include <optional>
+
 #include "KVORQelmPoolPass.h"
 #include "kernel/state/api_block.h"
 #include "kernel/state/options.h"
+#include "kernel/topology/edge.h"
+#include "toolkit/base/exceptions.h"
 #include "toolkit/events/events.h"
 #include "toolkit/qelm/entity_utils.h"
 #include "toolkit/qelm/option_doc.h"
@@ -29,6 +33,7 @@ KVORQelmFaceCreationJob::KVORQelmFaceCreationJob(KVORQelmBRepCreator& creator,
                                                  KVORString layerName)
     : KVORQelmFactoryCreationJob(creator, faces,
                                  {.name = "Face",
+                                  .entity = "FACE",
                                   .type = KVORBRepExporter::KVORBRepTypeFace,
                                   .weight = 0.8,
                                   .identityBit = KVORQelmIdentityBit::FacesAndWireEdges,
@@ -41,6 +46,7 @@ KVORQelmEdgeCreationJob::KVORQelmEdgeCreationJob(KVORQelmBRepCreator& creator,
                                                  const KVORQelmEdgePairFactory& edges, int layer)
     : KVORQelmFactoryCreationJob(creator, edges,
                                  {.name = "Edge",
+                                  .entity = "EDGE",
                                   .type = KVORBRepExporter::KVORBRepTypeEdge,
                                   .weight = 0.2,
                                   .identityBit = KVORQelmIdentityBit::Edges,
@@ -48,6 +54,15 @@ KVORQelmEdgeCreationJob::KVORQelmEdgeCreationJob(KVORQelmBRepCreator& creator,
                                   .phase = Qe_OptionDoc::ImportCurvePhase,
                                   .parallelSwitch = parallelEdgesSwitchedOn},
                                  layer, {}) {}
+
+bool KVORQelmEdgeCreationJob::IsMadeAt(int index) const {
+  const EDGE* edge = static_cast<const EDGE*>(EntityAt(index));
+  if (!edge || edge->geometry()) return true;
+  KVORIdentifier curve;
+  const bool sourceHasNone =
+      GetExporter().GetEdgeCurve(SourceAt(index), curve).IsSuccess() && !curve.IsValid();
+  return sourceHasNone && edge->start() && edge->start() == edge->end();
+}
 
 KVORQelmPairCreationJob::KVORQelmPairCreationJob(KVORQelmBRepCreator& creator, Kind kind, int layer,
                                                  KVORString layerName)
@@ -60,7 +75,7 @@ KVORQelmPairCreationJob::KVORQelmPairCreationJob(KVORQelmBRepCreator& creator, K
 KVORResult KVORQelmPairCreationJob::Run() {
   kind_.phase.setMax(Count());
   const KVORStageScope stage(kind_.name, Count(), kind_.weight, true);
-  return ShouldRunInParallel() ? RunInParallel() : RunSequentially();
+  return WarnOfFailures(ShouldRunInParallel() ? RunInParallel() : RunSequentially());
 }
 
 bool KVORQelmPairCreationJob::ShouldRunInParallel() const {
@@ -68,17 +83,18 @@ bool KVORQelmPairCreationJob::ShouldRunInParallel() const {
          Count() > kMostItemsRunSerially;
 }
 
-KVORResult KVORQelmPairCreationJob::RunSequentially() const {
+std::vector<bool> KVORQelmPairCreationJob::RunSequentially() const {
+  std::vector<bool> made(Count());
   for (int index = 0; index < Count(); ++index) {
-    ENTITY* entity = Create(index, layerName_);
-    creator_.GetTransfer().Announce(entity, SourceAt(index), kind_.type);
+    made[index] = RunItem(index, false);
     creator_.GetExporter().ReleaseGeometryOfTopology(SourceAt(index), kind_.releaseKind);
-    ReportProgress(index + 1);
   }
-  return KVOR_RESULT_SUCCESS;
+  return made;
 }
 
-KVORResult KVORQelmPairCreationJob::RunInParallel() const {
+std::vector<bool> KVORQelmPairCreationJob::RunInParallel() const {
+  // One byte an item, so that the workers never share a word.
+  std::vector<char> made(Count(), false);
   const auto releaseSourceGeometry = [this] {
     KVORBRepExporter& source = creator_.GetExporter();
     source.FinalizeParallelReleaseGeometry();
@@ -87,11 +103,15 @@ KVORResult KVORQelmPairCreationJob::RunInParallel() const {
     }
   };
   const KVORQelmPoolPass pass{.itemCount = Count(),
-                              .runItem = [this](int index) { return RunItem(index); },
+                              .runItem =
+                                  [&](int index) {
+                                    made[index] = RunItem(index, true);
+                                    return KVOR_RESULT_SUCCESS;
+                                  },
                               .afterWait = releaseSourceGeometry};
-  const KVORResult result = pass.Run();
+  pass.Run();
   creator_.GetImporter().FlushLayerGroups(RankByPair());
-  return result;
+  return {made.begin(), made.end()};
 }
 
 KVORQelmBRepImporter::SourceRank KVORQelmPairCreationJob::RankByPair() const {
@@ -100,30 +120,54 @@ KVORQelmBRepImporter::SourceRank KVORQelmPairCreationJob::RankByPair() const {
   return [ranks = std::move(ranks)](const ENTITY* entity) { return rankIn(ranks, entity); };
 }
 
-KVORResult KVORQelmPairCreationJob::RunItem(int index) const {
-  const pushed_option noDefinitionSearch("agnodefindcons", 1);
-  const outcome created = errorTrap([&] {
-    const ENTITY* entity = Create(index, {});
-    KVORQelmEntityEventUtil::FireEndTranslateEntityEvent(SourceAt(index), &creator_.GetImporter(),
-                                                         entity, kind_.type, "ENTITY");
+bool KVORQelmPairCreationJob::RunItem(int index, bool onPool) const {
+  const auto announce = [&](ENTITY* entity) {
+    if (onPool) {
+      KVORQelmEntityEventUtil::FireEndTranslateEntityEvent(SourceAt(index), &creator_.GetImporter(),
+                                                           entity, kind_.type, "ENTITY");
+    } else {
+      creator_.GetTransfer().Announce(entity, SourceAt(index), kind_.type);
+    }
+  };
+  bool made = false;
+  kvorRunDroppingExceptions([&] {
+    std::optional<pushed_option> noDefinitionSearch;
+    if (onPool) noDefinitionSearch.emplace("agnodefindcons", 1);
+    errorTrap([&] {
+      announce(Create(index));
+      made = IsMadeAt(index);
+    });
   });
-  ReportProgress(index);
-  return kvorResultOf(created.ok());
+  ReportFinished();
+  return made;
 }
 
-ENTITY* KVORQelmPairCreationJob::Create(int index, const KVORString& layerName) const {
+ENTITY* KVORQelmPairCreationJob::Create(int index) const {
   const KVORIdentifier& source = SourceAt(index);
   ENTITY* entity = BuildGeometryAt(index);
 
   const KVORQelmEntityTransfer& transfer = creator_.GetTransfer();
   transfer.Attributes(entity, source);
   transfer.Identity(entity, source, kind_.identityBit);
-  transfer.Layer(entity, source, layer_, layerName);
+  transfer.Layer(entity, source, layer_, layerName_);
   observer_.setEntityCallback(source.GetNativeEntity(), entity);
   return entity;
 }
 
-void KVORQelmPairCreationJob::ReportProgress(int done) const {
-  kind_.phase.setDone(done);
-  KVORStartTranslateEntityEvent::Fire(kind_.name, kKVORRepTypeBRep, done);
+void KVORQelmPairCreationJob::ReportFinished() const {
+  const int finished = ++finished_;
+  kind_.phase.setDone(finished);
+  KVORStartTranslateEntityEvent::Fire(kind_.name, kKVORRepTypeBRep, finished);
+}
+
+KVORResult KVORQelmPairCreationJob::WarnOfFailures(const std::vector<bool>& made) const {
+  KVORResult result;
+  for (int index = 0; index < Count(); ++index) {
+    if (made[index]) continue;
+    KVORWarningEvent::Fire(
+        "%s %d of the body could not be made from its source, removing the body.", kind_.entity,
+        index);
+    result &= KVOR_RESULT_FAILURE;
+  }
+  return result;
 }

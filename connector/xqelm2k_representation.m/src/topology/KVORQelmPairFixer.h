@@ -1,6 +1,8 @@
 #pragma once
 
+#include <atomic>
 #include <string_view>
+#include <vector>
 
 #include "KVORQelmBRepCreator.h"
 #include "kernel/topology/walk.h"
@@ -11,13 +13,15 @@ class KVORQelmPairCreationJob {
  public:
   virtual ~KVORQelmPairCreationJob() = default;
 
-  /// Runs the job as a conversion stage. On the pool a kernel error fails its own item alone.
+  /// Runs the job as a conversion stage. A kernel error or another exception fails its own item
+  /// alone, on either road; each failed item is warned of, in item order, and fails the job.
   KVORResult Run();
 
  protected:
   /// How faces and edges differ.
   struct Kind {
     std::string_view name;  ///< Of the stage, the observer and the progress events.
+    const char* entity;     ///< The kernel's name of what an item makes, for warnings.
     std::string_view type;
     double weight;
     KVORQelmIdentityBit identityBit;
@@ -33,22 +37,29 @@ class KVORQelmPairCreationJob {
   /// Returns the entity.
   virtual ENTITY* BuildGeometryAt(int index) const = 0;
   virtual ENTITY* EntityAt(int index) const = 0;
+  /// Whether the item's entity came out fit to be part of its body.
+  virtual bool IsMadeAt(int index) const = 0;
+  KVORBRepExporter& GetExporter() const { return creator_.GetExporter(); }
 
  private:
   bool ShouldRunInParallel() const;
-  KVORResult RunSequentially() const;
-  KVORResult RunInParallel() const;
-  KVORResult RunItem(int index) const;
+  /// Each gives whether every item was made.
+  std::vector<bool> RunSequentially() const;
+  std::vector<bool> RunInParallel() const;
+  /// Makes one item on the calling thread; false when it failed.
+  bool RunItem(int index, bool onPool) const;
   /// Ranks an entity by the place of its pair, as were the pairs made in turn.
   KVORQelmBRepImporter::SourceRank RankByPair() const;
-  ENTITY* Create(int index, const KVORString& layerName) const;
-  void ReportProgress(int done) const;
+  ENTITY* Create(int index) const;
+  void ReportFinished() const;
+  KVORResult WarnOfFailures(const std::vector<bool>& made) const;
 
   KVORQelmBRepCreator& creator_;
   Kind kind_;
   int layer_;
   KVORString layerName_;
   Gk_ObsWraper observer_;
+  mutable std::atomic<int> finished_ = 0;
 };
 
 /// The job over the pairs of one factory.
@@ -59,14 +70,15 @@ class KVORQelmFactoryCreationJob : public KVORQelmPairCreationJob {
                              Kind kind, int layer, KVORString layerName)
       : KVORQelmPairCreationJob(creator, kind, layer, std::move(layerName)), pairs_(pairs) {}
 
+  ENTITY* EntityAt(int index) const override { return pairs_[index].GetEntity(); }
+  const KVORIdentifier& SourceAt(int index) const override { return pairs_[index].GetIdentifier(); }
+
  private:
   int Count() const override { return pairs_.count(); }
-  const KVORIdentifier& SourceAt(int index) const override { return pairs_[index].GetIdentifier(); }
   ENTITY* BuildGeometryAt(int index) const override {
     pairs_[index].BuildGeometry();
     return EntityAt(index);
   }
-  ENTITY* EntityAt(int index) const override { return pairs_[index].GetEntity(); }
 
   const KVORQelmPairFactory<Pair>& pairs_;
 };
@@ -76,10 +88,19 @@ class KVORQelmFaceCreationJob : public KVORQelmFactoryCreationJob<KVORQelmFacePa
  public:
   KVORQelmFaceCreationJob(KVORQelmBRepCreator& creator, const KVORQelmFacePairFactory& faces,
                           int layer, KVORString layerName);
+
+ private:
+  /// A face whose surface cannot be made is not a failure here: the builder removes it.
+  bool IsMadeAt(int) const override { return true; }
 };
 
 class KVORQelmEdgeCreationJob : public KVORQelmFactoryCreationJob<KVORQelmEdgePair> {
  public:
   KVORQelmEdgeCreationJob(KVORQelmBRepCreator& creator, const KVORQelmEdgePairFactory& edges,
                           int layer);
+
+ private:
+  /// An edge needs a curve unless it is degenerate: one vertex at both ends, and no curve in the
+  /// source either.
+  bool IsMadeAt(int index) const override;
 };

@@ -138,9 +138,10 @@ class KVORQelmParallelPostProcessY4 final : public MultiPassJob {
     }
   }
 
+  /// As on the serial path, the pieces split off by lumps follow their body and are not healed.
   void RepairItem(KVORQelmHealItem& item) override {
     Utils::postProcessRepairY4(item.body, item.newBodies);
-    item.newBodies.appendAll(splitOffLumps(item.body));
+    item.pieces = splitOffLumps(item.body);
   }
 
   void AfterRepair() override {

@@ -10,6 +10,7 @@
 #include "kernel/attributes/collection.h"
 #include "kernel/state/api_block.h"
 #include "kernel/topology/body.h"
+#include "kernel/topology/walk.h"
 #include "qe_bodytag.h"
 #include "toolkit/base/environment.h"
 #include "toolkit/base/scope_exit.h"
@@ -103,12 +104,36 @@ Qe_BodyTags KVORQelmParallelPostProcess::RunPass(int first, int end) {
   tracking_ = &tracking;
   const KVORScopeExit untrack([&] { tracking_ = nullptr; });
   Qe_BodyTags newBodies;
+  const std::uint64_t repairsBegin = ZEQCOLLECTION::rank_mark();
   RunItems(first, end, [&] { RepairRangeParallel(first, end, newBodies); });
+  RankJoinedByItem(first, end, repairsBegin);
   return newBodies;
 }
 
+/// What joined a collection during the repairs, such as a piece split off a member, joined on a
+/// worker; it ranks by item, as it would have were the bodies repaired in turn.
+void KVORQelmParallelPostProcess::RankJoinedByItem(int first, int end, std::uint64_t mark) const {
+  std::unordered_map<const ENTITY*, long> itemOf;
+  for (int i = first; i < end; ++i) {
+    const auto belongs = [&](const Qe_BodyTag* body) {
+      if (body) itemOf.emplace(entityOf(body), i);
+    };
+    belongs(items_[i].body);
+    for (const Qe_BodyTag* body : items_[i].newBodies) belongs(body);
+    for (const Qe_BodyTag* body : items_[i].pieces) belongs(body);
+  }
+  const auto itemKey = [&](const ENTITY* member) {
+    const auto found = itemOf.find(topOwnerOf(member));
+    return found == itemOf.end() ? long{end} : found->second;
+  };
+  for (ZEQCOLLECTION* collection : joinedCollections_) {
+    if (!collection->is_lost()) collection->rerank_joined_since(mark, itemKey);
+  }
+}
+
 /// The copies join their sources' collections before the repair, so that whatever replaces them, or
-/// is split off them, is a member too.
+/// is split off them, is a member too. Each takes its source's place, which is its own once the
+/// source is released.
 void KVORQelmParallelPostProcess::CopyItems(int first, int end) {
   RunItems(first, end, [&] {
     for (int i = first; i < end; ++i) EnqueueItem(i);
@@ -160,10 +185,14 @@ void KVORQelmParallelPostProcess::ExecuteJob(KVORQelmHealItem& item) {
     return;
   }
   if (!item.body) return;
+  bool repaired = false;
   RepairOrKeep(item.body, item.newBodies, [&] {
     if (tracking_) tracking_->AttachTrackersBelow(*entityOf(item.body));
     RepairItem(item);
+    repaired = true;
   });
+  // A failed repair has undone its pieces, as it has its new bodies.
+  if (!repaired) item.pieces.clear();
 }
 
 void KVORQelmParallelPostProcess::RepairOrKeep(Qe_BodyTag*& body, Qe_BodyTags& newBodies,
@@ -201,13 +230,16 @@ void KVORQelmParallelPostProcess::RecordCopiedCollections(ENTITY* copy,
                                                           const KVORQelmDeepCopyWithLookup& copier,
                                                           KVORQelmHealItem& item) {
   for (ZEQCOLLECTION* copied : collectionsOf(copy)) {
-    item.collectionAdds.push_back({copy, as<ZEQCOLLECTION>(copier.GetOriginal(copied))});
+    item.collectionAdds.push_back(
+        {copy, as<ZEQCOLLECTION>(copier.GetOriginal(copied)), copier.GetOriginal(copy)});
   }
 }
 
 void KVORQelmParallelPostProcess::AddCopiesToCollections(KVORQelmHealItem& item) {
-  for (const auto& [copy, collection] : std::exchange(item.collectionAdds, {})) {
-    if (!copy->is_lost()) api_add_to_collection(copy, collection);
+  for (const auto& [copy, collection, source] : std::exchange(item.collectionAdds, {})) {
+    if (!copy->is_lost()) api_add_to_collection_after(copy, collection, source);
+    if (std::ranges::find(joinedCollections_, collection) == joinedCollections_.end())
+      joinedCollections_.push_back(collection);
   }
 }
 
@@ -242,7 +274,10 @@ void KVORQelmParallelPostProcess::EnqueueItem(int index) {
 
 void KVORQelmParallelPostProcess::WaitForJobs(int first, int end) {
   KVORSingletonThreadPool::WaitForAllCurrentJobs();
-  for (int i = first; i < end; ++i) resultIndex_[items_[i].body] = i;
+  for (int i = first; i < end; ++i) {
+    resultIndex_[items_[i].body] = i;
+    for (const Qe_BodyTag* piece : items_[i].pieces) resultIndex_[piece] = i;
+  }
 }
 
 void KVORQelmParallelPostProcess::RepairItems(int first, int end) {
@@ -257,6 +292,7 @@ Qe_BodyTags KVORQelmParallelPostProcess::ItemBodies(int first, int end) const {
   Qe_BodyTags bodies;
   for (int i = first; i < end; ++i) {
     if (items_[i].body) bodies.push_back(items_[i].body);
+    bodies.appendAll(items_[i].pieces);
   }
   return bodies;
 }
