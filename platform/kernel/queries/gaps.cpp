@@ -424,21 +424,32 @@ class PeakSearch {
  public:
   explicit PeakSearch(const FaceFooting& footing) : footing_(footing), bounds_(footing.bounds()) {}
 
+  /// The largest gap at and between `params`.
   double largest(const std::vector<double>& params) {
     if (params.size() > kMostReadings)
       sys_error(API_FAILED, "the edge is too intricate to measure");
-    std::vector<Reading> readings;
-    readings.reserve(params.size());
+    readings_.clear();
+    readings_.reserve(params.size());
     for (const double t : params)
-      readings.push_back(take(t, readings.empty() ? nullptr : &readings.back()));
-    for (size_t i = 0; i + 1 < readings.size(); ++i) examine(readings[i], readings[i + 1], 0);
-    // The highest first, so that the others are seen to lie lower and need no climb.
-    std::ranges::sort(brackets_, std::greater(), [](const Bracket& b) { return b.ceiling; });
-    for (const Bracket& bracket : brackets_) {
-      if (bracket.ceiling > worth() * (1 + kResolution)) climb(bracket.a, bracket.b);
+      readings_.push_back(take(t, readings_.empty() ? nullptr : &readings_.back()));
+    return climbAll();
+  }
+
+  /// The same again with every interval of the last cut into `each`, and what was read kept.
+  double refined(int each) {
+    if (readings_.size() * each > kMostReadings)
+      sys_error(API_FAILED, "the edge is too intricate to measure");
+    std::vector<Reading> coarse = std::move(readings_);
+    readings_.clear();
+    readings_.reserve(coarse.size() * each);
+    for (size_t i = 0; i + 1 < coarse.size(); ++i) {
+      readings_.push_back(coarse[i]);
+      for (int k = 1; k < each; ++k)
+        readings_.push_back(
+            take(std::lerp(coarse[i].t, coarse[i + 1].t, double(k) / each), &readings_.back()));
     }
-    brackets_.clear();
-    return best_;
+    if (!coarse.empty()) readings_.push_back(coarse.back());
+    return climbAll();
   }
 
  private:
@@ -453,6 +464,17 @@ class PeakSearch {
     Reading a, b;
     double ceiling;
   };
+
+  double climbAll() {
+    for (size_t i = 0; i + 1 < readings_.size(); ++i) examine(readings_[i], readings_[i + 1], 0);
+    // The highest first, so that the others are seen to lie lower and need no climb.
+    std::ranges::sort(brackets_, std::greater(), [](const Bracket& b) { return b.ceiling; });
+    for (const Bracket& bracket : brackets_) {
+      if (bracket.ceiling > worth() * (1 + kResolution)) climb(bracket.a, bracket.b);
+    }
+    brackets_.clear();
+    return best_;
+  }
 
   Reading take(double t, const Reading* near) {
     Reading reading = footing_.read(t, near);
@@ -600,6 +622,7 @@ class PeakSearch {
   const FaceFooting& footing_;
   ZEQpar_box bounds_;
   double best_ = 0;
+  std::vector<Reading> readings_;
   std::vector<Bracket> brackets_;
 };
 
@@ -651,7 +674,7 @@ double largestGap(const COEDGE& coedge, bool byPcurve) {
   if (gap <= kNegligible || surf.parametric() || !is_INTCURVE(coedge.edge()->geometry()))
     return gap;
   // A fitted curve weaves about its surface, several times a span when its degree is high.
-  return std::max(gap, search.largest(subdivided(params, kWeaveSamples, 0)));
+  return std::max(gap, search.refined(kWeaveSamples));
 }
 
 }  // namespace
