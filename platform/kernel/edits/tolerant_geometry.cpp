@@ -72,9 +72,14 @@ tti_error stch_tti_error_in_tedge(const EDGE* edge) {
 bool stch_fix_tti(EDGE* edge) {
   const outcome renewed = apiBlock([&] {
     update_edge_tolerance(&required(edge));
+    bool renewed = false;
     for (COEDGE* coedge : coedgesOf(*edge)) {
-      if (errorOf(*coedge)) renew_pcurve(*coedge);
+      if (!errorOf(*coedge)) continue;
+      renew_pcurve(*coedge);
+      renewed = true;
     }
+    // The gap is taken where the pcurves put the edge, so new ones may need another tolerance.
+    if (renewed) update_edge_tolerance(edge);
   });
   return renewed.ok() && !stch_tti_error_present_in_tedge(edge);
 }

@@ -164,12 +164,13 @@ curve_foot descend(const curve& cu, const ZEQposition& p, double start, const ZE
 }
 
 surface_foot descend(const surface& s, const ZEQposition& p, const ZEQpar_pos& start,
-                     const ZEQpar_box& bounds) {
+                     const ZEQpar_box& bounds, surface_point* at) {
   Descent found = slideDown(s, p, bounds.clamp(start), bounds);
   if (!same_point(p, found.at.position, kLastStep)) {
     if (const auto wayOut = wayOutOfPole(s, p, found, bounds))
       found = slideDown(s, p, *wayOut, bounds);
   }
+  if (at) *at = found.at;
   return {found.at.position, found.uv};
 }
 

@@ -11,8 +11,10 @@
 
 /// The local minimum of the distance to `p` that is reached from `start`, within `bounds`.
 curve_foot descend(const curve& cu, const ZEQposition& p, double start, const ZEQinterval& bounds);
+/// `at`, when given, gains the derivatives up to the second at the last point evaluated: at the
+/// foot, or within the last step, too short to matter, of it.
 surface_foot descend(const surface& s, const ZEQposition& p, const ZEQpar_pos& start,
-                     const ZEQpar_box& bounds);
+                     const ZEQpar_box& bounds, surface_point* at = nullptr);
 
 /// The nearest point of the stretch that the ascending `samples` cover; there must be one or more,
 /// dense enough for the curve to bend little between two of them. Pieces between samples that keep

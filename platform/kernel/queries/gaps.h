@@ -13,8 +13,15 @@ class curve;
 // Measured gaps, whatever tolerance the entities claim; 0 where geometry is missing. All of these
 // only read the model, and are safe from several threads.
 
-/// The largest distance from the edge's curve to the surface of the coedge's face.
+/// The largest distance from the edge's curve to the surface of the coedge's face within its range:
+/// to the foot near the point that the pcurve names, and without a pcurve to the nearest foot that
+/// continues along the edge. Where the pcurve names a point further off than its fit allows, the
+/// edge is not where the face's boundary is, and the gap says so. The peaks between samples are
+/// found; a kernel error for a curve of more pieces than the measure takes on.
 double calculate_coedge_error(const COEDGE* coedge);
+/// The same as though the coedge had no pcurve: how far from the face lies the curve from which one
+/// would be projected.
+double calculate_curve_surface_error(const COEDGE* coedge);
 /// The largest distance from the edge's curve to the surfaces of its faces.
 double calculate_edge_error(const EDGE* edge);
 /// The largest distance from the image of the coedge's pcurve to the edge's curve.

@@ -72,7 +72,11 @@ void RebuildCoedgePCurve(COEDGE* coedge) {
 
 /// Whether a pcurve projected from the edge's curve can be trusted.
 bool isSoundToProject(const EDGE* edge) {
-  return calculate_edge_error(edge) <= ZEQresabs + ZEQresmch &&
+  // Measured apart from the pcurves, which may be the ones at fault.
+  const auto onFace = [](const COEDGE* coedge) {
+    return calculate_curve_surface_error(coedge) <= ZEQresabs + ZEQresmch;
+  };
+  return std::ranges::all_of(coedgesOf(*edge), onFace) &&
          !CurveSelfIntersects(edge->geometry()->equation());
 }
 

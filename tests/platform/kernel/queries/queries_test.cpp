@@ -1,10 +1,15 @@
+#include <algorithm>
 #include <functional>
 #include <numbers>
 
 #include "kernel/checks/check_entity.h"
 #include "kernel/checks/face_loops.h"
 #include "kernel/edits/reverse.h"
+#include "kernel/geometry/bs_surface.h"
 #include "kernel/geometry/entities.h"
+#include "kernel/geometry/extension.h"
+#include "kernel/geometry/hermite.h"
+#include "kernel/geometry/projection.h"
 #include "kernel/queries/boxes.h"
 #include "kernel/queries/containment.h"
 #include "kernel/queries/gaps.h"
@@ -259,6 +264,140 @@ TEST_F(Gaps, AreTheLargestDistances) {
   EXPECT_NEAR(calculate_vertex_error(edge->start()), 0.25, 1e-12);
   const straight line({}, {1, 0, 0});
   EXPECT_NEAR(calculate_curve_tolerance(line, {0, 1.5}, line, {0, 1}), 0.5, 1e-12);
+}
+
+/// A spline in the plane z = 0 over x in `x` and y in `y`, its parameters running from 0 to 1
+/// evenly along them, of one patch of degree `degree` both ways.
+spline flatSpline(const ZEQinterval& x, const ZEQinterval& y, int degree) {
+  std::vector<double> knots(degree + 1, 0.0);
+  knots.resize(2 * degree + 2, 1.0);
+  std::vector<ZEQposition> net;
+  for (int i = 0; i <= degree; ++i) {
+    for (int j = 0; j <= degree; ++j)
+      net.emplace_back(x.interpolate(double(i) / degree), y.interpolate(double(j) / degree), 0);
+  }
+  const bs3_direction along{degree, degree + 1, knots};
+  return spline(bs3_surface_from_ctrlpts(along, along, net, {}));
+}
+
+/// The distance from `p` to the rectangle `x` by `y` in the plane z = 0.
+double toRectangle(const ZEQposition& p, const ZEQinterval& x, const ZEQinterval& y) {
+  return std::hypot(p.x - x.clamp(p.x), p.y - y.clamp(p.y), p.z);
+}
+
+/// The largest of `gapAt` over a fine even sampling of the edge's range.
+double finelySampled(const EDGE* edge, const std::function<double(const ZEQposition&)>& gapAt) {
+  constexpr int kSamples = 200000;
+  const ZEQinterval range = edge->param_range();
+  double largest = 0;
+  for (int i = 0; i <= kSamples; ++i)
+    largest = std::max(largest, gapAt(edge->position_at(range.interpolate(double(i) / kSamples))));
+  return largest;
+}
+
+/// A face on `on` bounded by the circle cut into `pieces` edges from the angle 0.3 on, each with a
+/// pcurve fitted on the surface grown wide enough to hold the circle, when `withPcurves`.
+FACE* faceInCircle(const spline& on, const ellipse& rim, int pieces, bool withPcurves) {
+  spline grown(bs3_surface_copy(on.sur()));
+  extend_surface(grown, {ZEQinterval(-0.5, 1.5), ZEQinterval(-0.5, 1.5)});
+  std::vector<VERTEX*> vertices;
+  for (int i = 0; i < pieces; ++i)
+    vertices.push_back(new VERTEX(new APOINT(rim.eval_position(0.3 + 2 * kPi * i / pieces))));
+  std::vector<COEDGE*> coedges;
+  for (int i = 0; i < pieces; ++i) {
+    const ZEQinterval range(0.3 + 2 * kPi * i / pieces, 0.3 + 2 * kPi * (i + 1) / pieces);
+    auto* edge = new EDGE(vertices[i], vertices[(i + 1) % pieces], make_curve(rim), FORWARD, range);
+    auto* coedge = new COEDGE(edge, FORWARD);
+    if (withPcurves) {
+      const pcurve_fit fit = fit_pcurve_bs2(rim, range, grown, ZEQresabs);
+      coedge->set_geometry(new PCURVE(pcurve(fit.bs, ZEQresabs, on)));
+    }
+    coedges.push_back(coedge);
+  }
+  auto* loop = new LOOP;
+  set_coedges(*loop, coedges);
+  return new FACE(loop, nullptr, make_surface(on));
+}
+
+TEST_F(Gaps, ArePeaksBetweenSamplesOnTheFacesOwnSurface) {
+  // Two half circles on a flat bilinear patch, each just crossing a side of it within 2% of its
+  // range; a whole circle that bulges 0.1 past a flat bicubic patch between its 30 degree samples,
+  // with and without a pcurve.
+  const ZEQinterval wide(0, 500), tall(0, 500 - 0.23), square(0, 10);
+  const struct {
+    const char* name;
+    spline on;
+    ZEQinterval x, y;
+    ellipse rim;
+    int pieces;
+    bool withPcurves;
+    double gap;
+  } cases[] = {
+      {"two-edge loop", flatSpline(wide, tall, 1), wide, tall,
+       ellipse({250, tall.mid_pt(), 0}, {0, 0, 1}, {250, 0, 0}), 2, true, 0.115},
+      {"circle", flatSpline(square, square, 3), square, square,
+       ellipse({5, 5.6, 0}, {0, 0, 1}, {4.5, 0, 0}), 1, true, 0.1},
+      {"circle without a pcurve", flatSpline(square, square, 3), square, square,
+       ellipse({5, 5.6, 0}, {0, 0, 1}, {4.5, 0, 0}), 1, false, 0.1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FACE* face = faceInCircle(c.on, c.rim, c.pieces, c.withPcurves);
+    for (const EDGE* edge : edgesOf(face)) {
+      const double sampled =
+          finelySampled(edge, [&](const ZEQposition& p) { return toRectangle(p, c.x, c.y); });
+      EXPECT_NEAR(sampled, c.gap, 1e-3);
+      EXPECT_NEAR(calculate_edge_error(edge), sampled, 1e-4 * sampled);
+    }
+    EXPECT_FALSE(checksClean(face));
+  }
+}
+
+TEST_F(Gaps, AreTakenWithinTheRangeAndWhereThePcurvePutsTheEdge) {
+  // On a tube cut off at a height of 1, a circle at 1.5 is half a unit off it, and so is a circle
+  // at 2 whose pcurve puts it at 1.5, but for what a pcurve's fit may stray.
+  // The tube's u is its height over its radius.
+  cone shortTube = kTube;
+  shortTube.limit(0, {0, 0.5});
+  const ellipse above({0, 0, 1.5}, {0, 0, 1}, {2, 0, 0}), higher({0, 0, 2}, {0, 0, 1}, {2, 0, 0});
+  FACE* onExtension = faceWithin(shortTube, above);
+  FACE* elsewhere = faceWithin(kTube, higher);
+  COEDGE* named = elsewhere->loop()->start();
+  const ZEQinterval range = named->param_range();
+  named->set_geometry(new PCURVE(
+      pcurve(make_uv_line({0.75, range.start_pt()}, {0.75, range.end_pt()}, range), 0, kTube)));
+
+  const EDGE* edge = edgesOf(onExtension).front();
+  const double toRim = finelySampled(edge, [](const ZEQposition& p) {
+    return std::hypot(std::hypot(p.x, p.y) - 2, p.z - std::clamp(p.z, 0.0, 1.0));
+  });
+  EXPECT_NEAR(toRim, 0.5, 1e-9);
+  EXPECT_NEAR(calculate_edge_error(edge), toRim, 1e-7);
+  EXPECT_FALSE(checksClean(onExtension));
+
+  const double fitMayStray = ZEQresfit;
+  EXPECT_NEAR(calculate_edge_error(named->edge()), 0.5 - fitMayStray, 1e-7);
+  EXPECT_NEAR(calculate_curve_surface_error(named), 0, 1e-9);
+  EXPECT_FALSE(checksClean(elsewhere));
+
+  // On a curved spline, a pcurve moved along the surface from an edge that lies on it.
+  const spline wave = build::wave();
+  BODY* patch = build::patch(wave, {ZEQinterval(0.2, 0.6), ZEQinterval(0.3, 0.7)});
+  COEDGE* moved = firstFace(patch)->loop()->start();
+  ASSERT_NEAR(calculate_coedge_error(moved), 0, 1e-9);
+  const pcurve path = moved->geometry()->equation();
+  moved->set_geometry(new PCURVE(pcurve(path) += ZEQpar_vec(0.05, 0.02)));
+  const pcurve& away = moved->geometry()->equation();
+  const ZEQinterval along = moved->param_range();
+  double apart = 0;
+  for (int i = 0; i <= 20000; ++i) {
+    const double t = along.interpolate(i / 20000.0);
+    apart =
+        std::max(apart, distance(moved->position_at(t), wave.eval_position(away.eval_position(t))));
+  }
+  EXPECT_GT(apart, 0.3);
+  EXPECT_NEAR(calculate_coedge_error(moved), apart - std::max(path.fitol(), ZEQresfit),
+              1e-4 * apart);
 }
 
 TEST_F(Checker, NamesEachFault) {
