@@ -4,6 +4,7 @@
 
 #include "kernel/attributes/attrib.h"
 #include "kernel/edits/surgery.h"
+#include "kernel/edits/tolerant_geometry.h"
 #include "kernel/geometry/entities.h"
 #include "kernel/queries/coedge_curve.h"
 #include "kernel/queries/gap_limit.h"
@@ -180,6 +181,14 @@ outcome checkAllBelow(const ENTITY_LIST& entities, std::vector<T*> (*query)(cons
   return result;
 }
 
+/// Answers the edge's gap after each pcurve that strays from it has been projected afresh, where
+/// that brings the edge nearer its face.
+double afterRenewingStrayPcurves(EDGE& edge, double error) {
+  bool renewed = false;
+  for (COEDGE* coedge : coedgesOf(edge)) renewed = renew_stray_pcurve(coedge) || renewed;
+  return renewed ? calculate_edge_error(&edge) : error;
+}
+
 }  // namespace
 
 bool teo_data::covers(const ENTITY* entity, double gap) const {
@@ -270,6 +279,8 @@ void settle_edge_error(EDGE* edge, double error, gap_report& report, gap_action 
   if (error <= std::max(limit, required(edge).get_tolerance())) return;
   noteError(report, edge, error);
   if (action == gap_action::list) return report.add(edge, edge);
+  error = afterRenewingStrayPcurves(*edge, error);
+  if (error <= std::max(limit, edge->get_tolerance())) return report.add(edge, edge);
   if (!data.covers(edge, error)) return report.add_too_large(edge, error);
   auto* tolerant = as<TEDGE>(edge);
   if (!tolerant) return replaceAndReport(*edge, error, report);

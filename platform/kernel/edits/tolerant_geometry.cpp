@@ -129,6 +129,30 @@ void check_hull_curve_enclosure(COEDGE* coedge) {
   });
 }
 
+bool renew_stray_pcurve(COEDGE* coedge) {
+  const pcurve* path = pcurveOf(coedge);
+  if (!path || !coedge->edge() || !has_curve(coedge->edge())) return false;
+  // A pcurve strays when it alone makes the gap: the curve lies far nearer the surface.
+  constexpr double kStrayShare = 2;
+  const double before = calculate_coedge_error(coedge);
+  if (before <= ZEQresabs || calculate_curve_surface_error(coedge) * kStrayShare >= before) {
+    return false;
+  }
+  const pcurve old = *path;
+  const double asked = std::min(ZEQresfit, reach_of(*coedge->edge()));
+  return apiBlock([&] {
+           const pcurve fitted = project_coedge(coedge, asked);
+           if (fitted.undefined()) {
+             sys_error(API_NO_CONVERGENCE, "the edge cannot be projected afresh");
+           }
+           coedge->set_geometry(new PCURVE(inPeriodOf(fitted, old, *coedge)));
+           if (!(calculate_coedge_error(coedge) < before)) {
+             sys_error(API_FAILED, "a fresh projection puts the edge no nearer its face");
+           }
+         })
+      .ok();
+}
+
 void stch_fix_coedge_pcurve_form(COEDGE* coedge) {
   const pcurve* path = pcurveOf(coedge);
   if (!path) return;

@@ -31,6 +31,10 @@ outcome api_simplify_pcurve(COEDGE* coedge, double tol);
 /// tolerance and its fit tolerance, projects the edge afresh and keeps that pcurve, with the fit
 /// tolerance that it achieved, when it lies closer. Otherwise the pcurve stays as it was.
 void check_hull_curve_enclosure(COEDGE* coedge);
+/// Where the coedge's pcurve puts the edge further from its face than the edge's curve lies from
+/// the surface, projects the edge afresh, in the old pcurve's period, and keeps the projection when
+/// it puts the edge nearer. Answers whether it did.
+bool renew_stray_pcurve(COEDGE* coedge);
 /// Stores the closure that the ends of the coedge's pcurve really have.
 void stch_fix_coedge_pcurve_form(COEDGE* coedge);
 

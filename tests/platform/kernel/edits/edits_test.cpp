@@ -67,6 +67,30 @@ spline tube() {
   return spline(bs3_surface_from_ctrlpts({1, 5, u, bspline::Form::Closed}, {1, 2, v}, points, {}));
 }
 
+TEST_F(Edits, APcurveThatPutsAnEdgeOffItsFaceIsProjectedAfreshInsteadOfTolerated) {
+  // The edge lies on the wave; its pcurve, moved along the surface, names points far from it.
+  BODY* patch = keep(build::patch(build::wave(), {ZEQinterval(0.2, 0.6), ZEQinterval(0.3, 0.7)}));
+  COEDGE* moved = build::firstFace(patch)->loop()->start();
+  EDGE* edge = moved->edge();
+  const pcurve path = moved->geometry()->equation();
+  moved->set_geometry(new PCURVE(pcurve(path) += ZEQpar_vec(0.05, 0.02)));
+  ASSERT_GT(calculate_coedge_error(moved), 0.2);
+  ASSERT_LT(calculate_curve_surface_error(moved), 1e-9);
+
+  gap_report report;
+  ASSERT_TRUE(api_check_edge_errors({patch}, report).ok());
+  EXPECT_EQ(moved->edge(), edge);
+  EXPECT_FALSE(is_TEDGE(edge));
+  EXPECT_LT(calculate_coedge_error(moved), 1e-6);
+  EXPECT_TRUE(report.too_large.empty());
+  EXPECT_TRUE(checksClean(patch));
+
+  // Where the curve itself is off the surface, a fresh projection cannot help: the gap stays.
+  COEDGE* other = moved->next();
+  other->edge()->geometry()->equation_for_update() *= translate_transf({0, 0, 1e-3});
+  EXPECT_FALSE(renew_stray_pcurve(other));
+}
+
 TEST_F(Edits, AnEdgeOffItsFacesBecomesTolerantWithItsVerticesAndAttributes) {
   BODY* body = cube();
   EDGE* edge = edgesOf(body)[3];
