@@ -336,13 +336,21 @@ TEST_F(Surfaces, AreExtendedUnderTheirEdges) {
   EXPECT_EQ(firstFace(sound)->geometry(), before);
 }
 
-TEST_F(Surfaces, ASplineFaceWithoutWidthGoes) {
+TEST_F(Surfaces, OnlyASplineFaceWithoutWidthGoes) {
   EDGE* border = build::edge(*build::wave().v_param_line(0), {0, 1});
   BODY* body = sheetWithin({border, border});
   firstFace(body)->loop()->start()->set_sense(REVERSED);
   firstFace(body)->set_geometry(make_surface(build::wave()));
   repairs(body).removeBadUVFaces();
   EXPECT_TRUE(facesOf(body).empty());
+
+  // The same sliver on its plane is no spline face, and stays.
+  EDGE* side = line({0, 0, 0}, {4, 0, 0});
+  BODY* flat = sheetWithin({side, side});
+  firstFace(flat)->loop()->start()->set_sense(REVERSED);
+  ASSERT_EQ(tagOf(firstFace(flat))->getSpan().vDomain().length(), 0);
+  repairs(flat).removeBadUVFaces();
+  EXPECT_EQ(facesOf(flat).size(), 1u);
 }
 
 TEST_F(Surfaces, OnAClosedSplineOnlyAFaceWithoutWidthGoes) {
