@@ -8,10 +8,12 @@
 #include "kernel/geometry/approximation.h"
 #include "kernel/geometry/bs_surface.h"
 #include "kernel/geometry/entities.h"
+#include "kernel/geometry/spl_sur.h"
 #include "kernel/queries/measure.h"
 #include "kernel/queries/pcurves.h"
 #include "kernel/topology/walk.h"
 #include "qe_edgeutl.h"
+#include "qe_facetag.h"
 #include "qe_postprocessutil.h"
 #include "qe_vertexutil.h"
 #include "support/kernel/builders.h"
@@ -334,13 +336,64 @@ TEST_F(Surfaces, AreExtendedUnderTheirEdges) {
   EXPECT_EQ(firstFace(sound)->geometry(), before);
 }
 
-TEST_F(Surfaces, ASplineFaceWithoutWidthGoes) {
+TEST_F(Surfaces, OnlyASplineFaceWithoutWidthGoes) {
   EDGE* border = build::edge(*build::wave().v_param_line(0), {0, 1});
   BODY* body = sheetWithin({border, border});
   firstFace(body)->loop()->start()->set_sense(REVERSED);
   firstFace(body)->set_geometry(make_surface(build::wave()));
   repairs(body).removeBadUVFaces();
   EXPECT_TRUE(facesOf(body).empty());
+
+  // The same sliver on its plane is no spline face, and stays.
+  EDGE* side = line({0, 0, 0}, {4, 0, 0});
+  BODY* flat = sheetWithin({side, side});
+  firstFace(flat)->loop()->start()->set_sense(REVERSED);
+  ASSERT_EQ(tagOf(firstFace(flat))->getSpan().vDomain().length(), 0);
+  repairs(flat).removeBadUVFaces();
+  EXPECT_EQ(facesOf(flat).size(), 1u);
+}
+
+TEST_F(Surfaces, OnAClosedSplineOnlyAFaceWithoutWidthGoes) {
+  // Round z, a frustum from radius 3 at z = 0 over a slant of 5.
+  const ZEQunit_vector slant = normalise(ZEQvector(0.2, 0, 1));
+  const spline tube(std::make_shared<rot_spl_sur>(straight({3, 0, 0}, slant), ZEQposition(),
+                                                  ZEQunit_vector(0, 0, 1), ZEQinterval(0, 5)));
+  const double lateral = kPi * (3 + 3 + 5 * slant.x) * 5;
+  ASSERT_TRUE(tube.closed_v());
+
+  // The seam twice, with nothing at the ends of the tube: a face of no width round it.
+  const auto atTheSeam = [&] {
+    EDGE* seam = build::edge(*tube.u_param_line(0), {0, 5});
+    BODY* body = sheetWithin({seam, seam});
+    FACE* face = firstFace(body);
+    face->loop()->start()->next()->set_sense(REVERSED);
+    face->set_geometry(make_surface(tube));
+    for (COEDGE* coedge : coedgesOf(face)) sg_add_pcurve_to_coedge(coedge);
+    return body;
+  };
+  const struct {
+    const char* name;
+    BODY* body;
+    bool kept;
+  } cases[] = {{"all round, with a seam", build::patch(tube, tube.param_range()), true},
+               {"all round, between two circles", build::band(tube, 1, {0, 5}), true},
+               {"no width, at the seam", atTheSeam(), false}};
+  for (const auto& [name, body, kept] : cases) {
+    SCOPED_TRACE(name);
+    const FACE* face = firstFace(body);
+    const Gk_Span span = tagOf(face)->getSpan();
+    EXPECT_EQ(span.uDomain().length() > 0 && span.vDomain().length() > 0, kept);
+
+    repairs(body).removeBadUVFaces();
+    if (!kept) {
+      EXPECT_TRUE(facesOf(body).empty());
+      continue;
+    }
+    ASSERT_EQ(facesOf(body).size(), 1u);
+    EXPECT_EQ(firstFace(body), face);
+    EXPECT_NEAR(ent_area_prop(body), lateral, 1e-4 * lateral);
+    EXPECT_TRUE(checksClean(body));
+  }
 }
 
 /// The edges of `body` that end at `point`.
