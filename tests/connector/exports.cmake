@@ -25,6 +25,10 @@ string(REPLACE "\n" ";" exported "${listed}")
 
 set(beyond)
 foreach(symbol IN LISTS exported)
+  # What a sanitizer adds to the build is not the library's.
+  if(symbol MATCHES "^__(odr_)?(asan|tsan|ubsan)")
+    continue()
+  endif()
   # A template's name comes after its return type.
   if(NOT symbol MATCHES "^((vtable|typeinfo|typeinfo name|VTT) for |[A-Za-z_]+ )?(${owner})(::|\\(|$)")
     list(APPEND beyond "${symbol}")
