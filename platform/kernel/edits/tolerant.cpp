@@ -147,12 +147,12 @@ void update_vertex_tolerance(VERTEX* vertex) {
   }
 }
 
-void update_tolerance(ENTITY* entity) {
+void update_tolerance(ENTITY* entity) { update_tolerance(entity, calculate_edge_error); }
+
+void update_tolerance(ENTITY* entity, const std::function<double(const EDGE*)>& gapOf) {
   if (!is_VERTEX(entity)) {
     for (EDGE* edge : edgesOf(entity)) {
-      if (auto* tolerant = as<TEDGE>(edge)) {
-        tolerant->set_tolerance(toleranceFor(calculate_edge_error(edge)));
-      }
+      if (auto* tolerant = as<TEDGE>(edge)) tolerant->set_tolerance(toleranceFor(gapOf(edge)));
     }
   }
   for (VERTEX* vertex : verticesOf(entity)) update_vertex_tolerance(vertex);
