@@ -235,11 +235,13 @@ void update_vertex_tolerance(VERTEX* vertex) {
   if (coverable(vertex, tolerance / kGapMargin)) tolerant->set_tolerance(tolerance);
 }
 
-void update_tolerance(ENTITY* entity) {
+void update_tolerance(ENTITY* entity) { update_tolerance(entity, calculate_edge_error); }
+
+void update_tolerance(ENTITY* entity, const std::function<double(const EDGE*)>& gapOf) {
   if (!is_VERTEX(entity)) {
     for (EDGE* edge : edgesOf(entity)) {
       auto* tolerant = as<TEDGE>(edge);
-      const double error = tolerant ? calculate_edge_error(edge) : 0;
+      const double error = tolerant ? gapOf(edge) : 0;
       if (tolerant && coverable(edge, error)) tolerant->set_tolerance(toleranceFor(error));
     }
   }

@@ -1,10 +1,14 @@
 #include <gmock/gmock.h>
 
+#include <algorithm>
+
 #include "kernel/attributes/named.h"
 #include "kernel/edits/make.h"
 #include "kernel/edits/split_face.h"
+#include "kernel/edits/tolerant.h"
 #include "kernel/geometry/bs_surface.h"
 #include "kernel/geometry/entities.h"
+#include "kernel/queries/gaps.h"
 #include "kernel/queries/measure.h"
 #include "kernel/topology/walk.h"
 #include "qe_bodytag.h"
@@ -114,6 +118,30 @@ TEST_F(BodyTags, ConversionLeavesPolynomialSurfacesWhenForced) {
     }
     EXPECT_TRUE(checksClean(body));
     EXPECT_NEAR(ent_volume(body), volume, 3e-3 * volume);
+  }
+}
+
+/// The tolerances that replacing rational surfaces sets come from the check's own measures; a
+/// fresh measure of every edge and vertex must find them already right.
+TEST_F(BodyTags, TolerancesAfterPolynomialReplacementHoldOnAFreshMeasure) {
+  const KVORScopedOption rational(Qe_OptionDoc::SplineAsRational, true);
+  for (BODY* body :
+       {build::cylinder(1, 2), build::cone(1, 2), build::sphere(1), build::torus(3, 1)}) {
+    tagOf(body)->bspline(true, true);
+    std::vector<std::pair<ENTITY*, double>> tolerances;
+    for (EDGE* edge : edgesOf(body)) tolerances.emplace_back(edge, edge->get_tolerance());
+    for (VERTEX* vertex : verticesOf(body))
+      tolerances.emplace_back(vertex, vertex->get_tolerance());
+    ASSERT_TRUE(std::ranges::any_of(edgesOf(body), is_TEDGE));
+
+    update_tolerance(body);
+    for (const auto& [entity, tolerance] : tolerances) {
+      const double now =
+          is_EDGE(entity) ? as<EDGE>(entity)->get_tolerance() : as<VERTEX>(entity)->get_tolerance();
+      EXPECT_EQ(now, tolerance) << entity->type_name();
+    }
+    for (EDGE* edge : edgesOf(body))
+      EXPECT_GE(std::max(edge->get_tolerance(), ZEQresabs), calculate_edge_error(edge));
   }
 }
 

@@ -210,8 +210,8 @@ class KVORQelmParallelPostProcessStep final : public SplittingJob {
     StoreResultBodies(healed);
   }
 
-  /// The copy that the pool healed goes when healing leaves it out, as its source does on the serial
-  /// road; the source itself is released as usual.
+  /// The copy that the pool healed goes when healing leaves it out, as its source does on the
+  /// serial road; the source itself is released as usual.
   void RepairItem(KVORQelmHealItem& item) override {
     item.newBodies = heal(item.body);
     if (std::erase(item.newBodies, item.body) == 0) discard(item.body);
