@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "qe_export.h"
 
 class BODY;
@@ -33,6 +35,10 @@ QE_EXPORT void AddPCurvesOnSplineFaces(BODY* body);
 QE_EXPORT void ConvertSplineFacesToQuinticNub(BODY* body, bool repairEdges, double tolerance);
 /// Projects the face's pcurves afresh. A kernel error when that fails.
 void RenewPCurves(FACE& face);
+/// Runs `change`, which gives the face new geometry, and then widens the tolerance of each of the
+/// face's edges and vertices that lay within its tolerance before and lies further off now: the
+/// face stays as valid as it was. A kernel error undoes the change as well; false then.
+bool KeepGapsCovered(FACE& face, const std::function<void()>& change);
 
 inline constexpr const char* kFaceWithoutGeometryWarning =
     "FACE with NULL geometry found, removing it from body.";

@@ -177,6 +177,17 @@ TEST_F(Translate, TheGapsThatTheSourceAdmitsArriveWithTheirTolerances) {
   EXPECT_EQ(linesWith(printed, "fault: "), 6u) << printed;
 }
 
+TEST_F(Translate, AConversionBeforeExportWidensTheTolerancesThatItInvalidates) {
+  // Fitting B-splines to the revolved side leaves its edges about 5e-4 off; the fit allows 1e-3.
+  for (const char* healing : {"none", "default", "Ps"}) {
+    SCOPED_TRACE(healing);
+    ASSERT_TRUE(comesThrough("solids/vase", {"--heal", healing, "--option", "ConvertSpline=true"}));
+    const auto [edges, vertices] = tolerancesOf(model::readFile(out));
+    EXPECT_GT(edges.back(), 1e-4);
+    EXPECT_LT(edges.back(), 1e-3);
+  }
+}
+
 bool admitsGaps(const model::Model& model) {
   const auto tolerant = [](const auto& entity) { return entity.tolerance > 0; };
   return std::ranges::any_of(model.edges, tolerant) ||

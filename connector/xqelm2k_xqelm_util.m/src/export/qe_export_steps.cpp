@@ -1,12 +1,16 @@
 #include "qe_export_steps.h"
 
+#include <algorithm>
+
 #include "kernel/edits/clean.h"
 #include "kernel/edits/remove.h"
 #include "kernel/edits/split_edge.h"
 #include "kernel/edits/split_face.h"
+#include "kernel/edits/tolerant.h"
 #include "kernel/edits/trim.h"
 #include "kernel/geometry/bs_surface.h"
 #include "kernel/geometry/entities.h"
+#include "kernel/queries/gaps.h"
 #include "kernel/queries/pcurves.h"
 #include "kernel/state/api_block.h"
 #include "kernel/topology/delete.h"
@@ -113,6 +117,39 @@ void RemoveScribeEdges(BODY* body, bool allEdges) {
 void RenewPCurves(FACE& face) {
   sg_rm_pcurves_from_entity(&face);
   sg_add_pcurves_to_entity(&face);
+}
+
+namespace {
+
+/// Those of `entities` whose gap their tolerance covers.
+template <class T>
+ENTITY_LIST coveredAmong(const std::vector<T*>& entities, double (*gapOf)(const T*)) {
+  ENTITY_LIST covered;
+  for (T* entity : entities) {
+    if (gapOf(entity) <= std::max(entity->get_tolerance(), ZEQresabs)) covered.add(entity);
+  }
+  return covered;
+}
+
+}  // namespace
+
+bool KeepGapsCovered(FACE& face, const std::function<void()>& change) {
+  return apiBlock([&] {
+           const ENTITY_LIST edges = coveredAmong(edgesOf(&face), calculate_edge_error);
+           const ENTITY_LIST vertices = coveredAmong(verticesOf(&face), calculate_vertex_error);
+           change();
+
+           gap_report report;
+           check_edge_error(edges, report);
+           // A widened edge brings tolerant vertices in place of its own.
+           ENTITY_LIST ends;
+           for (VERTEX* vertex : verticesOf(&face)) {
+             if (vertices.contains(vertex) || report.replacements.contains(vertex))
+               ends.add(vertex);
+           }
+           check_vertex_error(ends, report);
+         })
+      .ok();
 }
 
 void RemoveFacesWithNoGeometry(BODY* body, const char* warning) {
