@@ -35,10 +35,18 @@ QE_EXPORT void AddPCurvesOnSplineFaces(BODY* body);
 QE_EXPORT void ConvertSplineFacesToQuinticNub(BODY* body, bool repairEdges, double tolerance);
 /// Projects the face's pcurves afresh. A kernel error when that fails.
 void RenewPCurves(FACE& face);
-/// Runs `change`, which gives the face new geometry, and then widens the tolerance of each of the
-/// face's edges and vertices that lay within its tolerance before and lies further off now: the
-/// face stays as valid as it was. A kernel error undoes the change as well; false then.
-bool KeepGapsCovered(FACE& face, const std::function<void()>& change);
+/// What becomes of a change that leaves an edge or a vertex further off than its tolerance.
+enum class OpenedGap {
+  /// The tolerance widens to cover the gap: for a change that only comes near the geometry.
+  Widen,
+  /// The change is undone: for one that should keep the shape as it is.
+  Undo,
+};
+/// Runs `change`, which gives the face new geometry, and then holds it to the edges and vertices of
+/// the face that lay within their tolerances before: the face stays as valid as it was. A kernel
+/// error undoes the change as well. False when the change was undone.
+QE_EXPORT bool KeepGapsCovered(FACE& face, const std::function<void()>& change,
+                               OpenedGap opened = OpenedGap::Widen);
 
 inline constexpr const char* kFaceWithoutGeometryWarning =
     "FACE with NULL geometry found, removing it from body.";

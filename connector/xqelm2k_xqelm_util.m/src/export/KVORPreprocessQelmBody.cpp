@@ -100,16 +100,21 @@ void SplineConvertTranzelUnsupportedSurfaces(BODY* body) {
   }
 }
 
+/// A face keeps its whole surface where the part that its box keeps would leave an edge off it: the
+/// box is only as wide as the pcurves, which may stray from their edges.
 void TrimSplineSurfacesToFaceLimits(BODY* body) {
   for (FACE* face : facesOf(body)) {
     const SPLINE* on = as<SPLINE>(face->geometry());
     if (!on || !on->equation().exact() || on->equation().closed_u() || on->equation().closed_v())
       continue;
-    apiBlock([&] {
-      RenewPCurves(*face);
-      trim_face(face);
-      RenewPCurves(*face);
-    });
+    KeepGapsCovered(
+        *face,
+        [&] {
+          RenewPCurves(*face);
+          trim_face(face);
+          RenewPCurves(*face);
+        },
+        OpenedGap::Undo);
   }
 }
 

@@ -121,33 +121,55 @@ void RenewPCurves(FACE& face) {
 
 namespace {
 
-/// Those of `entities` whose gap their tolerance covers.
-template <class T>
-ENTITY_LIST coveredAmong(const std::vector<T*>& entities, double (*gapOf)(const T*)) {
-  ENTITY_LIST covered;
-  for (T* entity : entities) {
-    if (gapOf(entity) <= std::max(entity->get_tolerance(), ZEQresabs)) covered.add(entity);
+bool covers(double tolerance, double gap) { return gap <= std::max(tolerance, ZEQresabs); }
+
+/// The coedges of the face whose edges lie on it within their tolerance.
+std::vector<COEDGE*> coveredCoedges(const FACE& face) {
+  std::vector<COEDGE*> covered;
+  for (COEDGE* coedge : coedgesOf(&face)) {
+    if (coedge->edge() && covers(coedge->edge()->get_tolerance(), calculate_coedge_error(coedge)))
+      covered.push_back(coedge);
   }
   return covered;
 }
 
+ENTITY_LIST coveredVertices(const FACE& face) {
+  ENTITY_LIST covered;
+  for (VERTEX* vertex : verticesOf(&face)) {
+    if (covers(vertex->get_tolerance(), calculate_vertex_error(vertex))) covered.add(vertex);
+  }
+  return covered;
+}
+
+void refuse() { sys_error(API_BAD_GEOMETRY, "the change would leave the face's boundary off it"); }
+
 }  // namespace
 
-bool KeepGapsCovered(FACE& face, const std::function<void()>& change) {
+bool KeepGapsCovered(FACE& face, const std::function<void()>& change, OpenedGap opened) {
   return apiBlock([&] {
-           const ENTITY_LIST edges = coveredAmong(edgesOf(&face), calculate_edge_error);
-           const ENTITY_LIST vertices = coveredAmong(verticesOf(&face), calculate_vertex_error);
+           const std::vector<COEDGE*> coedges = coveredCoedges(face);
+           const ENTITY_LIST vertices = coveredVertices(face);
            change();
 
            gap_report report;
-           check_edge_error(edges, report);
+           for (COEDGE* coedge : coedges) {
+             // A coedge is replaced when an earlier one widened its edge.
+             if (coedge->is_lost()) continue;
+             EDGE* edge = coedge->edge();
+             if (covers(edge->get_tolerance(), calculate_coedge_error(coedge))) continue;
+             if (opened == OpenedGap::Undo) refuse();
+             settle_edge_error(edge, calculate_edge_error(edge), report);
+           }
            // A widened edge brings tolerant vertices in place of its own.
            ENTITY_LIST ends;
            for (VERTEX* vertex : verticesOf(&face)) {
              if (vertices.contains(vertex) || report.replacements.contains(vertex))
                ends.add(vertex);
            }
-           check_vertex_error(ends, report);
+           const gap_action action =
+               opened == OpenedGap::Undo ? gap_action::list : gap_action::tolerize;
+           check_vertex_error(ends, report, action);
+           if (opened == OpenedGap::Undo && !report.found.empty()) refuse();
          })
       .ok();
 }
