@@ -5,6 +5,7 @@
 #include "kernel/edits/split_edge.h"
 #include "kernel/edits/split_face.h"
 #include "kernel/edits/tolerant.h"
+#include "kernel/edits/trim.h"
 #include "kernel/geometry/entities.h"
 #include "kernel/queries/pcurves.h"
 #include "kernel/state/api_block.h"
@@ -57,16 +58,25 @@ void tolerizeEdgesOffFace(FACE& face) {
   apiBlock([&] { update_tolerance(&face); });
 }
 
+/// The polynomial is only near the rational surface: the tolerances widen where it leaves an edge
+/// further off.
 void replaceByPolynomial(FACE& face, spline fitted) {
-  ApproximateSplineSurface(face.geometry()->equation(), fitted, &face);
-  face.set_geometry(make_surface(fitted));
   // A face without loops is a whole closed surface, and stays.
   if (face.loop() && !face.loop()->start()) return sg_remove_face_from_body(&face);
+  KeepGapsCovered(face, [&] {
+    ApproximateSplineSurface(face.geometry()->equation(), fitted, &face);
+    face.set_geometry(make_surface(fitted));
+    RenewPCurves(face);
+  });
+}
 
-  RenewPCurves(face);
-  gap_report report;
-  api_check_edge_errors({&face}, report);
-  update_tolerance(&face);
+/// Cuts each surface down to its face, but keeps it whole where that would leave an edge off it:
+/// the face's box is only as wide as the pcurves, which may stray from their edges.
+void trimFacesKeepingTheirEdges(BODY& body) {
+  if (Qe_OptionDoc::UseSurfaceLimits.IsOn()) return;
+  for (FACE* face : facesOf(&body))
+    KeepGapsCovered(
+        *face, [&] { trim_face(face); }, OpenedGap::Undo);
 }
 
 }  // namespace
@@ -79,7 +89,7 @@ Qe_BodyTag* Qe_BodyTag::bspline(bool split, bool forceRational) {
   Qe_PostProcessUtil(this).removeSmallEdges(
       KVOROptionUtils::GetDoubleValue(Qe_OptionDoc::RemoveSmallEdgeTolerance), true);
   FixPCurveHullDistances(getDef());
-  TrimBodyFaces();
+  trimFacesKeepingTheirEdges(*getDef());
   replaceInexactSurf();
   if (forceRational || !Qe_OptionDoc::SplineAsRational.IsOn())
     apiBlock([&] { replaceRationalSurf(); });
