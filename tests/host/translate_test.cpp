@@ -186,6 +186,9 @@ TEST_F(Translate, AConversionBeforeExportWidensTheTolerancesThatItInvalidates) {
     EXPECT_GT(edges.back(), 1e-4);
     EXPECT_LT(edges.back(), 1e-3);
   }
+  // Its holes become rational splines, and read back their tolerant vertices stay where they were
+  // exported, for the seams that meet them there.
+  EXPECT_TRUE(comesThrough("damaged/gaps-drilled-block", {"--option", "ConvertSpline=true"}));
 }
 
 bool admitsGaps(const model::Model& model) {
