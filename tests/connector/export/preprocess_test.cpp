@@ -18,6 +18,7 @@
 #include "support/connector/importing.h"
 #include "support/kernel/builders.h"
 #include "support/kernel/checks.h"
+#include "support/kernel/scratch.h"
 #include "toolkit/qelm/option_doc.h"
 #include "translate/inspection.h"
 
@@ -144,7 +145,9 @@ void moveSurface(FACE& face, const ZEQvector& by) {
   face.set_geometry(make_surface(*moved));
 }
 
-TEST(GapsOfAChange, AreCoveredByWideningOrUndoneWhereTheChangeShouldKeepTheShape) {
+class GapsOfAChange : public ScratchEntities {};
+
+TEST_F(GapsOfAChange, AreCoveredByWideningOrUndoneWhereTheChangeShouldKeepTheShape) {
   BODY* body =
       build::patch(build::wave(), ZEQpar_box(ZEQinterval(0.1, 0.9), ZEQinterval(0.1, 0.9)));
   FACE* face = build::firstFace(body);
