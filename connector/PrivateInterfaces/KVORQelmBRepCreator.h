@@ -59,6 +59,10 @@ class KVORQelmBRepCreator : public KVORMemoryManaged {
   /// Where a source vertex lies in the target: the origin when the source does not say, nothing
   /// when it has no geometry exporter. A position beyond reach fails the build, with a warning.
   std::optional<ZEQposition> PositionOf(const KVORIdentifier& vertex) const;
+  /// The gap that the source admits at an edge, in the target's lengths; 0 for a precise one.
+  double AdmittedGapOfEdge(const KVORIdentifier& edge) const;
+  /// A new vertex, tolerant when the source admits a gap at it.
+  VERTEX* NewVertex(const KVORIdentifier& vertex) const;
 
  protected:
   /// Runs `build` in an API block. When that fails, `cocoon` drops the bodies that were undone.

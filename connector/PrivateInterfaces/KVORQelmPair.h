@@ -65,9 +65,14 @@ class KVORQelmPairFactory {
   auto end() const { return pairs_.end(); }
 
  private:
-  /// With a new, empty kernel entity.
+  /// With a new, empty kernel entity, of the kind that the pair's `MakeEntity` chooses if it has
+  /// one.
   Pair CreatePair(const KVORIdentifier& source) const {
-    return {owner_, exporter_, source, new Entity()};
+    if constexpr (requires { Pair::MakeEntity(owner_, source); }) {
+      return {owner_, exporter_, source, Pair::MakeEntity(owner_, source)};
+    } else {
+      return {owner_, exporter_, source, new Entity()};
+    }
   }
 
   KVORQelmBRepCreator& owner_;

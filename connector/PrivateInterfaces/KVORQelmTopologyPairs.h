@@ -38,6 +38,9 @@ class KVORQelmCoedgePair : public KVORQelmPair<COEDGE> {
  public:
   using KVORQelmPair::KVORQelmPair;
 
+  /// Tolerant when its edge will be.
+  static COEDGE* MakeEntity(KVORQelmBRepCreator& creator, const KVORIdentifier& source);
+
   /// Sets the sense: reversed when the source does not say.
   void Link() const;
   /// Converts the source's pcurve, when the importer has a geometry importer.
@@ -48,6 +51,9 @@ class KVORQelmCoedgePair : public KVORQelmPair<COEDGE> {
 class KVORQelmEdgePairBase : public KVORQelmPair<EDGE> {
  public:
   using KVORQelmPair::KVORQelmPair;
+
+  /// Tolerant, with the source's tolerance, when the source admits a gap at the edge.
+  static EDGE* MakeEntity(KVORQelmBRepCreator& creator, const KVORIdentifier& source);
 
  protected:
   void LinkVertices() const;
@@ -77,6 +83,9 @@ class KVORQelmVertexPair : public KVORQelmPair<VERTEX> {
  public:
   using KVORQelmPair::KVORQelmPair;
 
+  /// Tolerant, with the source's tolerance, when the source admits a gap at the vertex.
+  static VERTEX* MakeEntity(KVORQelmBRepCreator& creator, const KVORIdentifier& source);
+
   /// Sets the point.
   void Link() const;
 };
@@ -97,6 +106,9 @@ class KVORQelmWEdgePair : public KVORQelmEdgePairBase {
 class KVORQelmWVertexPair : public KVORQelmPair<VERTEX> {
  public:
   using KVORQelmPair::KVORQelmPair;
+
+  /// Tolerant, with the source's tolerance, when the source admits a gap at the vertex.
+  static VERTEX* MakeEntity(KVORQelmBRepCreator& creator, const KVORIdentifier& source);
 
   /// Sets the point.
   void Link() const;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 class BODY;
 class EDGE;
 class ENTITY_LIST;
@@ -31,6 +33,18 @@ void AddPCurvesOnSplineFaces(BODY* body);
 void ConvertSplineFacesToQuinticNub(BODY* body, bool repairEdges, double tolerance);
 /// Projects the face's pcurves afresh. A kernel error when that fails.
 void RenewPCurves(FACE& face);
+/// What becomes of a change that leaves an edge or a vertex further off than its tolerance.
+enum class OpenedGap {
+  /// The tolerance widens to cover the gap: for a change that only comes near the geometry.
+  Widen,
+  /// The change is undone: for one that should keep the shape as it is.
+  Undo,
+};
+/// Runs `change`, which gives the face new geometry, and then holds it to the edges and vertices of
+/// the face that lay within their tolerances before: the face stays as valid as it was. A kernel
+/// error undoes the change as well. False when the change was undone.
+bool KeepGapsCovered(FACE& face, const std::function<void()>& change,
+                     OpenedGap opened = OpenedGap::Widen);
 
 inline constexpr const char* kFaceWithoutGeometryWarning =
     "FACE with NULL geometry found, removing it from body.";

@@ -67,6 +67,9 @@ class Qe_JordonCntl : public KVORReferenceCount {
   const Gk_Domain& getDomain() const { return domain_; }
   void setDomain(const Gk_Domain& domain) { domain_ = domain; }
   const Qe_TrimImportContext* getContext() const { return context_; }
+  /// What the source admits at the edge that the segment comes from, in the target's lengths.
+  double getAdmittedGap() const { return admittedGap_; }
+  void setAdmittedGap(double gap) { admittedGap_ = gap; }
   /// Lets go of pcurve and curve.
   void cleanUp();
 
@@ -86,6 +89,7 @@ class Qe_JordonCntl : public KVORReferenceCount {
   Qe_TagUse<Qe_CurveTag> curve_;
   Gk_Domain domain_;
   const Qe_TrimImportContext* context_;
+  double admittedGap_ = 0;
 };
 
 /// Cuts a segment where it has no tangent continuity.

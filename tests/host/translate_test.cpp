@@ -66,10 +66,12 @@ class Translate : public testing::Test {
     return status;
   }
 
-  /// The model checks, and so does its export when translated again.
+  /// The model checks, and so does its export when translated again, with the same options and
+  /// with healing off.
   testing::AssertionResult comesThrough(const std::string& name, const Words& options) {
     if (run(Words{pathOf(name), "--check", "--out", out} + options) == host::kSucceeded &&
-        run(Words{out, "--check"} + options) == host::kSucceeded) {
+        run(Words{out, "--check"} + options) == host::kSucceeded &&
+        run(Words{out, "--check", "--heal", "none"}) == host::kSucceeded) {
       return testing::AssertionSuccess();
     }
     return testing::AssertionFailure() << name << ":\n" << printed;
@@ -153,9 +155,71 @@ TEST_F(Translate, TheDefaultGeometryImporterTakesEveryKindOfSurface) {
   EXPECT_TRUE(comesThrough("damaged/turned-holes", Words{"--heal", "Step"} + plainRoad));
 }
 
-TEST_F(Translate, GapsFailTheCheckUntilTheyAreHealed) {
+/// The tolerances of the model's edges and of its vertices, each sorted.
+std::pair<std::vector<double>, std::vector<double>> tolerancesOf(const model::Model& model) {
+  std::pair<std::vector<double>, std::vector<double>> found;
+  for (const model::Edge& edge : model.edges) found.first.push_back(edge.tolerance);
+  for (const model::Vertex& vertex : model.vertices) found.second.push_back(vertex.tolerance);
+  std::ranges::sort(found.first);
+  std::ranges::sort(found.second);
+  return found;
+}
+
+TEST_F(Translate, TheGapsThatTheSourceAdmitsArriveWithTheirTolerances) {
+  // In inches, what the source admits is 25.4 times as much in the document's millimetres.
+  const model::Model source = testModel("solids/admitted-gaps-cube");
+  for (const auto& [unit, scale] : {std::pair{"mm", 1.0}, {"inch", 25.4}}) {
+    SCOPED_TRACE(unit);
+    std::ifstream in(pathOf("solids/admitted-gaps-cube"));
+    std::string text(std::istreambuf_iterator<char>(in), {});
+    text.replace(text.find("unit mm"), 7, std::string("unit ") + unit);
+    const std::string input = (folder / "admitted.model").string();
+    std::ofstream(input) << text;
+
+    ASSERT_EQ(run({input, "--heal", "none", "--check", "--out", out}), host::kSucceeded) << printed;
+    auto [edges, vertices] = tolerancesOf(source);
+    for (double& tolerance : edges) tolerance *= scale;
+    for (double& tolerance : vertices) tolerance *= scale;
+    const auto [exportedEdges, exportedVertices] = tolerancesOf(model::readFile(out));
+    EXPECT_THAT(exportedEdges, testing::Pointwise(testing::DoubleEq(), edges));
+    EXPECT_THAT(exportedVertices, testing::Pointwise(testing::DoubleEq(), vertices));
+    EXPECT_EQ(run({out, "--heal", "none", "--check"}), host::kSucceeded) << printed;
+  }
+  // Where the source admits nothing, the same gaps are faults.
+  std::ifstream in(pathOf("solids/admitted-gaps-cube"));
+  std::string text(std::istreambuf_iterator<char>(in), {});
+  for (size_t at; (at = text.find(" 0.0001\n")) != text.npos;) text.replace(at, 8, " 0\n");
+  const std::string input = (folder / "unadmitted.model").string();
+  std::ofstream(input) << text;
+  EXPECT_EQ(run({input, "--heal", "none", "--check"}), host::kFailed);
+  EXPECT_EQ(linesWith(printed, "fault: "), 6u) << printed;
+}
+
+TEST_F(Translate, AConversionBeforeExportWidensTheTolerancesThatItInvalidates) {
+  // Fitting B-splines to the revolved side leaves its edges about 5e-4 off; the fit allows 1e-3.
+  for (const char* healing : {"none", "default", "Ps"}) {
+    SCOPED_TRACE(healing);
+    ASSERT_TRUE(comesThrough("solids/vase", {"--heal", healing, "--option", "ConvertSpline=true"}));
+    const auto [edges, vertices] = tolerancesOf(model::readFile(out));
+    EXPECT_GT(edges.back(), 1e-4);
+    EXPECT_LT(edges.back(), 1e-3);
+  }
+  // Its holes become rational splines, and read back their tolerant vertices stay where they were
+  // exported, for the seams that meet them there.
+  EXPECT_TRUE(comesThrough("damaged/gaps-drilled-block", {"--option", "ConvertSpline=true"}));
+}
+
+bool admitsGaps(const model::Model& model) {
+  const auto tolerant = [](const auto& entity) { return entity.tolerance > 0; };
+  return std::ranges::any_of(model.edges, tolerant) ||
+         std::ranges::any_of(model.vertices, tolerant);
+}
+
+TEST_F(Translate, GapsFailTheCheckUntilTheyAreHealedOrTheSourceAdmitsThem) {
   for (const std::string& name : gappedModels()) {
-    EXPECT_EQ(run({pathOf(name), "--heal", "none", "--check"}), host::kFailed) << name;
+    const host::ExitStatus unhealed =
+        admitsGaps(testModel(name)) ? host::kSucceeded : host::kFailed;
+    EXPECT_EQ(run({pathOf(name), "--heal", "none", "--check"}), unhealed) << name << printed;
     EXPECT_TRUE(comesThrough(name, {}));
   }
 }

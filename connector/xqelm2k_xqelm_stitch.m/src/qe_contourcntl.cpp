@@ -1,7 +1,9 @@
 #include <algorithm>
 
+#include "KVORQelmAdmittedGaps.h"
 #include "KVORQelmEntityTransfer.h"
 #include "kernel/edits/make.h"
+#include "kernel/edits/surgery.h"
 #include "kernel/geometry/entities.h"
 #include "kernel/topology/delete.h"
 #include "kernel/topology/walk.h"
@@ -60,14 +62,17 @@ class Qe_ContourCntl::RingBuilder {
 
   /// The coedges in order, their edges complete; none when no segment has a length.
   std::vector<COEDGE*> build() {
-    for (const Qe_JordonCntlHandle& segment : segments_) short_.push_back(isShort(*segment));
+    for (const Qe_JordonCntlHandle& segment : segments_) {
+      short_.push_back(isShort(*segment));
+      admitted_.push_back(segment->getAdmittedGap());
+    }
     for (int i = 0; i < count(); ++i) {
       if (short_[i]) continue;
-      EDGE* edge = new EDGE;
+      EDGE* edge = KVORQelmNewEdge(admitted_[i]);
       edge->set_geometry(entityOf(segments_[i]->cur()));
       if (returnsAlongSeam(i, *edge)) {
         api_del_entity(edge);
-        ring_.push_back(new COEDGE(ring_.back()->edge(), opposite(ring_.back()->sense())));
+        ring_.push_back(new_coedge(*ring_.back()->edge(), opposite(ring_.back()->sense())));
       } else {
         addEdge(i, *edge);
       }
@@ -97,12 +102,14 @@ class Qe_ContourCntl::RingBuilder {
     if (joint.flipped) edge.set_sense(REVERSED);
     domains_.emplace_back(&edge, joint.flipped ? -domain : domain);
 
-    auto* end = new VERTEX(new APOINT(Qe_Pt3(joint.point)));
+    // A joint stands for the source's vertex, which admits what the edges that meet there do.
+    VERTEX* end =
+        new_vertex(Qe_Pt3(joint.point), std::max(admitted_[i], admitted_[(i + 1) % count()]));
     end->set_edge(&edge);
     edge.set_end(end);
     if (!ring_.empty()) edge.set_start(ring_.back()->end());
 
-    ring_.push_back(new COEDGE(&edge, FORWARD));
+    ring_.push_back(new_coedge(edge, FORWARD));
     if (PCURVE* trace = entityOf(segment.pcur())) {
       if (trace->equation().param_range() != domain) trace->equation_for_update().trim(domain);
       if (joint.flipped) trace->equation_for_update().negate();
@@ -149,6 +156,7 @@ class Qe_ContourCntl::RingBuilder {
   const Qe_TrimFaceCntl* control_;
   KVORQelmEntityTransfer transfer_;
   std::vector<bool> short_;
+  std::vector<double> admitted_;
   std::vector<COEDGE*> ring_;
   std::vector<std::pair<EDGE*, ZEQinterval>> domains_;
 };

@@ -1,5 +1,6 @@
 #include "qe_jordoncntl.h"
 
+#include "KVORQelmAdmittedGaps.h"
 #include "KVORQelmCurveImporter.h"
 #include "KVORQelmPCurveImporter.h"
 #include "kernel/checks/geometry_check.h"
@@ -69,6 +70,9 @@ bool Qe_JordonCntl::seed(const KVORIdentifier& coedge, KVORBRepExporter* source,
   const KVORGeometryExporter* geometry = geometryExporterOf(source);
   if (!geometry || !context_) return false;
   domain_ = domainOfCoedge(*source, coedge);
+  KVORIdentifier edge;
+  source->GetEdgeFromCoedge(coedge, edge);
+  admittedGap_ = KVORQelmAdmittedEdgeGap(*source, edge, context_->getDesMorph());
   readPCurve(coedge, *source, *geometry);
   readCurve(coedge, *source, *geometry, control);
   return pcurve_ || curve_;

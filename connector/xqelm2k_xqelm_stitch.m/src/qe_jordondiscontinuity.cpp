@@ -48,6 +48,7 @@ bool Qe_JordonDiscontinuity::isInside(double t) const {
 Qe_JordonCntlHandle Qe_JordonDiscontinuity::cutDomainAt(double t) const {
   const auto piece = kvorMakeHandle<Qe_JordonCntl>(segment_->getContext());
   piece->setDomain({segment_->getDomain().low(), t});
+  piece->setAdmittedGap(segment_->getAdmittedGap());
   segment_->setDomain({t, segment_->getDomain().high()});
   return piece;
 }

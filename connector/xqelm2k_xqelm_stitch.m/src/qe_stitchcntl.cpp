@@ -1,8 +1,10 @@
 #include "qe_stitchcntl.h"
 
+#include "KVORQelmAdmittedGaps.h"
 #include "KVORQelmCurveImporter.h"
 #include "KVORQelmPCurveImporter.h"
 #include "kernel/edits/make.h"
+#include "kernel/edits/surgery.h"
 #include "kernel/geometry/entities.h"
 #include "kernel/topology/walk.h"
 #include "qe_bodytag.h"
@@ -54,11 +56,18 @@ class LoopCopier {
     for (const KVORIdentifier& coedge : coedges) starts.push_back(makeStartVertex(coedge));
     std::vector<COEDGE*> ring;
     for (std::size_t i = 0; i < starts.size(); ++i) {
-      auto* edge = new EDGE(starts[i], starts[(i + 1) % starts.size()], nullptr);
+      EDGE* edge = makeEdge(coedges[i], starts[i], starts[(i + 1) % starts.size()]);
       starts[i]->set_edge(edge);
-      ring.push_back(new COEDGE(edge, FORWARD));
+      ring.push_back(new_coedge(*edge, FORWARD));
     }
     return ring;
+  }
+
+  /// Without a curve; tolerant, with that tolerance, when the source admits a gap at the edge.
+  EDGE* makeEdge(const KVORIdentifier& coedge, VERTEX* start, VERTEX* end) {
+    KVORIdentifier edge;
+    source_.GetEdgeFromCoedge(coedge, edge);
+    return KVORQelmNewEdge(KVORQelmAdmittedEdgeGap(source_, edge, morph_), start, end);
   }
 
   VERTEX* makeStartVertex(const KVORIdentifier& coedge) {
@@ -71,7 +80,7 @@ class LoopCopier {
     geometry_.GetCartesianPointData(point, position);
     position.Transform(morph_);
     source_.ReleaseGeometryOfTopology(vertex, kPointIsRead);
-    return new VERTEX(new APOINT(position));
+    return new_vertex(position, KVORQelmAdmittedVertexGap(source_, vertex, morph_));
   }
 
   void addPCurve(COEDGE& coedge, const KVORIdentifier& sourceCoedge) {

@@ -7,6 +7,7 @@
 #include "kernel/edits/split_edge.h"
 #include "kernel/edits/split_face.h"
 #include "kernel/edits/tolerant.h"
+#include "kernel/edits/trim.h"
 #include "kernel/geometry/entities.h"
 #include "kernel/queries/gaps.h"
 #include "kernel/queries/pcurves.h"
@@ -60,75 +61,25 @@ void tolerizeEdgesOffFace(FACE& face) {
   apiBlock([&] { update_tolerance(&face); });
 }
 
-/// The gaps that a check measured on a face's edges, for the tolerances that are set after it. The
-/// check puts tolerant edges and coedges in the place of plain ones, with the same curves, senses,
-/// ranges and faces, so a gap holds for what stands in the measured one's place; but not once a
-/// coedge has been given a pcurve, since a pcurve guides the measure.
-class MeasuredGaps {
- public:
-  /// Measures the edges of the face and settles each as `api_check_edge_errors` does, in one API
-  /// block. When the block fails, nothing is known.
-  void checkEdgesOf(FACE& face) {
-    gap_report report;
-    const outcome checked = apiBlock([&] {
-      for (ENTITY* entity : ENTITY_LIST(edgesOf(&face))) {
-        EDGE* edge = as<EDGE>(entity);
-        if (!edge || edge->is_lost()) continue;
-        const double gap = calculate_edge_error(edge);
-        known_.push_back({lookOf(*edge), gap});
-        settle_edge_error(edge, gap, report);
-      }
-    });
-    if (!checked.ok()) known_.clear();
-  }
-
-  /// The gap of the edge as measured, or measured now when that no longer holds.
-  double of(const EDGE* edge) const {
-    const auto found = std::ranges::find(known_, lookOf(*edge), &Known::look);
-    return found != known_.end() ? found->gap : calculate_edge_error(edge);
-  }
-
- private:
-  struct Side {
-    const FACE* face;
-    REVBIT sense;
-    const PCURVE* pcurve;
-    bool operator==(const Side&) const = default;
-  };
-  /// All that the measure of an edge reads.
-  struct Look {
-    const CURVE* curve;
-    REVBIT sense;
-    double start, end;
-    std::vector<Side> sides;
-    bool operator==(const Look&) const = default;
-  };
-  struct Known {
-    Look look;
-    double gap;
-  };
-
-  static Look lookOf(const EDGE& edge) {
-    const ZEQinterval range = edge.param_range();
-    Look look{edge.geometry(), edge.sense(), range.start_pt(), range.end_pt(), {}};
-    for (const COEDGE* coedge : coedgesOf(edge))
-      look.sides.push_back({coedge->face(), coedge->sense(), coedge->geometry()});
-    return look;
-  }
-
-  std::vector<Known> known_;
-};
-
+/// The polynomial is only near the rational surface: the tolerances widen where it leaves an edge
+/// further off.
 void replaceByPolynomial(FACE& face, spline fitted) {
-  ApproximateSplineSurface(face.geometry()->equation(), fitted, &face);
-  face.set_geometry(make_surface(fitted));
   // A face without loops is a whole closed surface, and stays.
   if (face.loop() && !face.loop()->start()) return sg_remove_face_from_body(&face);
+  KeepGapsCovered(face, [&] {
+    ApproximateSplineSurface(face.geometry()->equation(), fitted, &face);
+    face.set_geometry(make_surface(fitted));
+    RenewPCurves(face);
+  });
+}
 
-  RenewPCurves(face);
-  MeasuredGaps gaps;
-  gaps.checkEdgesOf(face);
-  update_tolerance(&face, [&](const EDGE* edge) { return gaps.of(edge); });
+/// Cuts each surface down to its face, but keeps it whole where that would leave an edge off it:
+/// the face's box is only as wide as the pcurves, which may stray from their edges.
+void trimFacesKeepingTheirEdges(BODY& body) {
+  if (Qe_OptionDoc::UseSurfaceLimits.IsOn()) return;
+  for (FACE* face : facesOf(&body))
+    KeepGapsCovered(
+        *face, [&] { trim_face(face); }, OpenedGap::Undo);
 }
 
 }  // namespace
@@ -141,7 +92,7 @@ Qe_BodyTag* Qe_BodyTag::bspline(bool split, bool forceRational) {
   Qe_PostProcessUtil(this).removeSmallEdges(
       KVOROptionUtils::GetDoubleValue(Qe_OptionDoc::RemoveSmallEdgeTolerance), true);
   FixPCurveHullDistances(getDef());
-  TrimBodyFaces();
+  trimFacesKeepingTheirEdges(*getDef());
   replaceInexactSurf();
   if (forceRational || !Qe_OptionDoc::SplineAsRational.IsOn())
     apiBlock([&] { replaceRationalSurf(); });

@@ -235,13 +235,11 @@ void update_vertex_tolerance(VERTEX* vertex) {
   if (coverable(vertex, tolerance / kGapMargin)) tolerant->set_tolerance(tolerance);
 }
 
-void update_tolerance(ENTITY* entity) { update_tolerance(entity, calculate_edge_error); }
-
-void update_tolerance(ENTITY* entity, const std::function<double(const EDGE*)>& gapOf) {
+void update_tolerance(ENTITY* entity) {
   if (!is_VERTEX(entity)) {
     for (EDGE* edge : edgesOf(entity)) {
       auto* tolerant = as<TEDGE>(edge);
-      const double error = tolerant ? gapOf(edge) : 0;
+      const double error = tolerant ? calculate_edge_error(edge) : 0;
       if (tolerant && coverable(edge, error)) tolerant->set_tolerance(toleranceFor(error));
     }
   }

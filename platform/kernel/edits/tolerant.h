@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <limits>
 #include <optional>
 #include <vector>
@@ -62,8 +61,6 @@ void update_edge_tolerance(EDGE* edge);
 void update_vertex_tolerance(VERTEX* vertex);
 /// Both, for the edges and vertices of any entity.
 void update_tolerance(ENTITY* entity);
-/// Likewise, taking each tolerant edge's gap from `gapOf`, for a caller that has measured it.
-void update_tolerance(ENTITY* entity, const std::function<double(const EDGE*)>& gapOf);
 
 /// Leaves the edge or the vertex able to stand for its gaps: replaced when it is plain and has any,
 /// measured again when it is tolerant. Neither moves, and a gap beyond `tolerable_gap` stays

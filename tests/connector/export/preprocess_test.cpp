@@ -14,9 +14,11 @@
 #include "kernel/topology/walk.h"
 #include "model/capture.h"
 #include "qe_bodytag.h"
+#include "qe_export_steps.h"
 #include "support/connector/importing.h"
 #include "support/kernel/builders.h"
 #include "support/kernel/checks.h"
+#include "support/kernel/scratch.h"
 #include "toolkit/qelm/option_doc.h"
 #include "translate/inspection.h"
 
@@ -136,6 +138,46 @@ TEST_F(Preprocess, AConvertedCylinderIsSplitAndStaysRound) {
     }
   }
   EXPECT_GE(sideFaces, 2);
+}
+
+/// Gives the face its surface moved by `by`.
+void moveSurface(FACE& face, const ZEQvector& by) {
+  std::unique_ptr<surface> moved = face.geometry()->equation().make_copy();
+  *moved *= translate_transf(by);
+  face.set_geometry(make_surface(*moved));
+}
+
+class GapsOfAChange : public ScratchEntities {};
+
+TEST_F(GapsOfAChange, AreCoveredByWideningOrUndoneWhereTheChangeShouldKeepTheShape) {
+  BODY* body =
+      build::patch(build::wave(), ZEQpar_box(ZEQinterval(0.1, 0.9), ZEQinterval(0.1, 0.9)));
+  FACE* face = build::firstFace(body);
+  ASSERT_TRUE(checksClean(body));
+  const SURFACE* before = face->geometry();
+  EXPECT_FALSE(KeepGapsCovered(
+      *face,
+      [&] {
+        moveSurface(*face, {0, 0, 2e-4});
+      },
+      OpenedGap::Undo));
+  EXPECT_EQ(face->geometry(), before);
+  for (const EDGE* edge : edgesOf(body)) EXPECT_FALSE(is_TEDGE(edge));
+
+  EXPECT_TRUE(KeepGapsCovered(*face, [&] { moveSurface(*face, {0, 0, 2e-4}); }));
+  EXPECT_NE(face->geometry(), before);
+  EXPECT_TRUE(checksClean(body));
+  for (const EDGE* edge : edgesOf(body)) {
+    ASSERT_TRUE(is_TEDGE(edge));
+    EXPECT_GE(edge->get_tolerance(), 2e-4);
+    EXPECT_LT(edge->get_tolerance(), 4e-4);
+  }
+
+  // What was off before the change is the body's own fault, and stays to be seen.
+  moveSurface(*face, {0, 0, 1e-2});
+  EXPECT_TRUE(KeepGapsCovered(*face, [&] { moveSurface(*face, {0, 0, 1e-3}); }));
+  EXPECT_FALSE(checksClean(body));
+  for (const EDGE* edge : edgesOf(body)) EXPECT_LT(edge->get_tolerance(), 4e-4);
 }
 
 TEST_F(Preprocess, AFaceWithGapsAtItsSeamIsHalvedThere) {

@@ -189,6 +189,8 @@ void KVORQelmCurveImporter::SnapVerticesOfClosedEdge() const {
   if (!owner_->closed() || !curve_ || !vertex || !vertex->geometry()) return;
   const ZEQposition onCurve = curve_->eval_position(CurveRange().start_pt());
   const double gap = distance(onCurve, vertex->position());
+  // A vertex that admits the gap stays where the source put it, for its other edges.
+  if (gap <= vertex->get_tolerance()) return;
   if (gap > ZEQresabs && gap < Gk_Def::FuzzSnap) vertex->geometry()->set_coords(onCurve);
 }
 

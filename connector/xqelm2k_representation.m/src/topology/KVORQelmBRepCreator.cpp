@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <sstream>
 
+#include "KVORQelmAdmittedGaps.h"
 #include "KVORQelmPairFixer.h"
 #include "kernel/geometry/entities.h"
 #include "kernel/state/api_block.h"
@@ -93,6 +94,14 @@ std::optional<ZEQposition> KVORQelmBRepCreator::PositionOf(const KVORIdentifier&
     sys_error(API_BAD_GEOMETRY, "a vertex lies beyond reach");
   }
   return position;
+}
+
+double KVORQelmBRepCreator::AdmittedGapOfEdge(const KVORIdentifier& edge) const {
+  return KVORQelmAdmittedEdgeGap(exporter_, edge, context_.GetMorph());
+}
+
+VERTEX* KVORQelmBRepCreator::NewVertex(const KVORIdentifier& vertex) const {
+  return KVORQelmNewVertex(exporter_, vertex, context_.GetMorph());
 }
 
 void KVORQelmBRepCreator::ImportAliasAttributes(const KVORIdentifier& source, ENTITY* entity) {

@@ -1,3 +1,4 @@
+#include "KVORQelmAdmittedGaps.h"
 #include "KVORQelmBRepCreator.h"
 #include "KVORQelmCurveImporter.h"
 #include "KVORQelmGeometryImporter.h"
@@ -9,6 +10,10 @@
 #include "qe_value_types.h"
 #include "toolkit/brep/brep_exporter_utils.h"
 #include "toolkit/qelm/option_doc.h"
+
+EDGE* KVORQelmEdgePairBase::MakeEntity(KVORQelmBRepCreator& creator, const KVORIdentifier& source) {
+  return KVORQelmNewEdge(creator.AdmittedGapOfEdge(source));
+}
 
 void KVORQelmEdgePairBase::LinkVertices() const {
   KVORIdentifier start;

@@ -104,6 +104,13 @@ void KVORQelmLoopPair::BuildGeometry() const {
   vertex->add_edge(edge);
 }
 
+COEDGE* KVORQelmCoedgePair::MakeEntity(KVORQelmBRepCreator& creator, const KVORIdentifier& source) {
+  KVORIdentifier edge;
+  creator.GetExporter().GetEdgeFromCoedge(source, edge);
+  if (creator.AdmittedGapOfEdge(edge) > 0) return new TCOEDGE();
+  return new COEDGE();
+}
+
 void KVORQelmCoedgePair::Link() const {
   bool forward = false;
   exporter_->GetCoedgeEdgeOrientation(source_, forward);
@@ -127,6 +134,10 @@ void KVORQelmCoedgePair::BuildGeometry() const {
   exporter_->GetCoedgePCurveOrientation(source_, forward);
   if (!forward) made->equation_for_update().negate();
   entity_->set_geometry(made);
+}
+
+VERTEX* KVORQelmVertexPair::MakeEntity(KVORQelmBRepCreator& creator, const KVORIdentifier& source) {
+  return creator.NewVertex(source);
 }
 
 void KVORQelmVertexPair::Link() const {

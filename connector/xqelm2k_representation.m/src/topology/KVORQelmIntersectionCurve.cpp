@@ -39,6 +39,8 @@ void snapVertexOfClosedEdge(const EDGE& edge) {
   if (!edge.closed() || !edge.start() || !edge.start()->geometry()) return;
   const ZEQposition onCurve = edge.start_pos();
   const double gap = (onCurve - edge.start()->position()).len();
+  // A vertex that admits the gap stays where the source put it, for its other edges.
+  if (gap <= edge.start()->get_tolerance()) return;
   if (gap > ZEQresabs && gap < Gk_Def::FuzzSnap) edge.start()->geometry()->set_coords(onCurve);
 }
 

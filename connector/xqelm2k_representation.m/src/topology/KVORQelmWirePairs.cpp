@@ -1,5 +1,6 @@
 #include "KVORQelmBRepCreator.h"
 #include "KVORQelmCurveImporter.h"
+#include "kernel/edits/surgery.h"
 #include "kernel/geometry/entities.h"
 #include "kernel/state/api_block.h"
 #include "kernel/topology/walk.h"
@@ -18,7 +19,7 @@ void KVORQelmWEdgePair::BuildGeometry() const {
   } else {
     ImportCurve();
   }
-  new COEDGE(entity_, FORWARD, nullptr, nullptr);
+  new_coedge(*entity_, FORWARD);
 }
 
 void KVORQelmWEdgePair::ImportCurve() const {
@@ -32,6 +33,11 @@ void KVORQelmWEdgePair::ImportCurve() const {
                                  creator_->GetImportContext().GetMorph(), /*noG1Fix=*/true);
   importer.Import();
   Bound(importer.GetDomain());
+}
+
+VERTEX* KVORQelmWVertexPair::MakeEntity(KVORQelmBRepCreator& creator,
+                                        const KVORIdentifier& source) {
+  return creator.NewVertex(source);
 }
 
 void KVORQelmWVertexPair::Link() const {

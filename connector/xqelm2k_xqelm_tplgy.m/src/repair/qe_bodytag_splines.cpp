@@ -59,23 +59,27 @@ void trimPCurve(COEDGE& coedge, const ZEQinterval& edgeRange) {
   }
 }
 
+/// The B-spline form of a procedural surface is only near it: the tolerances widen where it leaves
+/// an edge further off.
 void replaceSurfaceByBSpline(FACE* face, const spline& old) {
-  bs3_surface form = nullptr;
-  apiBlock([&] { form = old.sur(std::min(old.fitol(), kLoosestFit)); });
-  const bool rational = HasNonUnitWeights(form);
+  KeepGapsCovered(*face, [&] {
+    bs3_surface form = nullptr;
+    apiBlock([&] { form = old.sur(std::min(old.fitol(), kLoosestFit)); });
+    const bool rational = HasNonUnitWeights(form);
 
-  if (!form || (rational && !Qe_OptionDoc::SplineAsRational.IsOn())) {
-    spline rebuilt = old;
-    ApproximateSplineSurface(old, rebuilt, face);
-    face->set_geometry(make_surface(rebuilt));
-  } else {
-    spline exact(bs3_surface_copy(form));
-    if (old.left_handed_uv()) exact.negate();
-    face->set_geometry(make_surface(exact));
-    if (old.kind() == VBL_SURF_id) api_spline_resurface(face);
-  }
-  if (rational || get_restore_version_number() < kFirstVersionWithSoundPCurves)
-    apiBlock([&] { RenewPCurves(*face); });
+    if (!form || (rational && !Qe_OptionDoc::SplineAsRational.IsOn())) {
+      spline rebuilt = old;
+      ApproximateSplineSurface(old, rebuilt, face);
+      face->set_geometry(make_surface(rebuilt));
+    } else {
+      spline exact(bs3_surface_copy(form));
+      if (old.left_handed_uv()) exact.negate();
+      face->set_geometry(make_surface(exact));
+      if (old.kind() == VBL_SURF_id) api_spline_resurface(face);
+    }
+    if (rational || get_restore_version_number() < kFirstVersionWithSoundPCurves)
+      apiBlock([&] { RenewPCurves(*face); });
+  });
 }
 
 }  // namespace

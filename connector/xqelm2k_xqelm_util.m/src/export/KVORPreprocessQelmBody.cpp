@@ -84,11 +84,12 @@ bool opposesItsBSpline(const SURFACE* geometry) {
          on->equation().reversed() != on->equation().left_handed_uv();
 }
 
-/// A face keeps its surface and its pcurves when no B-spline can be made.
+/// A face keeps its surface and its pcurves when no B-spline can be made. The B-spline is only near
+/// the surface, and the tolerances widen where it leaves an edge further off.
 void SplineConvertTranzelUnsupportedSurfaces(BODY* body) {
   for (FACE* face : facesOf(body)) {
     if (!face->geometry() || tagOf(face->geometry())->typeId() != Gk_SurfaceType3::None) continue;
-    apiBlock([&] {
+    KeepGapsCovered(*face, [&] {
       bs3_surface_ptr net = tagOf(face)->getSurface()->bspline_bs3(tagOf(face)->getSpan());
       if (!net) return;
       spline fitted(net.release());
@@ -99,16 +100,21 @@ void SplineConvertTranzelUnsupportedSurfaces(BODY* body) {
   }
 }
 
+/// A face keeps its whole surface where the part that its box keeps would leave an edge off it: the
+/// box is only as wide as the pcurves, which may stray from their edges.
 void TrimSplineSurfacesToFaceLimits(BODY* body) {
   for (FACE* face : facesOf(body)) {
     const SPLINE* on = as<SPLINE>(face->geometry());
     if (!on || !on->equation().exact() || on->equation().closed_u() || on->equation().closed_v())
       continue;
-    apiBlock([&] {
-      RenewPCurves(*face);
-      trim_face(face);
-      RenewPCurves(*face);
-    });
+    KeepGapsCovered(
+        *face,
+        [&] {
+          RenewPCurves(*face);
+          trim_face(face);
+          RenewPCurves(*face);
+        },
+        OpenedGap::Undo);
   }
 }
 

@@ -1,12 +1,16 @@
 #include "qe_export_steps.h"
 
+#include <algorithm>
+
 #include "kernel/edits/clean.h"
 #include "kernel/edits/remove.h"
 #include "kernel/edits/split_edge.h"
 #include "kernel/edits/split_face.h"
+#include "kernel/edits/tolerant.h"
 #include "kernel/edits/trim.h"
 #include "kernel/geometry/bs_surface.h"
 #include "kernel/geometry/entities.h"
+#include "kernel/queries/gaps.h"
 #include "kernel/queries/pcurves.h"
 #include "kernel/state/api_block.h"
 #include "kernel/topology/delete.h"
@@ -113,6 +117,61 @@ void RemoveScribeEdges(BODY* body, bool allEdges) {
 void RenewPCurves(FACE& face) {
   sg_rm_pcurves_from_entity(&face);
   sg_add_pcurves_to_entity(&face);
+}
+
+namespace {
+
+bool covers(double tolerance, double gap) { return gap <= std::max(tolerance, ZEQresabs); }
+
+/// The coedges of the face whose edges lie on it within their tolerance.
+std::vector<COEDGE*> coveredCoedges(const FACE& face) {
+  std::vector<COEDGE*> covered;
+  for (COEDGE* coedge : coedgesOf(&face)) {
+    if (coedge->edge() && covers(coedge->edge()->get_tolerance(), calculate_coedge_error(coedge)))
+      covered.push_back(coedge);
+  }
+  return covered;
+}
+
+ENTITY_LIST coveredVertices(const FACE& face) {
+  ENTITY_LIST covered;
+  for (VERTEX* vertex : verticesOf(&face)) {
+    if (covers(vertex->get_tolerance(), calculate_vertex_error(vertex))) covered.add(vertex);
+  }
+  return covered;
+}
+
+void refuse() { sys_error(API_BAD_GEOMETRY, "the change would leave the face's boundary off it"); }
+
+}  // namespace
+
+bool KeepGapsCovered(FACE& face, const std::function<void()>& change, OpenedGap opened) {
+  return apiBlock([&] {
+           const std::vector<COEDGE*> coedges = coveredCoedges(face);
+           const ENTITY_LIST vertices = coveredVertices(face);
+           change();
+
+           gap_report report;
+           for (COEDGE* coedge : coedges) {
+             // A coedge is replaced when an earlier one widened its edge.
+             if (coedge->is_lost()) continue;
+             EDGE* edge = coedge->edge();
+             if (covers(edge->get_tolerance(), calculate_coedge_error(coedge))) continue;
+             if (opened == OpenedGap::Undo) refuse();
+             settle_edge_error(edge, calculate_edge_error(edge), report);
+           }
+           // A widened edge brings tolerant vertices in place of its own.
+           ENTITY_LIST ends;
+           for (VERTEX* vertex : verticesOf(&face)) {
+             if (vertices.contains(vertex) || report.replacements.contains(vertex))
+               ends.add(vertex);
+           }
+           const gap_action action =
+               opened == OpenedGap::Undo ? gap_action::list : gap_action::tolerize;
+           check_vertex_error(ends, report, action);
+           if (opened == OpenedGap::Undo && !report.found.empty()) refuse();
+         })
+      .ok();
 }
 
 void RemoveFacesWithNoGeometry(BODY* body, const char* warning) {
