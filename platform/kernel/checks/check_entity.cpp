@@ -22,13 +22,16 @@ namespace {
 /// Two samplings of one gap may differ by this factor.
 constexpr double kMeasuringSlack = 1.05;
 
-/// A gap beyond what a tolerance may cover is too large, whether the entity's tolerance covers it
-/// or not.
+/// A gap that the entity's tolerance does not cover is a fault, and one beyond what a tolerance
+/// there may cover is too large. A gap that its tolerance covers stands, as long as that tolerance
+/// does not swallow what it joins (`checkTolerance`): a source may admit a gap that no repair here
+/// would cover.
 void checkGap(const ENTITY& entity, insanity_id id, double gap, double tolerance,
               insanity_list& problems) {
-  if (gap > ZEQresabs && !within_tolerable_gap(&entity, gap / kMeasuringSlack))
+  if (gap <= kMeasuringSlack * std::max(tolerance, ZEQresabs)) return;
+  if (!within_tolerable_gap(&entity, gap / kMeasuringSlack))
     return problems.add(&entity, GAP_TOO_LARGE, gap);
-  if (!(gap <= kMeasuringSlack * std::max(tolerance, ZEQresabs))) problems.add(&entity, id, gap);
+  problems.add(&entity, id, gap);
 }
 
 /// A tolerance that swallows what it joins, whatever gap it covers.

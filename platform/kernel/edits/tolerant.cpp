@@ -276,10 +276,25 @@ void gap_report::add_too_large(ENTITY* entity, double gap) {
 
 void settle_edge_error(EDGE* edge, double error, gap_report& report, gap_action action,
                        double limit, const teo_data& data) {
-  if (error <= std::max(limit, required(edge).get_tolerance())) return;
+  if (error <= limit) return;
+  const bool covered = error <= required(edge).get_tolerance();
+  // A gap that its tolerance covers stands, as the checker lets it; but where it is more than a
+  // tolerance should have to cover, a pcurve that makes it is renewed.
+  if (covered && coverable(edge, error)) return;
+  if (action == gap_action::list) {
+    if (!covered) {
+      noteError(report, edge, error);
+      report.add(edge, edge);
+    }
+    return;
+  }
+  const double renewed = afterRenewingStrayPcurves(*edge, error);
+  if (covered) {
+    if (renewed < error) report.add(edge, edge);
+    return;
+  }
   noteError(report, edge, error);
-  if (action == gap_action::list) return report.add(edge, edge);
-  error = afterRenewingStrayPcurves(*edge, error);
+  error = renewed;
   if (error <= std::max(limit, edge->get_tolerance())) return report.add(edge, edge);
   if (!data.covers(edge, error)) return report.add_too_large(edge, error);
   auto* tolerant = as<TEDGE>(edge);
