@@ -45,6 +45,8 @@ void loseBoundary(ENTITY& root) {
     std::erase_if(around, [&](const EDGE* edge) {
       return edge == &root || edge->is_lost() || (edge->start() != vertex && edge->end() != vertex);
     });
+    // The fans of a damaged body may miss an edge that still ends here.
+    if (around.empty() && !vertex->is_lost()) around = edges_ending_at(*vertex);
     if (around.empty()) {
       vertex->lose();
     } else if (!vertex->is_lost()) {
