@@ -1,6 +1,6 @@
 // Damaged files must end in a result or a clear error: no crash, no hang, no runaway allocation.
 // QELM_MUTATIONS sets the number of inputs and QELM_FIRST_MUTATION the first; each input depends on
-// its number alone.
+// its number alone. QELM_LONGEST_CHAIN bounds the chains of offsets that the inputs may stand on.
 
 #include <gtest/gtest.h>
 #include <sys/mman.h>
@@ -32,6 +32,7 @@ constexpr bool kSanitized = true;
 constexpr bool kSanitized = false;
 #endif
 constexpr long kDefaultCount = 300;
+constexpr long kDefaultLongestChain = 40;
 constexpr int kProcessorSeconds = kSanitized ? 100 : 10;
 constexpr rlim_t kAddressSpace = rlim_t(2) << 30;
 constexpr const char* kParallelSwitches[] = {"NQV_ENABLE_PARALLEL_CREATION",
@@ -77,6 +78,51 @@ class Mutator {
   template <class Range>
   auto& anyOf(Range& range) {
     return range[below(std::size(range))];
+  }
+
+  /// Changes what a text of model records means while keeping its form: moves a coedge into
+  /// another loop, or stands a face on a chain of offsets of its surface.
+  void changeMeaning(Lines& lines, long longestChain) {
+    if (below(2)) {
+      const std::vector<size_t> coedges = indicesOf(lines, "coedge"),
+                                loops = indicesOf(lines, "loop");
+      moveCoedge(lines, coedges[below(coedges.size())], loops[below(loops.size())]);
+    } else {
+      const std::vector<size_t> faces = indicesOf(lines, "face");
+      chainOffsets(lines, faces[below(faces.size())], 1 + below(longestChain));
+    }
+  }
+
+  static std::vector<size_t> indicesOf(const Lines& lines, const std::string& kind) {
+    std::vector<size_t> found;
+    for (size_t i = 0; i < lines.size(); ++i) {
+      if (lines[i][0] == kind) found.push_back(i);
+    }
+    return found.empty() ? std::vector<size_t>{0} : found;
+  }
+
+  /// Moves the coedge record to the start of the loop record `loop`.
+  static void moveCoedge(Lines& lines, size_t coedge, size_t loop) {
+    if (lines[coedge][0] != "coedge" || lines[loop][0] != "loop") return;
+    const Words moved = lines[coedge];
+    lines.erase(lines.begin() + coedge);
+    lines.insert(lines.begin() + loop + (loop < coedge ? 1 : 0), moved);
+  }
+
+  /// Puts the face record `face` on the last of `length` offsets, each of the one before, of its
+  /// own surface. Their distances are zero, so the face keeps its shape.
+  static void chainOffsets(Lines& lines, size_t face, size_t length) {
+    const std::vector<size_t> surfaces = indicesOf(lines, "surface");
+    if (lines[face][0] != "face" || lines[surfaces.back()][0] != "surface") return;
+    const long first = std::stol(lines[surfaces.back()][1]) + 1;
+    std::string base = lines[face][1];
+    Lines chain;
+    for (size_t i = 0; i < length; ++i) {
+      chain.push_back({"surface", std::to_string(first + long(i)), "offset", "0", base});
+      base = chain.back()[1];
+    }
+    lines[face][1] = base;
+    lines.insert(lines.begin() + surfaces.back() + 1, chain.begin(), chain.end());
   }
 
   void damage(Lines& lines) {
@@ -159,8 +205,13 @@ class Mutations : public testing::Test {
   Words prepare(long number, const std::string& name) const {
     Mutator mutator(number);
     Lines lines = mutator.anyOf(samples_);
-    const fs::path input = folder_ / (name + (lines[0][0] == "brep-model" ? ".model" : ".qelm"));
-    mutator.damage(lines);
+    const bool isModel = lines[0][0] == "brep-model";
+    const fs::path input = folder_ / (name + (isModel ? ".model" : ".qelm"));
+    if (isModel && mutator.below(4) == 0) {
+      mutator.changeMeaning(lines, setting("QELM_LONGEST_CHAIN", kDefaultLongestChain));
+    } else {
+      mutator.damage(lines);
+    }
     write(lines, input);
     const std::span systems = host::healingSystems();
     const char* healing = mutator.below(3)   ? mutator.anyOf(systems)
@@ -251,6 +302,72 @@ TEST_F(Mutations, EachEndsInAResultOrAClearErrorInParallel) {
   };
   EXPECT_EXIT(translateAllAndExit(), testing::ExitedWithCode(0), "");
   for (const char* name : kParallelSwitches) unsetenv(name);
+}
+
+Lines sample(const std::string& name) { return linesOf(QELM_TEST_MODELS "/" + name + ".model"); }
+
+size_t lineOf(const Lines& lines, const std::string& text) {
+  for (size_t i = 0; i < lines.size(); ++i) {
+    std::string joined;
+    for (const std::string& word : lines[i]) joined += (joined.empty() ? "" : " ") + word;
+    if (joined == text) return i;
+  }
+  ADD_FAILURE() << "no record " << text;
+  return 0;
+}
+
+/// Translates the file, which must end in a result or a clear error, and gives the exit status.
+host::ExitStatus translated(const Words& words) {
+  std::ostringstream out, errors;
+  const host::ExitStatus status = host::translate(words, out, errors);
+  EXPECT_TRUE(status == host::kSucceeded || !errors.str().empty() ||
+              out.str().find("fault: ") != std::string::npos)
+      << out.str() << errors.str();
+  return status;
+}
+
+class Reduced : public testing::Test {
+ protected:
+  ~Reduced() override { fs::remove_all(folder); }
+
+  fs::path written(const Lines& lines, const std::string& name) const {
+    fs::create_directories(folder);
+    write(lines, folder / name);
+    return folder / name;
+  }
+
+  const fs::path folder = fs::temp_directory_path() / ("qelm-reduced-" + std::to_string(getpid()));
+};
+
+/// A coedge in another face's loop leaves a vertex that the loops do not lead to: merging the
+/// overlapping edges, splitting off the sheets and cleaning them must lose no vertex that an edge
+/// still ends at, or the end of the translation frees it while the document holds it.
+TEST_F(Reduced, ACoedgeInAnotherFacesLoopLeavesNoEdgeAtAFreedVertex) {
+  Lines lines = sample("damaged/turned-holes");
+  const size_t moved = lineOf(lines, "coedge 7 + -");
+  const size_t faceFour = lineOf(lines, "face 4 - 0 40 0 20");
+  Mutator::moveCoedge(lines, moved, faceFour + 1);
+  const fs::path input = written(lines, "moved-coedge.model");
+  for (const char* system : {"Y4", "Y5", "default"}) {
+    const fs::path out = folder / (std::string(system) + ".model");
+    ASSERT_EQ(translated({input, "--heal", system, "--out", out}), host::kSucceeded) << system;
+    // What was exported reads back; the checker may still find the damage.
+    EXPECT_NE(translated({out, "--check"}), host::kBadInput) << system;
+  }
+}
+
+/// Offsets of offsets nest no deeper than a kernel file allows, and are refused in one bounded
+/// walk, however long the chain: no deep recursion, and no walk of the chain at every level.
+TEST_F(Reduced, AFaceOnALongChainOfOffsetsEndsInAResultOrAClearError) {
+  for (const size_t length : {3, 16, 17, 20000}) {
+    Lines lines = sample("sheets/offset-wave");
+    Mutator::chainOffsets(lines, Mutator::indicesOf(lines, "face").front(), length);
+    const fs::path input = written(lines, "chain.model");
+    const host::ExitStatus status = translated({input, "--check", "--out", folder / "out.model"});
+    if (length <= 3) {
+      EXPECT_EQ(status, host::kSucceeded) << length;
+    }
+  }
 }
 
 }  // namespace
