@@ -2,7 +2,7 @@
 // QELM_MUTATIONS sets the number of inputs and QELM_FIRST_MUTATION the first; each input depends on
 // its number alone. QELM_LONGEST_CHAIN bounds the chains of offsets that the inputs may stand on.
 
-#include <gtest/gtest.h>
+#include <gmock/gmock.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/time.h>
@@ -13,6 +13,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <random>
 #include <sstream>
@@ -125,6 +126,100 @@ class Mutator {
     lines.insert(lines.begin() + surfaces.back() + 1, chain.begin(), chain.end());
   }
 
+  /// Changes what a saved kernel file means while keeping its form, so that links disagree: a
+  /// vertex that lists no edges, an edge that ends at another vertex, a coedge dropped from its
+  /// loop, a face, shell or lump saved as the root, or a link to another record of its target's
+  /// kind.
+  void changeLinks(Lines& lines) {
+    const auto any = [&](std::initializer_list<const char*> kinds) {
+      std::vector<size_t> found;
+      for (size_t i = 1; i < lines.size(); ++i) {
+        if (std::ranges::count(kinds, kindOf(lines[i])) > 0) found.push_back(i);
+      }
+      return found.empty() ? size_t(0) : found[below(found.size())];
+    };
+    switch (below(5)) {
+      case 0:
+        return listNoEdges(lines, any({"vertex", "tvertex"}));
+      case 1:
+        return endElsewhere(lines, any({"edge", "tedge"}), below(2), any({"vertex", "tvertex"}));
+      case 2:
+        return dropCoedge(lines, any({"coedge", "tcoedge"}));
+      case 3:
+        return reroot(lines, any({"face", "shell", "lump"}));
+      default: {
+        auto links = linksOf(lines[1 + below(lines.size() - 1)]);
+        if (links.empty()) return;
+        std::string& link = links[below(links.size())];
+        const size_t target = std::strtoul(link.c_str(), nullptr, 10);
+        if (target == 0 || target >= lines.size()) return;
+        const std::string kind = kindOf(lines[target]);
+        if (const size_t other = any({kind.c_str()})) link = std::to_string(other);
+      }
+    }
+  }
+
+  /// The class of a saved record, without its ancestors.
+  static std::string kindOf(const Words& record) {
+    return record.size() > 1 ? record[1].substr(0, record[1].find('-')) : "";
+  }
+  /// The links of a saved record: the words between its last brackets.
+  static std::vector<std::reference_wrapper<std::string>> linksOf(Words& record) {
+    std::vector<std::reference_wrapper<std::string>> links;
+    const auto open = std::ranges::find(record.rbegin(), record.rend(), "(");
+    if (open == record.rend()) return links;
+    for (auto word = open.base(); word != record.end() && *word != ")"; ++word)
+      links.emplace_back(*word);
+    return links;
+  }
+
+  static void listNoEdges(Lines& lines, size_t vertex) {
+    auto links = linksOf(lines[vertex]);
+    if (vertex == 0 || links.size() < 2) return;
+    lines[vertex].erase(lines[vertex].end() - 1 - (links.size() - 2), lines[vertex].end() - 1);
+    linksOf(lines[vertex])[1].get() = "0";
+  }
+
+  static void endElsewhere(Lines& lines, size_t edge, size_t end, size_t vertex) {
+    if (edge > 0 && vertex > 0 && linksOf(lines[edge]).size() > end)
+      linksOf(lines[edge])[end].get() = std::to_string(vertex);
+  }
+
+  /// Joins the coedge's neighbours past it, and it to none, while it still claims its loop and its
+  /// edge.
+  static void dropCoedge(Lines& lines, size_t coedge) {
+    if (coedge == 0) return;
+    auto links = linksOf(lines[coedge]);
+    if (links.size() < 2) return;
+    const std::string next = links[0], previous = links[1];
+    const size_t n = std::strtoul(next.c_str(), nullptr, 10),
+                 p = std::strtoul(previous.c_str(), nullptr, 10);
+    if (n == 0 || p == 0 || n == coedge || n >= lines.size() || p >= lines.size()) return;
+    linksOf(lines[p])[0].get() = next;
+    linksOf(lines[n])[1].get() = previous;
+    links[0].get() = links[1].get() = "0";
+  }
+
+  /// Makes record `part` the first, and so the root, numbering the records afresh.
+  static void reroot(Lines& lines, size_t part) {
+    if (part <= 1) return;
+    const std::string first = "1", other = std::to_string(part);
+    const auto renumber = [&](std::string& number) {
+      number = number == first ? other : number == other ? first : number;
+    };
+    for (Words& record : lines) {
+      auto links = linksOf(record);
+      // A vertex's second link is the count of its edges.
+      const bool counts = kindOf(record) == "vertex" || kindOf(record) == "tvertex";
+      for (size_t i = 0; i < links.size(); ++i) {
+        if (!counts || i != 1) renumber(links[i]);
+      }
+      if (record.size() > 2 && record[1].ends_with("-attrib")) renumber(record[2]);
+    }
+    std::swap(lines[1], lines[part]);
+    std::swap(lines[1][0], lines[part][0]);
+  }
+
   void damage(Lines& lines) {
     for (size_t count = 1 + below(3); count > 0; --count) {
       const size_t at = 1 + below(lines.size() - 1), kind = below(20);
@@ -209,6 +304,8 @@ class Mutations : public testing::Test {
     const fs::path input = folder_ / (name + (isModel ? ".model" : ".qelm"));
     if (isModel && mutator.below(4) == 0) {
       mutator.changeMeaning(lines, setting("QELM_LONGEST_CHAIN", kDefaultLongestChain));
+    } else if (!isModel && mutator.below(4) == 0) {
+      mutator.changeLinks(lines);
     } else {
       mutator.damage(lines);
     }
@@ -367,6 +464,48 @@ TEST_F(Reduced, AFaceOnALongChainOfOffsetsEndsInAResultOrAClearError) {
     if (length <= 3) {
       EXPECT_EQ(status, host::kSucceeded) << length;
     }
+  }
+}
+
+/// Saved kernel files whose links disagree are refused at the record that shows it, before
+/// anything works on them.
+TEST_F(Reduced, ASavedFileWhoseLinksDisagreeIsRefusedWithItsLine) {
+  const fs::path saved = folder / "saved.qelm";
+  fs::create_directories(folder);
+  ASSERT_EQ(translated({QELM_TEST_MODELS "/solids/drilled-block.model", "--save", saved}),
+            host::kSucceeded);
+  const Lines sound = linesOf(saved);
+  const auto first = [&](std::initializer_list<const char*> kinds, size_t after = 0) {
+    for (size_t i = after + 1; i < sound.size(); ++i) {
+      if (std::ranges::count(kinds, Mutator::kindOf(sound[i])) > 0) return i;
+    }
+    return size_t(0);
+  };
+  const size_t vertex = first({"vertex"}), edge = first({"edge"});
+  Words edgeRecord = sound[edge];
+  const size_t start = std::stoul(Mutator::linksOf(edgeRecord)[0].get()),
+               end = std::stoul(Mutator::linksOf(edgeRecord)[1].get());
+  size_t elsewhere = first({"vertex"});
+  while (elsewhere == start || elsewhere == end) elsewhere = first({"vertex"}, elsewhere);
+
+  const std::pair<std::function<void(Lines&)>, const char*> cases[] = {
+      {[&](Lines& lines) { Mutator::listNoEdges(lines, vertex); },
+       "its vertices do not lead back to it"},
+      {[&](Lines& lines) { Mutator::endElsewhere(lines, edge, 0, elsewhere); },
+       "its vertices do not lead back to it"},
+      {[&](Lines& lines) { Mutator::dropCoedge(lines, first({"coedge"})); },
+       "its owner does not lead to it"},
+      {[&](Lines& lines) { Mutator::reroot(lines, first({"face"})); },
+       "a root is a part of another entity"},
+  };
+  for (const auto& [mutate, fault] : cases) {
+    Lines lines = sound;
+    mutate(lines);
+    const fs::path input = written(lines, "mutated.qelm");
+    std::ostringstream out, errors;
+    EXPECT_EQ(host::translate({input, "--check", "--out", folder / "out.model"}, out, errors),
+              host::kBadInput);
+    EXPECT_THAT(errors.str() + out.str(), testing::HasSubstr(fault)) << fault;
   }
 }
 
