@@ -44,6 +44,7 @@ constexpr const char* kParallelSwitches[] = {"NQV_ENABLE_PARALLEL_CREATION",
                                              "NQV_ENABLE_PARALLEL_CHECK_EDGE",
                                              "NQV_ENABLE_PARALLEL_FIXPCURVEDIRECTIONERRORS"};
 constexpr int kPoolThreads = 4;
+constexpr const char* kExportSteps[] = {"ConvertSpline=true", "PreprocessBodyPreProcessVda=true"};
 
 long setting(const char* name, long otherwise) {
   const char* text = std::getenv(name);
@@ -314,10 +315,13 @@ class Mutations : public testing::Test {
     const char* healing = mutator.below(3)   ? mutator.anyOf(systems)
                           : mutator.below(3) ? "default"
                                              : "none";
-    return {input,       "--heal",
-            healing,     "--check",
-            "--out",     folder_ / "out.model",
-            "--threads", std::to_string(threads_)};
+    Words words{input,       "--heal",
+                healing,     "--check",
+                "--out",     folder_ / "out.model",
+                "--threads", std::to_string(threads_)};
+    // The export's optional steps repair bodies that the checker may already call faulty.
+    if (mutator.below(4) == 0) words.insert(words.end(), {"--option", mutator.anyOf(kExportSteps)});
+    return words;
   }
 
   /// Translates the inputs from `next` up to `end` and ends the process, badly at the first fault.
@@ -465,6 +469,16 @@ TEST_F(Reduced, AFaceOnALongChainOfOffsetsEndsInAResultOrAClearError) {
       EXPECT_EQ(status, host::kSucceeded) << length;
     }
   }
+}
+
+/// An edge on a circle of a huge radius has a spline of thousands of spans, whose centre is about
+/// as far from all of them: finding the nearest point to it descends into a bounded few, and the
+/// edge, which is far off its faces, keeps the body from passing the check.
+TEST_F(Reduced, AnEdgeOnAHugeCircleFailsTheCheckAfterHealing) {
+  Lines lines = sample("solids/rounded-boss");
+  lines[lineOf(lines, "curve 3 circle 3.5 0 1.5 1 0 0 0 1 0 1.5")].back() = "1e9";
+  const fs::path input = written(lines, "huge-circle.model");
+  EXPECT_EQ(translated({input, "--heal", "Ug", "--check"}), host::kFailed);
 }
 
 /// Saved kernel files whose links disagree are refused at the record that shows it, before
