@@ -444,16 +444,21 @@ class Reduced : public testing::Test {
 /// overlapping edges, splitting off the sheets and cleaning them must lose no vertex that an edge
 /// still ends at, or the end of the translation frees it while the document holds it.
 TEST_F(Reduced, ACoedgeInAnotherFacesLoopLeavesNoEdgeAtAFreedVertex) {
-  Lines lines = sample("damaged/turned-holes");
-  const size_t moved = lineOf(lines, "coedge 7 + -");
-  const size_t faceFour = lineOf(lines, "face 4 - 0 40 0 20");
-  Mutator::moveCoedge(lines, moved, faceFour + 1);
-  const fs::path input = written(lines, "moved-coedge.model");
-  for (const char* system : {"Y4", "Y5", "default"}) {
-    const fs::path out = folder / (std::string(system) + ".model");
-    ASSERT_EQ(translated({input, "--heal", system, "--out", out}), host::kSucceeded) << system;
-    // What was exported reads back; the checker may still find the damage.
-    EXPECT_NE(translated({out, "--check"}), host::kBadInput) << system;
+  // Each coedge goes to the start of the first loop of a face of another sheet; the second also
+  // leaves an edge in two sheets, which once kept a vertex that no body held.
+  const std::pair<const char*, const char*> moves[] = {{"coedge 7 + -", "face 4 - 0 40 0 20"},
+                                                       {"coedge 29 - 3", "face 3 + 0 10 0 40"}};
+  for (const auto& [coedge, face] : moves) {
+    Lines lines = sample("damaged/turned-holes");
+    Mutator::moveCoedge(lines, lineOf(lines, coedge), lineOf(lines, face) + 1);
+    const fs::path input = written(lines, "moved-coedge.model");
+    for (const char* system : {"Y4", "Y5", "default", "none"}) {
+      const fs::path out = folder / (std::string(system) + ".model");
+      ASSERT_EQ(translated({input, "--heal", system, "--out", out}), host::kSucceeded)
+          << coedge << ", " << system;
+      // What was exported reads back; the checker may still find the damage.
+      EXPECT_NE(translated({out, "--check"}), host::kBadInput) << coedge << ", " << system;
+    }
   }
 }
 

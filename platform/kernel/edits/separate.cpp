@@ -201,8 +201,11 @@ void unshareVertices(const std::vector<BODY*>& bodies) {
   std::unordered_map<VERTEX*, std::size_t> claimed;
   std::vector<std::vector<EDGE*>> edgesOfBody;
   std::vector<VERTEX*> shared;
+  // An edge that damaged loops put in two bodies stays with the first.
+  ENTITY_LIST placed;
   for (std::size_t i = 0; i < bodies.size(); ++i) {
-    const std::vector<EDGE*>& edges = edgesOfBody.emplace_back(edgesOf(bodies[i]));
+    std::vector<EDGE*>& edges = edgesOfBody.emplace_back(edgesOf(bodies[i]));
+    std::erase_if(edges, [&](const EDGE* edge) { return !placed.add_new(edge); });
     std::unordered_map<VERTEX*, VERTEX*> copies;
     for (EDGE* edge : edges) {
       for (VERTEX* end : {edge->start(), edge->end()}) {
@@ -218,7 +221,7 @@ void unshareVertices(const std::vector<BODY*>& bodies) {
       shared.push_back(vertex);
     }
   }
-  for (VERTEX* vertex : shared) set_fans(*vertex, edgesOfBody[claimed[vertex]]);
+  for (VERTEX* vertex : shared) settle_vertex(*vertex, edgesOfBody[claimed[vertex]]);
 }
 
 BODY* splitOff(BODY& source, const std::vector<LUMP*>& lumps) {
