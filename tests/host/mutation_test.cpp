@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -462,18 +463,40 @@ TEST_F(Reduced, ACoedgeInAnotherFacesLoopLeavesNoEdgeAtAFreedVertex) {
   }
 }
 
+/// The area that `--check` measures, or NaN when it measures none.
+double measuredArea(const Words& words) {
+  std::ostringstream out, errors;
+  host::translate(words, out, errors);
+  const std::string text = out.str();
+  const size_t at = text.find(" area ");
+  return at == text.npos ? std::nan("") : std::strtod(text.c_str() + at + 6, nullptr);
+}
+
 /// Offsets of offsets nest no deeper than a kernel file allows, and are refused in one bounded
-/// walk, however long the chain: no deep recursion, and no walk of the chain at every level.
+/// walk, however long the chain: no deep recursion, and no walk of the chain at every level. Within
+/// the bound, a chain of offsets by nothing keeps the face of the single offset.
 TEST_F(Reduced, AFaceOnALongChainOfOffsetsEndsInAResultOrAClearError) {
-  for (const size_t length : {3, 16, 17, 20000}) {
+  const double single = measuredArea({QELM_TEST_MODELS "/sheets/offset-wave.model", "--check"});
+  ASSERT_GT(single, 0);
+  // The face's own surface is an offset already.
+  for (const size_t length : {3, 15, 16, 20000}) {
     Lines lines = sample("sheets/offset-wave");
     Mutator::chainOffsets(lines, Mutator::indicesOf(lines, "face").front(), length);
     const fs::path input = written(lines, "chain.model");
     const host::ExitStatus status = translated({input, "--check", "--out", folder / "out.model"});
-    if (length <= 3) {
+    if (length <= 15) {
       EXPECT_EQ(status, host::kSucceeded) << length;
+      EXPECT_EQ(measuredArea({input, "--check"}), single) << length;
     }
   }
+  // An offset of an offset of a sphere is one offset of the sphere, not one of a fitted net, which
+  // the healing for its system would split for minutes. What stands for it is a net fitted to
+  // within a hundredth of a micrometre, whose area is as close to the sphere's.
+  Lines lines = sample("solids/sphere");
+  Mutator::chainOffsets(lines, Mutator::indicesOf(lines, "face").front(), 2);
+  const fs::path input = written(lines, "chain.model");
+  const double sphere = measuredArea({QELM_TEST_MODELS "/solids/sphere.model", "--check"});
+  EXPECT_NEAR(measuredArea({input, "--heal", "Step", "--check"}), sphere, 1e-6 * sphere);
 }
 
 /// An edge on a circle of a huge radius has a spline of thousands of spans, whose centre is about

@@ -84,6 +84,12 @@ KVORResult KVORQelmSurfaceImporter::ImportOffset() {
   if (exporter_->GetOffsetSurfaceData(source_, data).IsFailure() ||
       basesNestTooDeeply(*exporter_, source_))
     return KVOR_RESULT_FAILURE;
+  // An offset of an offset is one offset of the first base, by the sum of the distances, as the
+  // kernel makes it: the base is imported once, and no offset is fitted to stand under another.
+  for (KVOROffsetData inner; exporter_->GetOffsetSurfaceData(data.base, inner).IsSuccess();) {
+    data.distance += inner.distance;
+    data.base = inner.base;
+  }
 
   KVORQelmSurfaceImporter nested(exporter_, data.base, /*requestedSense=*/true, span_, morph_,
                                  tolerance_, /*makeG1=*/true);
