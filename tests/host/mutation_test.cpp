@@ -472,6 +472,17 @@ double measuredArea(const Words& words) {
   return at == text.npos ? std::nan("") : std::strtod(text.c_str() + at + 6, nullptr);
 }
 
+/// A coedge turned round leaves a vertex whose fans miss an edge that ends there: the tolerant
+/// vertex that takes its place must take that edge too, or the edge keeps the lost one.
+TEST_F(Reduced, ACoedgeTurnedRoundLeavesNoEdgeAtAFreedVertex) {
+  Lines lines = sample("sheets/loose-drilled-loft");
+  lines[lineOf(lines, "coedge 17 + 13")][2] = "-";
+  const fs::path input = written(lines, "turned-coedge.model");
+  EXPECT_NE(translated({input, "--heal", "Iges", "--check", "--out", folder / "out.model",
+                        "--option", "PreprocessBodyPreProcessVda=true"}),
+            host::kBadInput);
+}
+
 /// Offsets of offsets nest no deeper than a kernel file allows, and are refused in one bounded
 /// walk, however long the chain: no deep recursion, and no walk of the chain at every level. Within
 /// the bound, a chain of offsets by nothing keeps the face of the single offset.
