@@ -17,6 +17,8 @@ using std::numbers::pi;
 constexpr double kFitTolerance = 1e-5;
 /// The step of a difference quotient, as a fraction of the patch.
 constexpr double kStep = 1e-7;
+/// Offsets of offsets nest no deeper than a kernel file lets geometry nest.
+constexpr int kMaxOffsetNesting = 16;
 
 template <class... Cases>
 struct Overloaded : Cases... {
@@ -159,8 +161,22 @@ SurfaceShape offsetShape(const SurfaceShape& base, double distance, const Patch&
   };
 }
 
-Patch baseOf(const Patch& patch, const Offset& offset) {
-  return {patch.model, &patch.model->surfaces[offset.surface], patch.u, patch.v};
+/// The surface under a chain of offsets, over the same patch, and how far the chain stands off it.
+struct Underlying {
+  Patch base;
+  double distance = 0;
+};
+
+/// Walks down a chain of offsets, which is one offset by the sum of their distances. Nothing when
+/// the chain nests more deeply than a kernel file allows.
+std::optional<Underlying> underOffsets(const Patch& patch) {
+  Underlying under{patch};
+  for (int depth = 0; const auto* offset = std::get_if<Offset>(under.base.surface); ++depth) {
+    if (depth == kMaxOffsetNesting) return {};
+    under.distance += offset->distance;
+    under.base.surface = &patch.model->surfaces[offset->surface];
+  }
+  return under;
 }
 
 SurfaceShape shapeOf(const Patch& patch) {
@@ -184,16 +200,20 @@ SurfaceShape shapeOf(const Patch& patch) {
                  [](const NurbsSurface& s) { return netShape(s); },
                  [&](const Revolved& s) { return revolvedShape(s, profile(s.curve)); },
                  [&](const Extruded& s) { return extrudedShape(s, profile(s.curve)); },
-                 [&](const Offset& s) {
-                   return offsetShape(shapeOf(baseOf(patch, s)), s.distance, patch);
+                 [&](const Offset&) -> SurfaceShape {
+                   const std::optional<Underlying> under = underOffsets(patch);
+                   if (!under) return {};
+                   return offsetShape(shapeOf(under->base), under->distance, patch);
                  }},
       *patch.surface);
 }
 
 /// The knots of the spline that a direction of the patch follows, if it follows one.
 std::vector<double> knotsOf(const Patch& patch, int direction) {
-  if (const auto* s = std::get_if<Offset>(patch.surface))
-    return knotsOf(baseOf(patch, *s), direction);
+  if (std::holds_alternative<Offset>(*patch.surface)) {
+    const std::optional<Underlying> under = underOffsets(patch);
+    return under ? knotsOf(under->base, direction) : std::vector<double>();
+  }
   if (const auto* s = std::get_if<NurbsSurface>(patch.surface))
     return direction == 0 ? s->uKnots : s->vKnots;
   int curve = kNone;
@@ -285,7 +305,10 @@ Gk_BiLinMap Patch::dataMap() const {
                    return isLemon() ? Gk_BiLinMap::crossed({-1, -pi}, {-1, pi + turns})
                                     : Gk_BiLinMap::crossed(negated, {1, -turns});
                  },
-                 [&](const Offset& s) { return baseOf(*this, s).dataMap(); },
+                 [&](const Offset&) {
+                   const std::optional<Underlying> under = underOffsets(*this);
+                   return under ? under->base.dataMap() : Gk_BiLinMap();
+                 },
                  [](const auto&) { return Gk_BiLinMap(); }},
       *surface);
 }

@@ -259,7 +259,7 @@ outcome joinEdgesAt(VERTEX& vertex) {
   kept.set_end(&far);
   merge_attrib(&kept, &dropped);
   dropped.lose();
-  vertex.lose();
+  lose_vertex(vertex, edges);
   if (turned) turnRound(kept);
   settle_vertex(far, around);
   for (COEDGE* coedge : coedgesOf(kept)) renew_pcurve(*coedge);

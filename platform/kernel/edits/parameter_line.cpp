@@ -11,9 +11,10 @@ constexpr int kCrossingIterations = 50;
 constexpr double kNearFraction = 0.01;
 
 /// An edge's tolerance says how far it is off its faces, not how far it strays within them: for
-/// that, it may pass either vertex on either side.
+/// that, it may pass either vertex on either side. What a faulty body lacks adds nothing.
 double sidewaysReach(const COEDGE& coedge) {
-  return std::max(reach_of(*coedge.edge()), reach_of(*coedge.start()) + reach_of(*coedge.end()));
+  const auto reach = [](const auto* entity) { return entity ? reach_of(*entity) : 0.0; };
+  return std::max(reach(coedge.edge()), reach(coedge.start()) + reach(coedge.end()));
 }
 
 /// Finds where the boundary meets the line x = value, and where it runs along it.

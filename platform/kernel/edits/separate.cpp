@@ -195,6 +195,35 @@ void unstitch(BODY& body) {
   for (VERTEX* vertex : verticesOf(&body)) unstitchVertex(*vertex, edgesAt[vertex]);
 }
 
+/// Gives each body vertices of its own where it shares one with an earlier body, as bodies whose
+/// fans were damaged may after a split: no edge of one may end at a vertex that another can lose.
+void unshareVertices(const std::vector<BODY*>& bodies) {
+  std::unordered_map<VERTEX*, std::size_t> claimed;
+  std::vector<std::vector<EDGE*>> edgesOfBody;
+  std::vector<VERTEX*> shared;
+  // An edge that damaged loops put in two bodies stays with the first.
+  ENTITY_LIST placed;
+  for (std::size_t i = 0; i < bodies.size(); ++i) {
+    std::vector<EDGE*>& edges = edgesOfBody.emplace_back(edgesOf(bodies[i]));
+    std::erase_if(edges, [&](const EDGE* edge) { return !placed.add_new(edge); });
+    std::unordered_map<VERTEX*, VERTEX*> copies;
+    for (EDGE* edge : edges) {
+      for (VERTEX* end : {edge->start(), edge->end()}) {
+        if (!end || claimed.try_emplace(end, i).first->second == i) continue;
+        auto [at, made] = copies.try_emplace(end, nullptr);
+        if (made) at->second = new_vertex(end->position(), end->get_tolerance());
+        move_ends({edge}, *end, *at->second);
+      }
+    }
+    for (const auto& [vertex, copy] : copies) {
+      set_fans(*copy, edges);
+      split_attrib(vertex, copy);
+      shared.push_back(vertex);
+    }
+  }
+  for (VERTEX* vertex : shared) settle_vertex(*vertex, edgesOfBody[claimed[vertex]]);
+}
+
 BODY* splitOff(BODY& source, const std::vector<LUMP*>& lumps) {
   BODY* body = body_beside(&source, lumps);
   split_attrib(&source, body);
@@ -241,6 +270,7 @@ outcome api_separate_body(BODY* body, std::vector<BODY*>& bodies) {
     std::vector<BODY*> pieces{body};
     if (lumps.size() > 1) set_lumps(*body, {lumps.front()});
     for (size_t i = 1; i < lumps.size(); ++i) pieces.push_back(splitOff(*body, {lumps[i]}));
+    unshareVertices(pieces);
     bodies = std::move(pieces);
   });
 }
@@ -274,5 +304,10 @@ outcome api_unstitch_nonmani(BODY* body, unstitched_bodies& pieces) {
       return body;
     };
     pieces = {bodyFor(solids), bodyFor(sheets), bodyFor(wires)};
+    std::vector<BODY*> made;
+    for (BODY* piece : {pieces.solids, pieces.sheets, pieces.wires}) {
+      if (piece) made.push_back(piece);
+    }
+    unshareVertices(made);
   });
 }

@@ -123,12 +123,20 @@ void move_ends(const std::vector<EDGE*>& edges, const VERTEX& from, VERTEX& to) 
   }
 }
 
+void lose_vertex(VERTEX& vertex, const std::vector<EDGE*>& near) {
+  if (!edges_ending_at(vertex, near).empty())
+    sys_error(API_BAD_TOPOLOGY, "a vertex that an edge still ends at cannot be lost");
+  vertex.lose();
+}
+
 void settle_vertex(VERTEX& vertex, const std::vector<EDGE*>& edges) {
   if (vertex.is_lost()) return;
   std::vector<EDGE*> here = ENTITY_LIST(edges).to_vector<EDGE>();
   std::erase_if(here, [&](const EDGE* edge) {
     return edge->is_lost() || (edge->start() != &vertex && edge->end() != &vertex);
   });
+  // The fans of a damaged body may miss an edge that still ends here.
+  if (here.empty()) here = edges_ending_at(vertex, edges);
   if (here.empty()) return vertex.lose();
   linkWiresAt(vertex, here);
   set_fans(vertex, here);

@@ -29,8 +29,11 @@ void fix_range(EDGE& edge);
 void replace_curve(EDGE& edge, const curve& equation);
 /// Makes `edges` end at `to` where they ended at `from`.
 void move_ends(const std::vector<EDGE*>& edges, const VERTEX& from, VERTEX& to);
+/// Loses the vertex; a kernel error, and nothing lost, while a live edge still ends there.
+void lose_vertex(VERTEX& vertex, const std::vector<EDGE*>& near = {});
 /// Lists the fans of those of `edges` that still meet at the vertex, and links the wire coedges
-/// among them. A vertex that is left with none is lost.
+/// among them. A vertex that is left with none is lost, unless an edge that the fans miss still
+/// ends there.
 void settle_vertex(VERTEX& vertex, const std::vector<EDGE*>& edges);
 /// Takes the coedge out of its loop or wire, and off its edge, and loses it. A loop is closed up,
 /// or left without a start; a wire is left for `settle_vertex` to link.

@@ -48,7 +48,7 @@ void check(const VERTEX& vertex) {
 
 }  // namespace
 
-void require_consistent_links(const ENTITY& entity) {
+void link_checker::require_consistent(const ENTITY& entity) {
   if (const auto* body = as<BODY>(&entity)) expectOwned(entity, lumpsOf(*body));
   if (const auto* lump = as<LUMP>(&entity)) expectOwned(entity, shellsOf(*lump));
   if (const auto* shell = as<SHELL>(&entity)) {
@@ -59,8 +59,45 @@ void require_consistent_links(const ENTITY& entity) {
   if (const auto* face = as<FACE>(&entity)) expectOwned(entity, loopsOf(*face));
   if (const auto* loop = as<LOOP>(&entity)) expectOwned(entity, coedgesOf(*loop));
   if (const auto* coedge = as<COEDGE>(&entity)) check(*coedge);
-  if (const auto* edge = as<EDGE>(&entity)) check(*edge);
+  if (const auto* edge = as<EDGE>(&entity)) {
+    check(*edge);
+    for (const VERTEX* end : {edge->start(), edge->end()}) {
+      expect(!end || reachedFrom(*end).contains(edge), "its vertices do not lead back to it");
+    }
+  }
   if (const auto* vertex = as<VERTEX>(&entity)) check(*vertex);
+
+  // An owner that is stored, not worked out from a child, must list the entity.
+  const bool ownerIsStored = is_LUMP(&entity) || is_SHELL(&entity) || is_WIRE(&entity) ||
+                             is_FACE(&entity) || is_LOOP(&entity) || is_COEDGE(&entity);
+  if (const ENTITY* owner = entity.owner(); ownerIsStored && owner) {
+    expect(childrenOf(*owner).contains(&entity), "its owner does not lead to it");
+  }
+}
+
+const ENTITY_LIST& link_checker::childrenOf(const ENTITY& owner) {
+  auto [at, made] = children_.try_emplace(&owner);
+  if (!made) return at->second;
+  ENTITY_LIST& children = at->second;
+  if (const auto* body = as<BODY>(&owner)) children.add_all(lumpsOf(*body));
+  if (const auto* lump = as<LUMP>(&owner)) children.add_all(shellsOf(*lump));
+  if (const auto* shell = as<SHELL>(&owner)) {
+    children.add_all(facesOf(*shell));
+    children.add_all(wiresOf(*shell));
+  }
+  if (is_WIRE(&owner)) children.add_all(coedgesOf(&owner));
+  if (const auto* face = as<FACE>(&owner)) children.add_all(loopsOf(*face));
+  if (const auto* loop = as<LOOP>(&owner)) children.add_all(coedgesOf(*loop));
+  return children;
+}
+
+const ENTITY_LIST& link_checker::reachedFrom(const VERTEX& vertex) {
+  auto [at, made] = reached_.try_emplace(&vertex);
+  if (!made) return at->second;
+  for (EDGE* listed : vertex.edges()) {
+    if (!at->second.contains(listed)) at->second.add_all(fanAt(vertex, *listed));
+  }
+  return at->second;
 }
 
 ENTITY_LIST all_held_with(const ENTITY_LIST& roots) {

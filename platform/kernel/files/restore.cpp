@@ -82,8 +82,10 @@ class ModelReader {
     if (!in_.at_end()) in_.unexpected("the end of the file", in_.read_word());
 
     forEachRecord([&](const Record& record) { Linker::link(record, records_); });
-    forEachRecord([](const Record& record) { require_consistent_links(*record.entity); });
+    link_checker links;
+    forEachRecord([&](const Record& record) { links.require_consistent(*record.entity); });
     forEachRecord([](const Record& record) { record.entity->fix_common(); });
+    requireWholeRoots();
     requireAllReached();
   }
 
@@ -121,6 +123,15 @@ class ModelReader {
 
     ENTITY* entity = levels.ends_with("-attrib") ? readAttribute(*def) : def->restore(in_);
     records_.push_back({entity, line, readLinks()});
+  }
+
+  /// A root is a whole, not a part of one: a face or a shell is no model of its own, and the
+  /// document would not hold the body that it belongs to.
+  void requireWholeRoots() {
+    for (const Record& root : std::span(records_).first(rootCount_)) {
+      recordLine_ = root.line;
+      if (root.entity->owner()) entity_reader::fail("a root is a part of another entity");
+    }
   }
 
   /// A record that no root leads to is a part of the model that damage has cut off.

@@ -184,22 +184,40 @@ std::vector<curve_foot> sample_curve(const curve& cu, const ZEQinterval& range) 
 
 curve_foot nearest_from_samples(const curve& cu, const ZEQposition& p,
                                 std::span<const curve_foot> samples, double within) {
+  // A point that is about as far from many pieces as from the nearest, as the centre of a huge
+  // arc is, would otherwise descend into every one of them. Beyond this many descents the nearest
+  // foot found so far stands.
+  constexpr size_t kMostDescents = 64;
   curve_foot best = *std::ranges::min_element(
       samples, {}, [&](const curve_foot& sample) { return (sample.position - p).len_sq(); });
   double bestGap = distance(p, best.position);
-  for (size_t i = 0; i + 1 < samples.size() && bestGap > ZEQresmch; ++i) {
-    const curve_foot &a = samples[i], &b = samples[i + 1];
-    const ZEQvector chord = b.position - a.position;
-    const double length2 = chord.len_sq();
-    const double along =
-        length2 > 0 ? std::clamp(dot(p - a.position, chord) / length2, 0.0, 1.0) : 0.5;
-    // Between samples the curve stays within a third of the chord's length of the chord.
-    const double reach = std::min(bestGap, within) + std::sqrt(length2) / 3;
-    if ((a.position + along * chord - p).len_sq() > reach * reach) continue;
 
+  // Between samples the curve stays within a third of the chord's length of the chord, which
+  // bounds how near each piece may come. The pieces are searched nearest first, and the search
+  // ends at the first that cannot come nearer than the best foot.
+  struct Piece {
+    size_t first;
+    double along, nearest;
+  };
+  std::vector<Piece> pieces;
+  for (size_t i = 0; i + 1 < samples.size(); ++i) {
+    const ZEQposition &a = samples[i].position, &b = samples[i + 1].position;
+    const ZEQvector chord = b - a;
+    const double length2 = chord.len_sq();
+    const double along = length2 > 0 ? std::clamp(dot(p - a, chord) / length2, 0.0, 1.0) : 0.5;
+    const double nearest = distance(a + along * chord, p) - std::sqrt(length2) / 3;
+    if (nearest <= std::min(bestGap, within)) pieces.push_back({i, along, nearest});
+  }
+  std::ranges::stable_sort(pieces, {}, &Piece::nearest);
+
+  for (size_t descents = 0; const Piece& piece : pieces) {
+    if (bestGap <= ZEQresmch || piece.nearest > std::min(bestGap, within) ||
+        descents++ == kMostDescents)
+      break;
     // Starting off the ends avoids a kink, or a point where the derivative vanishes.
-    const ZEQinterval piece(a.param, b.param);
-    const curve_foot foot = descend(cu, p, piece.interpolate(std::clamp(along, 0.02, 0.98)), piece);
+    const ZEQinterval range(samples[piece.first].param, samples[piece.first + 1].param);
+    const curve_foot foot =
+        descend(cu, p, range.interpolate(std::clamp(piece.along, 0.02, 0.98)), range);
     if (const double gap = distance(p, foot.position); gap <= bestGap) {
       best = foot;
       bestGap = gap;

@@ -19,7 +19,9 @@ surface_foot descend(const surface& s, const ZEQposition& p, const ZEQpar_pos& s
 /// The nearest point of the stretch that the ascending `samples` cover; there must be one or more,
 /// dense enough for the curve to bend little between two of them. Pieces between samples that keep
 /// further than `within` from `p` are not searched: the foot is the nearest point when that lies
-/// within `within`, and otherwise further off.
+/// within `within`, and otherwise further off. The pieces are searched nearest first, 64 at most:
+/// for a point that many pieces may come as near as the nearest, as the centre of a huge arc,
+/// the foot is the nearest in those.
 curve_foot nearest_from_samples(const curve& cu, const ZEQposition& p,
                                 std::span<const curve_foot> samples,
                                 double within = std::numeric_limits<double>::infinity());

@@ -42,9 +42,15 @@ void loseBoundary(ENTITY& root) {
   loseAll(abandoned, root);
   loseAll(coedges, root);
   for (auto& [vertex, around] : corners) {
-    std::erase_if(around, [&](const EDGE* edge) {
+    const auto gone = [&, vertex = vertex](const EDGE* edge) {
       return edge == &root || edge->is_lost() || (edge->start() != vertex && edge->end() != vertex);
-    });
+    };
+    std::erase_if(around, gone);
+    // The fans of a damaged body may miss an edge that still ends here.
+    if (around.empty() && !vertex->is_lost()) {
+      around = edges_ending_at(*vertex);
+      std::erase_if(around, gone);
+    }
     if (around.empty()) {
       vertex->lose();
     } else if (!vertex->is_lost()) {

@@ -176,6 +176,35 @@ std::vector<EDGE*> fanAt(const VERTEX& vertex, EDGE& edge) {
   return fan.to_vector<EDGE>();
 }
 
+std::vector<EDGE*> edges_ending_at(const VERTEX& vertex, const std::vector<EDGE*>& near) {
+  const auto endsHere = [&](const EDGE* edge) {
+    return edge && !edge->is_lost() && (edge->start() == &vertex || edge->end() == &vertex);
+  };
+  ENTITY_LIST found, wholes;
+  const auto addWholeOf = [&](const ENTITY* part) {
+    if (ENTITY* whole = topOwnerOf(part); whole && whole != part) wholes.add(whole);
+  };
+  addWholeOf(&vertex);
+  for (EDGE* edge : near) {
+    if (endsHere(edge)) found.add(edge);
+    if (edge) addWholeOf(edge);
+  }
+  for (EDGE* edge : edgesOf(&vertex)) {
+    if (endsHere(edge)) found.add(edge);
+  }
+  // Also the edges that only the vertices of the wholes list, as a damaged body may hold.
+  ENTITY_LIST reached;
+  for (const ENTITY* whole : wholes) reached.add_all(edgesOf(whole));
+  for (const ENTITY* entity : reached) {
+    const auto* edge = static_cast<const EDGE*>(entity);
+    if (endsHere(edge)) found.add(entity);
+    for (const VERTEX* end : {edge->start(), edge->end()}) {
+      if (end) reached.add_all(end->edges());
+    }
+  }
+  return found.to_vector<EDGE>();
+}
+
 void set_fans(VERTEX& vertex, const std::vector<EDGE*>& edges) {
   ENTITY_LIST covered;
   const std::vector<EDGE*> candidates = edges;

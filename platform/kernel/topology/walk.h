@@ -87,6 +87,9 @@ outcome api_get_vertices(const ENTITY* entity, ENTITY_LIST& found);
 /// The fan of `edge` at `vertex`: the edges that partners and neighbouring coedges lead to without
 /// leaving the vertex, `edge` first.
 std::vector<EDGE*> fanAt(const VERTEX& vertex, EDGE& edge);
+/// The live edges that end at the vertex: those that its fans reach, those of `near`, and any other
+/// edge of the wholes that these are part of, since the fans of a damaged body may miss some.
+std::vector<EDGE*> edges_ending_at(const VERTEX& vertex, const std::vector<EDGE*>& near = {});
 /// Lists one edge for each fan among `edges`, and nothing else, in the vertex.
 void set_fans(VERTEX& vertex, const std::vector<EDGE*>& edges);
 /// The edges of all fans, and their coedges.

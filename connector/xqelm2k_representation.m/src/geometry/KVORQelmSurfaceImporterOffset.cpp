@@ -48,14 +48,20 @@ class OffsetMaps {
 
 OffsetMaps offsetMaps;
 
-/// Whether the chain of bases under an offset never ends.
-bool basesGoRound(const KVORGeometryExporter& exporter, const KVORIdentifier& offset) {
-  KVORIdentifiers chain{offset};
-  for (KVOROffsetData data; exporter.GetOffsetSurfaceData(chain.back(), data).IsSuccess();) {
-    if (std::ranges::count(chain, data.base) > 0) return true;
-    chain.push_back(data.base);
+/// Offsets of offsets nest no deeper than a kernel file lets geometry nest.
+constexpr int kMaxOffsetNesting = 16;
+
+/// Whether the chain of bases under an offset nests more deeply than a kernel file allows; a chain
+/// that goes round never ends, so this also finds those. The walk is bounded, so every level of a
+/// nested import may ask again.
+bool basesNestTooDeeply(const KVORGeometryExporter& exporter, const KVORIdentifier& offset) {
+  KVORIdentifier at = offset;
+  for (int depth = 0; depth <= kMaxOffsetNesting; ++depth) {
+    KVOROffsetData data;
+    if (exporter.GetOffsetSurfaceData(at, data).IsFailure()) return false;
+    at = data.base;
   }
-  return false;
+  return true;
 }
 
 }  // namespace
@@ -76,8 +82,14 @@ void KVORQelmSurfaceImporter::RegisterOffset(const spline& offset, const surface
 KVORResult KVORQelmSurfaceImporter::ImportOffset() {
   KVOROffsetData data;
   if (exporter_->GetOffsetSurfaceData(source_, data).IsFailure() ||
-      basesGoRound(*exporter_, source_))
+      basesNestTooDeeply(*exporter_, source_))
     return KVOR_RESULT_FAILURE;
+  // An offset of an offset is one offset of the first base, by the sum of the distances, as the
+  // kernel makes it: the base is imported once, and no offset is fitted to stand under another.
+  for (KVOROffsetData inner; exporter_->GetOffsetSurfaceData(data.base, inner).IsSuccess();) {
+    data.distance += inner.distance;
+    data.base = inner.base;
+  }
 
   KVORQelmSurfaceImporter nested(exporter_, data.base, /*requestedSense=*/true, span_, morph_,
                                  tolerance_, /*makeG1=*/true);

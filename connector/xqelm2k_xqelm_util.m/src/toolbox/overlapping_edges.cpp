@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "edge_surgery.h"
+#include "kernel/edits/surgery.h"
 #include "kernel/edits/tolerant.h"
 #include "kernel/geometry/bs_curve.h"
 #include "kernel/geometry/entities.h"
@@ -103,8 +104,11 @@ void Qe_VertexUtil::mergeOverlapping(EDGE& absorbed, EDGE& kept) {
   for (EDGE* edge : edgesAtEither(out.end(), back.start())) around.push_back(edge);
   const auto absorb = [&](VERTEX* from, VERTEX* to) {
     if (from == to) return;
-    moveEdgeEnds(around, *from, *to);
-    from->lose();
+    // The fans of a damaged body may miss an edge that ends at `from`.
+    const std::vector<EDGE*> ending = edges_ending_at(*from, around);
+    moveEdgeEnds(ending, *from, *to);
+    around.insert(around.end(), ending.begin(), ending.end());
+    lose_vertex(*from, around);
   };
   absorb(out.start(), back.end());
   absorb(out.end(), back.start());

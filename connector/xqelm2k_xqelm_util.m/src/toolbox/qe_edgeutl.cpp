@@ -23,8 +23,11 @@ std::vector<T*> common(std::vector<T*> first, const std::vector<T*>& second) {
   return first;
 }
 
+/// False for a spline that has no B-spline form.
 bool controlPointsCoincide(const intcurve& curve) {
-  const std::vector<ZEQposition> points = bs3_curve_control_points(curve.cur());
+  const bs3_curve spline = curve.cur();
+  if (!spline) return false;
+  const std::vector<ZEQposition> points = bs3_curve_control_points(spline);
   const auto apart = [](const ZEQposition& a, const ZEQposition& b) {
     return !same_point(a, b, Gk_Def::FuzzPos);
   };

@@ -21,8 +21,9 @@ void removeInOwnBlock(EDGE* edge) {
   if (!edge->is_lost()) apiBlock([&] { Qe_EdgeProcessor::removeEdge(tagOf(edge), false); });
 }
 
+/// An edge that lacks a vertex, as in a faulty body, has no ends to bring together.
 bool isCollapsible(EDGE& edge, double tolerance) {
-  if (edge.is_lost() || !edge.geometry()) return false;
+  if (edge.is_lost() || !edge.geometry() || !edge.start() || !edge.end()) return false;
   if (Qe_EdgeProcessor::isEdgeCurveDegenerate(tagOf(&edge), tolerance)) return true;
   if (edge.closed()) return false;
   const ZEQposition middle = edge.mid_pos();
