@@ -63,7 +63,8 @@ class HealingJobs : public testing::TestWithParam<int> {
 
   bool parallel() const { return GetParam() > 0; }
 
-  Bodies heal(KVOROption& system, const Bodies& bodies) {
+  /// Unless `faulty`, the model is one that every job must leave checking clean.
+  Bodies heal(KVOROption& system, const Bodies& bodies, bool faulty = false) {
     const KVORScopedOption chosen(system, true);
     events_.clear();
     warnings_.clear();
@@ -72,7 +73,9 @@ class HealingJobs : public testing::TestWithParam<int> {
     Bodies healed;
     for (Qe_BodyTag* body : cocoon.bodies()) {
       healed.push_back(entityOf(body));
-      EXPECT_TRUE(checksClean(healed.back())) << system.GetName();
+      if (!faulty) {
+        EXPECT_TRUE(checksClean(healed.back())) << system.GetName();
+      }
     }
     owned_.insert(owned_.end(), bodies.begin(), bodies.end());
     owned_.insert(owned_.end(), healed.begin(), healed.end());
@@ -161,8 +164,11 @@ TEST(PointSets, ABodyThatIsMoreThanItsPointStays) {
 TEST_P(HealingJobs, InventorDropsWiresUnlessAnEarlierSystemIsChosenToo) {
   const auto model = [] { return Bodies{cube(0), build::wire({{20, 0, 0}, {30, 0, 0}})}; };
   EXPECT_THAT(lowXs(heal(Options::HealBodyPostProcessInventor, model())), ElementsAre(0));
+  EXPECT_THAT(warnings_, ElementsAre("1 wire body[ies] left out: wires come from this source "
+                                     "only with all states translated"));
   Options::HealBodyPostProcessIges.SetValue(true);
   EXPECT_THAT(lowXs(heal(Options::HealBodyPostProcessInventor, model())), ElementsAre(0, 20));
+  EXPECT_THAT(warnings_, testing::IsEmpty());
 }
 
 TEST_P(HealingJobs, AFaceOfTwoSeparateSquaresBecomesTwoBodies) {
@@ -183,9 +189,49 @@ TEST_P(HealingJobs, VdaDropsAWireWithoutLengthAndUgABodyWithoutSurfaces) {
       ElementsAre(0));
   BODY* bare = build::sheet({build::rectangle(5, 0, 6, 1)});
   build::firstFace(bare)->set_geometry(nullptr);
+  EXPECT_THAT(warnings_, ElementsAre("BODY near (5, 0, 0) removed in healing: it is a wire of no "
+                                     "length"));
   EXPECT_THAT(lowXs(heal(Options::HealBodyPostProcessUg,
                          {bare, build::sheet({build::rectangle(0, 0, 1, 1)})})),
               ElementsAre(0));
+  EXPECT_THAT(warnings_,
+              ElementsAre("FACE near (5.5, 0.5, 0) removed in healing: it has no surface",
+                          "BODY near (5.5, 0.5, 0) removed in healing: no face or wire of it is "
+                          "left"));
+}
+
+TEST_P(HealingJobs, NoJobLosesABodyWithoutSayingWhere) {
+  KVOROption* const systems[] = {&Options::HealBodyPostProcessProE,
+                                 &Options::HealBodyPostProcessY4,
+                                 &Options::HealBodyPostProcessY5,
+                                 &Options::HealBodyPostProcessUg,
+                                 &Options::HealBodyPostProcessUgDirect,
+                                 &Options::HealBodyPostProcessSolidEdge,
+                                 &Options::HealBodyPostProcessSolidEdgeDirect,
+                                 &Options::HealBodyPostProcessTXDirect,
+                                 &Options::HealBodyPostProcessPs,
+                                 &Options::HealBodyPostProcessVda,
+                                 &Options::HealBodyPostProcessStep,
+                                 &Options::HealBodyPostProcessIges,
+                                 &Options::HealBodyPostProcessInventor,
+                                 &Options::HealBodyPostProcessJT,
+                                 &Options::HealBodyPostProcessPSDirect};
+  for (KVOROption* system : systems) {
+    SCOPED_TRACE(system->GetName());
+    // The middle face runs out along a line and back again: it has no area.
+    const Bodies healed =
+        heal(*system, {cube(0), build::sheet({{{20, 0, 0}, {30, 0, 0}}}), cube(40)}, true);
+    int faces = 0;
+    for (const BODY* body : healed) {
+      EXPECT_FALSE(facesOf(body).empty() && wiresOf(body).empty()) << "an empty body passes";
+      faces += static_cast<int>(facesOf(body).size());
+    }
+    EXPECT_THAT(lowXs(healed), testing::IsSupersetOf({0, 40}));
+    if (faces < 13) {
+      EXPECT_THAT(warnings_, testing::Contains("BODY near (25, 0, 0) removed in healing: no face "
+                                               "or wire of it is left"));
+    }
+  }
 }
 
 TEST_P(HealingJobs, ProEAndY4GiveEachLumpABody) {

@@ -58,7 +58,7 @@ void makeOpenBodyDoubleSided(BODY* body) {
 
 void removeFacesWithoutSurface(BODY* body) {
   for (FACE* face : facesOf(body)) {
-    if (!face->geometry()) api_discard_face(face);
+    if (!face->geometry()) RemoveFaceAndWarn(face, "it has no surface", api_discard_face);
   }
 }
 

@@ -73,6 +73,25 @@ bool KVORQeRepairUtils::SplitNonG1FacesUsingQelmAPI(Qe_BodyTag* body) {
   return true;
 }
 
+bool hasNothingLeft(const Qe_BodyTag* body) {
+  return !body || entityOf(body)->is_lost() ||
+         (facesOf(entityOf(body)).empty() && wiresOf(entityOf(body)).empty());
+}
+
+ZEQposition placeOfBody(const Qe_BodyTag* body) {
+  return hasNothingLeft(body) ? ZEQposition{} : get_body_box(entityOf(body)).mid();
+}
+
+void WarnOfRemovedBody(const ZEQposition& at, const char* why) {
+  KVORWarningEvent::Fire("BODY near (%g, %g, %g) removed in healing: %s", at.x, at.y, at.z, why);
+}
+
+void RemoveFaceAndWarn(FACE* face, const char* why, outcome (*remove)(FACE*)) {
+  const ZEQposition at = get_face_box(face).mid();
+  if (remove(face).ok())
+    KVORWarningEvent::Fire("FACE near (%g, %g, %g) removed in healing: %s", at.x, at.y, at.z, why);
+}
+
 void KVORQeRepairUtils::splitWireBody(Qe_BodyTag* body, bool fixVertices) {
   if (!body) return;
   if (body->isWireBody()) {
