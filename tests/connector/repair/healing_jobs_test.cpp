@@ -1,5 +1,7 @@
 #include <gmock/gmock.h>
 
+#include <functional>
+
 #include "KVORIGESHuskAttrib.h"
 #include "KVORQeRepairUtils.h"
 #include "KVORStepQelmHealer.h"
@@ -200,7 +202,7 @@ TEST_P(HealingJobs, VdaDropsAWireWithoutLengthAndUgABodyWithoutSurfaces) {
                           "left"));
 }
 
-TEST_P(HealingJobs, NoJobLosesABodyWithoutSayingWhere) {
+TEST_P(HealingJobs, NoJobLosesAFaceOrABodyWithoutSayingWhere) {
   KVOROption* const systems[] = {&Options::HealBodyPostProcessProE,
                                  &Options::HealBodyPostProcessY4,
                                  &Options::HealBodyPostProcessY5,
@@ -216,20 +218,39 @@ TEST_P(HealingJobs, NoJobLosesABodyWithoutSayingWhere) {
                                  &Options::HealBodyPostProcessInventor,
                                  &Options::HealBodyPostProcessJT,
                                  &Options::HealBodyPostProcessPSDirect};
-  for (KVOROption* system : systems) {
-    SCOPED_TRACE(system->GetName());
-    // The middle face runs out along a line and back again: it has no area.
-    const Bodies healed =
-        heal(*system, {cube(0), build::sheet({{{20, 0, 0}, {30, 0, 0}}}), cube(40)}, true);
-    int faces = 0;
-    for (const BODY* body : healed) {
-      EXPECT_FALSE(facesOf(body).empty() && wiresOf(body).empty()) << "an empty body passes";
-      faces += static_cast<int>(facesOf(body).size());
-    }
-    EXPECT_THAT(lowXs(healed), testing::IsSupersetOf({0, 40}));
-    if (faces < 13) {
-      EXPECT_THAT(warnings_, testing::Contains("BODY near (25, 0, 0) removed in healing: no face "
-                                               "or wire of it is left"));
+  struct Case {
+    const char* what;
+    std::function<BODY*()> make;
+    /// What a job that loses the faces must say.
+    testing::Matcher<std::string> warning;
+  };
+  const Case cases[] = {
+      {"a face that runs out along a line and back again",
+       [] {
+         return build::sheet({{{20, 0, 0}, {30, 0, 0}}});
+       },
+       testing::Eq("BODY near (25, 0, 0) removed in healing: no face or wire of it is left")},
+      {"a box smaller than the kernel's resolution",
+       [] {
+         return build::box({20, 0, 0}, {20 + 1e-6, 2e-6, 3e-6});
+       },
+       testing::HasSubstr("of the BODY near (20, 1e-06, 1.5e-06) removed in healing")},
+  };
+  for (const Case& faulty : cases) {
+    for (KVOROption* system : systems) {
+      SCOPED_TRACE(testing::Message() << faulty.what << ", " << system->GetName());
+      BODY* middle = faulty.make();
+      const int facesIn = 12 + static_cast<int>(facesOf(middle).size());
+      const Bodies healed = heal(*system, {cube(0), middle, cube(40)}, true);
+      int facesOut = 0;
+      for (const BODY* body : healed) {
+        EXPECT_FALSE(facesOf(body).empty() && wiresOf(body).empty()) << "an empty body passes";
+        facesOut += static_cast<int>(facesOf(body).size());
+      }
+      EXPECT_THAT(lowXs(healed), testing::IsSupersetOf({0, 40}));
+      if (facesOut < facesIn) {
+        EXPECT_THAT(warnings_, testing::Contains(faulty.warning));
+      }
     }
   }
 }

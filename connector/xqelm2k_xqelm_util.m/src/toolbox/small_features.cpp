@@ -2,6 +2,7 @@
 
 #include "kernel/edits/slivers.h"
 #include "kernel/geometry/entities.h"
+#include "kernel/queries/boxes.h"
 #include "kernel/queries/measure.h"
 #include "kernel/state/api_block.h"
 #include "kernel/topology/walk.h"
@@ -16,6 +17,33 @@ namespace {
 
 /// Vertex tolerances above the first count only when both are above the second.
 constexpr double kLargestUsualTolerance = 0.1, kHugeTolerance = 1.0;
+
+/// While it lives, notes the faces that the body loses; when it ends, says how many and why.
+class [[nodiscard]] RemovedFacesReport {
+ public:
+  RemovedFacesReport(const Qe_BodyTag* body, const char* why)
+      : body_(body ? entityOf(body) : nullptr), why_(why), before_(faceCount()) {
+    if (before_ > 0) at_ = get_body_box(body_).mid();
+  }
+  RemovedFacesReport(const RemovedFacesReport&) = delete;
+  RemovedFacesReport& operator=(const RemovedFacesReport&) = delete;
+  ~RemovedFacesReport() {
+    const int removed = before_ - faceCount();
+    if (removed <= 0) return;
+    KVORWarningEvent::Fire("%d FACE[s] of the BODY near (%g, %g, %g) removed in healing: %s",
+                           removed, at_.x, at_.y, at_.z, why_);
+  }
+
+ private:
+  int faceCount() const {
+    return body_ && !body_->is_lost() ? static_cast<int>(facesOf(body_).size()) : 0;
+  }
+
+  const BODY* body_;
+  const char* why_;
+  int before_;
+  ZEQposition at_;
+};
 
 void removeInOwnBlock(EDGE* edge) {
   if (!edge->is_lost()) apiBlock([&] { Qe_EdgeProcessor::removeEdge(tagOf(edge), false); });
@@ -117,6 +145,7 @@ bool Qe_PostProcessUtil::hasBody() const {
 void Qe_PostProcessUtil::removeSliverFaces(double tolerance, bool useKernelTolerance) {
   if (!hasBody()) return;
   const KVORTaskScope task("RemoveSliverFaces");
+  const RemovedFacesReport report(body_, "they were slivers");
   apiBlock([&] {
     const double kernels = determine_sliver_tolerance(entityOf(body_));
     tolerance = useKernelTolerance ? kernels : std::min(tolerance, kernels);
@@ -133,6 +162,7 @@ void Qe_PostProcessUtil::removeSliverFaces(double tolerance, bool useKernelToler
 
 void Qe_PostProcessUtil::removeSmallEdges(double tolerance, bool ownCollapse) {
   const KVORTaskScope task("RemoveSmallEdges");
+  const RemovedFacesReport report(body_, "their edges were too short");
   apiBlock([&] { tolerance = std::min(tolerance, determine_sliver_tolerance(entityOf(body_))); });
   if (!ownCollapse) return removeShortEdgesByKernel(entityOf(body_), tolerance);
   if (!hasBody()) return;
@@ -143,6 +173,7 @@ void Qe_PostProcessUtil::removeSmallEdges(double tolerance, bool ownCollapse) {
 
 void Qe_PostProcessUtil::removeSmallTolerantEdges(bool) {
   if (!hasBody()) return;
+  const RemovedFacesReport report(body_, "their edges lay within their vertices' tolerances");
   apiBlock([&] {
     ENTITY_LIST judged;
     for (const LOOP* loop : loopsOf(entityOf(body_))) {
