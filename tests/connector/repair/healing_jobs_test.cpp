@@ -140,6 +140,14 @@ TEST_P(HealingJobs, AKernelErrorInOneBodyCostsNoBody) {
     });
     EXPECT_THAT(lowXs(heal(*system, {cube(0), cube(20), cube(40)})), ElementsAre(0, 20, 40));
     EXPECT_EQ(repairs, 3);
+    // On the pool the second repair to start need not be that of the second body.
+    EXPECT_THAT(
+        warnings_,
+        ElementsAre(testing::MatchesRegex("BODY near \\([0-9]+, 5, 5\\) left unhealed: .+")));
+    if (!parallel()) {
+      EXPECT_THAT(warnings_,
+                  ElementsAre(testing::StartsWith("BODY near (25, 5, 5) left unhealed")));
+    }
   }
 }
 

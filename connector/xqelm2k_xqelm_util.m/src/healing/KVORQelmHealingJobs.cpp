@@ -180,7 +180,7 @@ class KVORQelmParallelPostProcessProE final : public SplittingJob {
 
   void RepairAllSerial() override {
     for (int i = 0; i < bodies_.count(); ++i) {
-      RepairOrKeep([&] { Utils::postProcessRepairProe(bodies_[i]); });
+      RepairOrKeep(bodies_[i], [&] { Utils::postProcessRepairProe(bodies_[i]); });
       i += insertLumpsAfter(bodies_, i);
       FireRepairEvent(i + 1);
     }
@@ -240,7 +240,7 @@ class KVORQelmParallelPostProcessY5 final : public Default {
 
  private:
   static void repair(Qe_BodyTag* body) {
-    RepairOrKeep([&] { Utils::postProcessRepairY5(body); });
+    RepairOrKeep(body, [&] { Utils::postProcessRepairY5(body); });
   }
 
   void RepairAllSerial() override {
@@ -272,7 +272,7 @@ class KVORQelmParallelPostProcessPs : public Default {
   void RepairAllSerial() override {
     for (int i = 0; i < bodyCount_; ++i) {
       FireRepairEvent(i + 1);
-      RepairOrKeep([&] { Utils::postProcessRepairPs(bodies_[i]); });
+      RepairOrKeep(bodies_[i], [&] { Utils::postProcessRepairPs(bodies_[i]); });
     }
   }
 
@@ -289,7 +289,7 @@ class KVORQelmParallelPostProcessUg final : public KVORQelmParallelPostProcessPs
     for (int i = 0; i < bodies.count(); ++i) {
       bool stays = true;
       const ZEQposition at = placeOfBody(bodies[i]);
-      if (bodies[i]) RepairOrKeep([&] { stays = CleanUpUgBody(bodies[i]); });
+      if (bodies[i]) RepairOrKeep(bodies[i], [&] { stays = CleanUpUgBody(bodies[i]); });
       if (stays) {
         FireRepairEvent(i + 1);
       } else {
@@ -308,7 +308,7 @@ class KVORQelmParallelPostProcessPSDirect final : public Default {
   /// Unlike the parallel path, it also removes small tolerant edges.
   void RepairAllSerial() override {
     for (Qe_BodyTag* body : bodies_) {
-      RepairOrKeep([&] {
+      RepairOrKeep(body, [&] {
         Utils::postProcessRepairPSDirect(body);
         if (body) Qe_PostProcessUtil(body).removeSmallTolerantEdges(true);
       });
@@ -325,7 +325,7 @@ class KVORQelmParallelPostProcessUgDirect final : public Default {
  private:
   void RepairAllSerial() override {
     for (int i = 0; i < bodyCount_; ++i) {
-      RepairOrKeep([&] { RepairUgDirectBody(bodies_[i]); });
+      RepairOrKeep(bodies_[i], [&] { RepairUgDirectBody(bodies_[i]); });
       FireRepairEvent(i + 1);
     }
     StoreResultBodies(bodies_);
@@ -370,7 +370,7 @@ class KVORQelmParallelPostProcessJT final : public Default {
 
   void AfterRepair() override {
     for (Qe_BodyTag* body : cocoon_->bodies())
-      RepairOrKeep([&] { Utils::postProcessRepairJT(body); });
+      RepairOrKeep(body, [&] { Utils::postProcessRepairJT(body); });
   }
 };
 

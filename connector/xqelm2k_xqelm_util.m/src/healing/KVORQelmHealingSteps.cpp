@@ -86,6 +86,12 @@ void WarnOfRemovedBody(const ZEQposition& at, const char* why) {
   KVORWarningEvent::Fire("BODY near (%g, %g, %g) removed in healing: %s", at.x, at.y, at.z, why);
 }
 
+void WarnOfUnhealedBody(const Qe_BodyTag* body, const outcome& error) {
+  const ZEQposition at = placeOfBody(body);
+  KVORWarningEvent::Fire("BODY near (%g, %g, %g) left unhealed: %s", at.x, at.y, at.z,
+                         error.text().c_str());
+}
+
 void RemoveFaceAndWarn(FACE* face, const char* why, outcome (*remove)(FACE*)) {
   const ZEQposition at = get_face_box(face).mid();
   if (remove(face).ok())

@@ -32,6 +32,8 @@ bool hasNothingLeft(const Qe_BodyTag* body);
 ZEQposition placeOfBody(const Qe_BodyTag* body);
 /// Tells the user that healing removes the body found at `at`, and why.
 void WarnOfRemovedBody(const ZEQposition& at, const char* why);
+/// Tells the user that a kernel error has left the body unhealed.
+void WarnOfUnhealedBody(const Qe_BodyTag* body, const outcome& error);
 /// Removes the face with `remove`, and tells the user where and why.
 void RemoveFaceAndWarn(FACE* face, const char* why, outcome (*remove)(FACE*));
 
