@@ -128,7 +128,7 @@ class KVORQelmParallelPostProcessVda final : public MultiPassJob {
     const ZEQposition at = placeOfBody(body);
     if (!RepairVdaBody(body, newBodies)) {
       const bool wire = body->isWireBody();
-      return discard(body, at, wire ? "it is a wire of no length" : "only slivers were left of it");
+      return discard(body, at, wire ? "it is a wire of no length" : kNothingLeft);
     }
     FireRepairEvent(repaired_.AtomicIncrement());
   }
