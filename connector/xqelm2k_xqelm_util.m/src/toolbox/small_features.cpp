@@ -9,6 +9,7 @@
 #include "qe_bodytag.h"
 #include "qe_edgeutl.h"
 #include "qe_postprocessutil.h"
+#include "removed_faces_report.h"
 #include "toolkit/base/error_manager.h"
 #include "toolkit/base/gk_def.h"
 #include "toolkit/events/events.h"
@@ -17,33 +18,6 @@ namespace {
 
 /// Vertex tolerances above the first count only when both are above the second.
 constexpr double kLargestUsualTolerance = 0.1, kHugeTolerance = 1.0;
-
-/// While it lives, notes the faces that the body loses; when it ends, says how many and why.
-class [[nodiscard]] RemovedFacesReport {
- public:
-  RemovedFacesReport(const Qe_BodyTag* body, const char* why)
-      : body_(body ? entityOf(body) : nullptr), why_(why), before_(faceCount()) {
-    if (before_ > 0) at_ = get_body_box(body_).mid();
-  }
-  RemovedFacesReport(const RemovedFacesReport&) = delete;
-  RemovedFacesReport& operator=(const RemovedFacesReport&) = delete;
-  ~RemovedFacesReport() {
-    const int removed = before_ - faceCount();
-    if (removed <= 0) return;
-    KVORWarningEvent::Fire("%d FACE[s] of the BODY near (%g, %g, %g) removed in healing: %s",
-                           removed, at_.x, at_.y, at_.z, why_);
-  }
-
- private:
-  int faceCount() const {
-    return body_ && !body_->is_lost() ? static_cast<int>(facesOf(body_).size()) : 0;
-  }
-
-  const BODY* body_;
-  const char* why_;
-  int before_;
-  ZEQposition at_;
-};
 
 void removeInOwnBlock(EDGE* edge) {
   if (!edge->is_lost()) apiBlock([&] { Qe_EdgeProcessor::removeEdge(tagOf(edge), false); });
