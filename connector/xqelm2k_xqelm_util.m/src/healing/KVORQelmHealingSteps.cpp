@@ -79,7 +79,17 @@ bool hasNothingLeft(const Qe_BodyTag* body) {
 }
 
 ZEQposition placeOfBody(const Qe_BodyTag* body) {
-  return hasNothingLeft(body) ? ZEQposition{} : get_body_box(entityOf(body)).mid();
+  if (hasNothingLeft(body)) return {};
+  // The vertices answer at once; only a body without any needs its surfaces bounded.
+  const std::vector<VERTEX*> vertices = verticesOf(entityOf(body));
+  if (vertices.empty()) return get_body_box(entityOf(body)).mid();
+  ZEQposition low = vertices.front()->position(), high = low;
+  for (const VERTEX* vertex : vertices) {
+    const ZEQposition at = vertex->position();
+    low = {std::min(low.x, at.x), std::min(low.y, at.y), std::min(low.z, at.z)};
+    high = {std::max(high.x, at.x), std::max(high.y, at.y), std::max(high.z, at.z)};
+  }
+  return ZEQbox(low, high).mid();
 }
 
 void WarnOfRemovedBody(const ZEQposition& at, const char* why) {

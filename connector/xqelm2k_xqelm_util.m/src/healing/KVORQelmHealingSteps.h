@@ -28,7 +28,8 @@ void mergeC1EdgesOf(Qe_BodyTag* body);
 
 /// Whether neither a face nor a wire is left of the body.
 bool hasNothingLeft(const Qe_BodyTag* body);
-/// Where a user finds the body: the middle of its box; the origin when nothing is left of it.
+/// Where a user finds the body: the middle of its vertices, or of its box when it has none; the
+/// origin when nothing is left of it.
 ZEQposition placeOfBody(const Qe_BodyTag* body);
 /// Tells the user that healing removes the body found at `at`, and why.
 void WarnOfRemovedBody(const ZEQposition& at, const char* why);
