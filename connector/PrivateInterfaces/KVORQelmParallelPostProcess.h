@@ -74,12 +74,12 @@ class KVORQelmParallelPostProcess : public KVORThreadJob {
   /// Runs on a pool thread, in an API block: after a kernel error the item is as it was.
   virtual void RepairItem(KVORQelmHealItem& item) = 0;
 
-  /// Runs one body's repair in an API block. After a kernel error the body is as it was, and no new
-  /// bodies have come of it.
+  /// Runs one body's repair in an API block. After a kernel error the body is as it was, no new
+  /// bodies have come of it, and a warning says that it stays unhealed.
   static void RepairOrKeep(Qe_BodyTag*& body, Qe_BodyTags& newBodies,
                            const std::function<void()>& repair);
-  /// The same for a repair that neither deletes nor makes a body.
-  static void RepairOrKeep(const std::function<void()>& repair);
+  /// The same for a repair of `body` that neither deletes nor makes a body.
+  static void RepairOrKeep(const Qe_BodyTag* body, const std::function<void()>& repair);
   /// Takes the bodies, and their count, from the cocoon again.
   void ReloadBodies();
   static void FireRepairEvent(int number);

@@ -1,5 +1,7 @@
 #include <gmock/gmock.h>
 
+#include <functional>
+
 #include "KVORIGESHuskAttrib.h"
 #include "KVORQeRepairUtils.h"
 #include "KVORStepQelmHealer.h"
@@ -63,7 +65,8 @@ class HealingJobs : public testing::TestWithParam<int> {
 
   bool parallel() const { return GetParam() > 0; }
 
-  Bodies heal(KVOROption& system, const Bodies& bodies) {
+  /// Unless `faulty`, the model is one that every job must leave checking clean.
+  Bodies heal(KVOROption& system, const Bodies& bodies, bool faulty = false) {
     const KVORScopedOption chosen(system, true);
     events_.clear();
     warnings_.clear();
@@ -72,7 +75,9 @@ class HealingJobs : public testing::TestWithParam<int> {
     Bodies healed;
     for (Qe_BodyTag* body : cocoon.bodies()) {
       healed.push_back(entityOf(body));
-      EXPECT_TRUE(checksClean(healed.back())) << system.GetName();
+      if (!faulty) {
+        EXPECT_TRUE(checksClean(healed.back())) << system.GetName();
+      }
     }
     owned_.insert(owned_.end(), bodies.begin(), bodies.end());
     owned_.insert(owned_.end(), healed.begin(), healed.end());
@@ -135,6 +140,14 @@ TEST_P(HealingJobs, AKernelErrorInOneBodyCostsNoBody) {
     });
     EXPECT_THAT(lowXs(heal(*system, {cube(0), cube(20), cube(40)})), ElementsAre(0, 20, 40));
     EXPECT_EQ(repairs, 3);
+    // On the pool the second repair to start need not be that of the second body.
+    EXPECT_THAT(
+        warnings_,
+        ElementsAre(testing::MatchesRegex("BODY near \\([0-9]+, 5, 5\\) left unhealed: .+")));
+    if (!parallel()) {
+      EXPECT_THAT(warnings_,
+                  ElementsAre(testing::StartsWith("BODY near (25, 5, 5) left unhealed")));
+    }
   }
 }
 
@@ -161,8 +174,11 @@ TEST(PointSets, ABodyThatIsMoreThanItsPointStays) {
 TEST_P(HealingJobs, InventorDropsWiresUnlessAnEarlierSystemIsChosenToo) {
   const auto model = [] { return Bodies{cube(0), build::wire({{20, 0, 0}, {30, 0, 0}})}; };
   EXPECT_THAT(lowXs(heal(Options::HealBodyPostProcessInventor, model())), ElementsAre(0));
+  EXPECT_THAT(warnings_, ElementsAre("1 wire body[ies] left out: wires come from this source "
+                                     "only with all states translated"));
   Options::HealBodyPostProcessIges.SetValue(true);
   EXPECT_THAT(lowXs(heal(Options::HealBodyPostProcessInventor, model())), ElementsAre(0, 20));
+  EXPECT_THAT(warnings_, testing::IsEmpty());
 }
 
 TEST_P(HealingJobs, AFaceOfTwoSeparateSquaresBecomesTwoBodies) {
@@ -183,9 +199,68 @@ TEST_P(HealingJobs, VdaDropsAWireWithoutLengthAndUgABodyWithoutSurfaces) {
       ElementsAre(0));
   BODY* bare = build::sheet({build::rectangle(5, 0, 6, 1)});
   build::firstFace(bare)->set_geometry(nullptr);
+  EXPECT_THAT(warnings_, ElementsAre("BODY near (5, 0, 0) removed in healing: it is a wire of no "
+                                     "length"));
   EXPECT_THAT(lowXs(heal(Options::HealBodyPostProcessUg,
                          {bare, build::sheet({build::rectangle(0, 0, 1, 1)})})),
               ElementsAre(0));
+  EXPECT_THAT(warnings_,
+              ElementsAre("FACE near (5.5, 0.5, 0) removed in healing: it has no surface",
+                          "BODY near (5.5, 0.5, 0) removed in healing: no face or wire of it is "
+                          "left"));
+}
+
+TEST_P(HealingJobs, NoJobLosesAFaceOrABodyWithoutSayingWhere) {
+  KVOROption* const systems[] = {&Options::HealBodyPostProcessProE,
+                                 &Options::HealBodyPostProcessY4,
+                                 &Options::HealBodyPostProcessY5,
+                                 &Options::HealBodyPostProcessUg,
+                                 &Options::HealBodyPostProcessUgDirect,
+                                 &Options::HealBodyPostProcessSolidEdge,
+                                 &Options::HealBodyPostProcessSolidEdgeDirect,
+                                 &Options::HealBodyPostProcessTXDirect,
+                                 &Options::HealBodyPostProcessPs,
+                                 &Options::HealBodyPostProcessVda,
+                                 &Options::HealBodyPostProcessStep,
+                                 &Options::HealBodyPostProcessIges,
+                                 &Options::HealBodyPostProcessInventor,
+                                 &Options::HealBodyPostProcessJT,
+                                 &Options::HealBodyPostProcessPSDirect};
+  struct Case {
+    const char* what;
+    std::function<BODY*()> make;
+    /// What a job that loses the faces must say.
+    testing::Matcher<std::string> warning;
+  };
+  const Case cases[] = {
+      {"a face that runs out along a line and back again",
+       [] {
+         return build::sheet({{{20, 0, 0}, {30, 0, 0}}});
+       },
+       testing::Eq("BODY near (25, 0, 0) removed in healing: no face or wire of it is left")},
+      {"a box smaller than the kernel's resolution",
+       [] {
+         return build::box({20, 0, 0}, {20 + 1e-6, 2e-6, 3e-6});
+       },
+       testing::HasSubstr("of the BODY near (20, 1e-06, 1.5e-06) removed in healing")},
+  };
+  for (const Case& faulty : cases) {
+    for (KVOROption* system : systems) {
+      SCOPED_TRACE(testing::Message() << faulty.what << ", " << system->GetName());
+      BODY* middle = faulty.make();
+      const int facesIn = 12 + static_cast<int>(facesOf(middle).size());
+      const Bodies healed = heal(*system, {cube(0), middle, cube(40)}, true);
+      int facesOut = 0;
+      for (const BODY* body : healed) {
+        EXPECT_FALSE(facesOf(body).empty() && wiresOf(body).empty()) << "an empty body passes";
+        facesOut += static_cast<int>(facesOf(body).size());
+      }
+      EXPECT_THAT(lowXs(healed), testing::IsSupersetOf({0, 40}));
+      if (facesOut < facesIn) {
+        EXPECT_THAT(warnings_, testing::Contains(faulty.warning));
+      }
+    }
+  }
 }
 
 TEST_P(HealingJobs, ProEAndY4GiveEachLumpABody) {

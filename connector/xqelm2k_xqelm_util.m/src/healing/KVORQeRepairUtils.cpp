@@ -1,8 +1,10 @@
 #include "KVORQeRepairUtils.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "KVORQelmHealingJobs.h"
+#include "KVORQelmHealingSteps.h"
 #include "kernel/topology/walk.h"
 #include "toolkit/base/environment.h"
 #include "toolkit/base/scope_exit.h"
@@ -37,6 +39,24 @@ bool isLinkedUp(const BODY* body) {
   });
 }
 
+/// Takes out of the cocoon, with a warning, each body that healing has left without a face or a
+/// wire: an empty body would pass for a translated one. `places` names those healed in place.
+void removeEmptiedBodies(Qe_CocoonTag& cocoon,
+                         const std::unordered_map<const Qe_BodyTag*, ZEQposition>& places) {
+  Qe_BodyTags kept;
+  for (Qe_BodyTag* body : cocoon.bodies()) {
+    if (!hasNothingLeft(body)) {
+      kept.append(body);
+      continue;
+    }
+    const auto place = places.find(body);
+    WarnOfRemovedBody(place != places.end() ? place->second : ZEQposition{},
+                      "no face or wire of it is left");
+    if (!entityOf(body)->is_lost()) entityOf(body)->lose();
+  }
+  cocoon.setBodyVector(kept);
+}
+
 }  // namespace
 
 void KVORQeRepairUtils::postProcessHeal(
@@ -64,5 +84,8 @@ void KVORQeRepairUtils::postProcessHeal(
     for (const auto& [place, body] : setAside) all.insertAt(std::min(place, all.count()), body);
     cocoon->setBodyVector(all);
   });
+  std::unordered_map<const Qe_BodyTag*, ZEQposition> places;
+  for (const Qe_BodyTag* body : healable) places.emplace(body, placeOfBody(body));
   makeHealingJob(cocoon, callback)->RunPostProcess();
+  removeEmptiedBodies(*cocoon, places);
 }

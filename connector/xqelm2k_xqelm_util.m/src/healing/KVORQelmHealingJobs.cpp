@@ -10,6 +10,7 @@
 #include "qe_bodytag.h"
 #include "qe_postprocessutil.h"
 #include "toolkit/base/mutex.h"
+#include "toolkit/events/events.h"
 #include "toolkit/qelm/option_doc.h"
 
 namespace {
@@ -18,7 +19,16 @@ using Frame = KVORQelmParallelPostProcess;
 using Default = KVORQelmParallelPostProcessDefault;
 using Utils = KVORQeRepairUtils;
 
+/// The reason given for a body that healing has emptied.
+constexpr const char* kNothingLeft = "no face or wire of it is left";
+
 void discard(Qe_BodyTag*& body) { entityOf(std::exchange(body, nullptr))->lose(); }
+
+/// Discards the body, and tells the user where it was and why it goes.
+void discard(Qe_BodyTag*& body, const ZEQposition& at, const char* why) {
+  WarnOfRemovedBody(at, why);
+  discard(body);
+}
 
 /// Splits the body at `position` by lumps, puts the pieces after it, and returns their number.
 int insertLumpsAfter(Qe_BodyTags& bodies, int position) {
@@ -115,7 +125,11 @@ class KVORQelmParallelPostProcessVda final : public MultiPassJob {
   void RepairItem(KVORQelmHealItem& item) override { repair(item.body, item.newBodies); }
 
   void repair(Qe_BodyTag*& body, Qe_BodyTags& newBodies) {
-    if (!RepairVdaBody(body, newBodies)) return discard(body);
+    const ZEQposition at = placeOfBody(body);
+    if (!RepairVdaBody(body, newBodies)) {
+      const bool wire = body->isWireBody();
+      return discard(body, at, wire ? "it is a wire of no length" : kNothingLeft);
+    }
     FireRepairEvent(repaired_.AtomicIncrement());
   }
 
@@ -166,7 +180,7 @@ class KVORQelmParallelPostProcessProE final : public SplittingJob {
 
   void RepairAllSerial() override {
     for (int i = 0; i < bodies_.count(); ++i) {
-      RepairOrKeep([&] { Utils::postProcessRepairProe(bodies_[i]); });
+      RepairOrKeep(bodies_[i], [&] { Utils::postProcessRepairProe(bodies_[i]); });
       i += insertLumpsAfter(bodies_, i);
       FireRepairEvent(i + 1);
     }
@@ -189,8 +203,10 @@ class KVORQelmParallelPostProcessStep final : public SplittingJob {
   /// The bodies that healing leaves of `body`, in the healer's order. A body that is not among
   /// them is no longer stored, and is not deleted either: its parts may live on in them.
   static Qe_BodyTags heal(Qe_BodyTag* body) {
+    const ZEQposition at = placeOfBody(body);
     Qe_BodyTags results;
     if (!KVORStepQelmHealer::xstep_heal_body(body, results)) results.push_back(body);
+    if (results.empty()) WarnOfRemovedBody(at, kNothingLeft);
     return results;
   }
 
@@ -224,7 +240,7 @@ class KVORQelmParallelPostProcessY5 final : public Default {
 
  private:
   static void repair(Qe_BodyTag* body) {
-    RepairOrKeep([&] { Utils::postProcessRepairY5(body); });
+    RepairOrKeep(body, [&] { Utils::postProcessRepairY5(body); });
   }
 
   void RepairAllSerial() override {
@@ -256,7 +272,7 @@ class KVORQelmParallelPostProcessPs : public Default {
   void RepairAllSerial() override {
     for (int i = 0; i < bodyCount_; ++i) {
       FireRepairEvent(i + 1);
-      RepairOrKeep([&] { Utils::postProcessRepairPs(bodies_[i]); });
+      RepairOrKeep(bodies_[i], [&] { Utils::postProcessRepairPs(bodies_[i]); });
     }
   }
 
@@ -272,11 +288,12 @@ class KVORQelmParallelPostProcessUg final : public KVORQelmParallelPostProcessPs
     Qe_BodyTags bodies = cocoon_->extractSolids();
     for (int i = 0; i < bodies.count(); ++i) {
       bool stays = true;
-      if (bodies[i]) RepairOrKeep([&] { stays = CleanUpUgBody(bodies[i]); });
+      const ZEQposition at = placeOfBody(bodies[i]);
+      if (bodies[i]) RepairOrKeep(bodies[i], [&] { stays = CleanUpUgBody(bodies[i]); });
       if (stays) {
         FireRepairEvent(i + 1);
       } else {
-        discard(bodies[i]);
+        discard(bodies[i], at, kNothingLeft);
       }
     }
     StoreResultBodies(bodies);
@@ -291,7 +308,7 @@ class KVORQelmParallelPostProcessPSDirect final : public Default {
   /// Unlike the parallel path, it also removes small tolerant edges.
   void RepairAllSerial() override {
     for (Qe_BodyTag* body : bodies_) {
-      RepairOrKeep([&] {
+      RepairOrKeep(body, [&] {
         Utils::postProcessRepairPSDirect(body);
         if (body) Qe_PostProcessUtil(body).removeSmallTolerantEdges(true);
       });
@@ -308,7 +325,7 @@ class KVORQelmParallelPostProcessUgDirect final : public Default {
  private:
   void RepairAllSerial() override {
     for (int i = 0; i < bodyCount_; ++i) {
-      RepairOrKeep([&] { RepairUgDirectBody(bodies_[i]); });
+      RepairOrKeep(bodies_[i], [&] { RepairUgDirectBody(bodies_[i]); });
       FireRepairEvent(i + 1);
     }
     StoreResultBodies(bodies_);
@@ -325,7 +342,14 @@ class KVORQelmParallelPostProcessInventor final : public Default {
   /// The wire bodies leave the cocoon, and are not deleted.
   void DecideDominantBody() override {
     if (!Qe_OptionDoc::TranslateAllStates.IsOn()) {
-      std::erase_if(bodies_, [](const Qe_BodyTag* body) { return body && body->isWireBody(); });
+      const auto left =
+          std::erase_if(bodies_, [](const Qe_BodyTag* body) { return body && body->isWireBody(); });
+      if (left > 0) {
+        KVORWarningEvent::Fire(
+            "%d wire body[ies] left out: wires come from this source only with "
+            "all states translated",
+            static_cast<int>(left));
+      }
       cocoon_->setBodyVector(bodies_);
       ReloadBodies();
     }
@@ -346,7 +370,7 @@ class KVORQelmParallelPostProcessJT final : public Default {
 
   void AfterRepair() override {
     for (Qe_BodyTag* body : cocoon_->bodies())
-      RepairOrKeep([&] { Utils::postProcessRepairJT(body); });
+      RepairOrKeep(body, [&] { Utils::postProcessRepairJT(body); });
   }
 };
 

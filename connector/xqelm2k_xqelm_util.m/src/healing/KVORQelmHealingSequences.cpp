@@ -58,7 +58,7 @@ void makeOpenBodyDoubleSided(BODY* body) {
 
 void removeFacesWithoutSurface(BODY* body) {
   for (FACE* face : facesOf(body)) {
-    if (!face->geometry()) api_discard_face(face);
+    if (!face->geometry()) RemoveFaceAndWarn(face, "it has no surface", api_discard_face);
   }
 }
 
@@ -135,7 +135,8 @@ bool RepairIgesBody(Qe_BodyTag* body, Qe_BodyTags& newBodies) {
 
   if (wire) KVORQeRepairUtils::splitWireBody(body, false);
   fixForms(util, wire);
-  errorTrap([&] { body->doStandardRepair(); });
+  if (const outcome repaired = errorTrap([&] { body->doStandardRepair(); }); !repaired.ok())
+    WarnOfUnhealedBody(body, repaired);
   if (!wire) repairLoopsPastTolerantEdges(body, util, sheet, newBodies);
   tidyAfterLoopRepair(body, util, wire, sheet);
   if (sheet && !Qe_OptionDoc::AcceptBadData.IsOn() && !keepsFacesGoodInUV(body, util)) {
@@ -200,7 +201,7 @@ void KVORQeRepairUtils::postProcessRepairY4(Qe_BodyTag* body, Qe_BodyTags& newBo
   constexpr double kShortEdge = 1e-5;
   if (!body) return;
   TrimBodyFaces(body);
-  apiBlock([&] {
+  const outcome repaired = apiBlock([&] {
     Qe_PostProcessUtil util(body);
     util.MakeCurvesClosed();
     util.removeSmallEdges(kShortEdge, true);
@@ -213,6 +214,7 @@ void KVORQeRepairUtils::postProcessRepairY4(Qe_BodyTag* body, Qe_BodyTags& newBo
       repairBodyLoops(body);
     }
   });
+  if (!repaired.ok()) WarnOfUnhealedBody(body, repaired);
   if (Qe_OptionDoc::SplitAllNonG1ContinuousFaces.IsOn()) SplitNonG1FacesUsingQelmAPI(body);
 }
 

@@ -73,6 +73,41 @@ bool KVORQeRepairUtils::SplitNonG1FacesUsingQelmAPI(Qe_BodyTag* body) {
   return true;
 }
 
+bool hasNothingLeft(const Qe_BodyTag* body) {
+  return !body || entityOf(body)->is_lost() ||
+         (facesOf(entityOf(body)).empty() && wiresOf(entityOf(body)).empty());
+}
+
+ZEQposition placeOfBody(const Qe_BodyTag* body) {
+  if (hasNothingLeft(body)) return {};
+  // The vertices answer at once; only a body without any needs its surfaces bounded.
+  const std::vector<VERTEX*> vertices = verticesOf(entityOf(body));
+  if (vertices.empty()) return get_body_box(entityOf(body)).mid();
+  ZEQposition low = vertices.front()->position(), high = low;
+  for (const VERTEX* vertex : vertices) {
+    const ZEQposition at = vertex->position();
+    low = {std::min(low.x, at.x), std::min(low.y, at.y), std::min(low.z, at.z)};
+    high = {std::max(high.x, at.x), std::max(high.y, at.y), std::max(high.z, at.z)};
+  }
+  return ZEQbox(low, high).mid();
+}
+
+void WarnOfRemovedBody(const ZEQposition& at, const char* why) {
+  KVORWarningEvent::Fire("BODY near (%g, %g, %g) removed in healing: %s", at.x, at.y, at.z, why);
+}
+
+void WarnOfUnhealedBody(const Qe_BodyTag* body, const outcome& error) {
+  const ZEQposition at = placeOfBody(body);
+  KVORWarningEvent::Fire("BODY near (%g, %g, %g) left unhealed: %s", at.x, at.y, at.z,
+                         error.text().c_str());
+}
+
+void RemoveFaceAndWarn(FACE* face, const char* why, outcome (*remove)(FACE*)) {
+  const ZEQposition at = get_face_box(face).mid();
+  if (remove(face).ok())
+    KVORWarningEvent::Fire("FACE near (%g, %g, %g) removed in healing: %s", at.x, at.y, at.z, why);
+}
+
 void KVORQeRepairUtils::splitWireBody(Qe_BodyTag* body, bool fixVertices) {
   if (!body) return;
   if (body->isWireBody()) {

@@ -2,7 +2,9 @@
 
 // Steps that several healing sequences share.
 
+#include "kernel/math/vector.h"
 #include "kernel/state/entity_list.h"
+#include "kernel/state/outcome.h"
 #include "qe_cocoontag.h"
 
 ENTITY_LIST entityListOf(const Qe_BodyTags& bodies);
@@ -23,6 +25,18 @@ std::vector<FACE*> singleLoopFaces(const Qe_BodyTag* body);
 
 /// Merges the edges of the body that continue one another.
 void mergeC1EdgesOf(Qe_BodyTag* body);
+
+/// Whether neither a face nor a wire is left of the body.
+bool hasNothingLeft(const Qe_BodyTag* body);
+/// Where a user finds the body: the middle of its vertices, or of its box when it has none; the
+/// origin when nothing is left of it.
+ZEQposition placeOfBody(const Qe_BodyTag* body);
+/// Tells the user that healing removes the body found at `at`, and why.
+void WarnOfRemovedBody(const ZEQposition& at, const char* why);
+/// Tells the user that a kernel error has left the body unhealed.
+void WarnOfUnhealedBody(const Qe_BodyTag* body, const outcome& error);
+/// Removes the face with `remove`, and tells the user where and why.
+void RemoveFaceAndWarn(FACE* face, const char* why, outcome (*remove)(FACE*));
 
 /// These return false when nothing worth keeping is left of the body, which the caller then
 /// deletes. `newBodies` receives those that loop repair makes.

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "KVORQelmDeepCopyWithLookup.h"
+#include "KVORQelmHealingSteps.h"
 #include "KVORQelmLossTracking.h"
 #include "kernel/attributes/collection.h"
 #include "kernel/state/api_block.h"
@@ -198,13 +199,16 @@ void KVORQelmParallelPostProcess::ExecuteJob(KVORQelmHealItem& item) {
 void KVORQelmParallelPostProcess::RepairOrKeep(Qe_BodyTag*& body, Qe_BodyTags& newBodies,
                                                const std::function<void()>& repair) {
   Qe_BodyTag* const unrepaired = body;
-  if (apiBlock(repair).ok()) return;
+  const outcome repaired = apiBlock(repair);
+  if (repaired.ok()) return;
   body = unrepaired;
   newBodies.clear();
+  WarnOfUnhealedBody(body, repaired);
 }
 
-void KVORQelmParallelPostProcess::RepairOrKeep(const std::function<void()>& repair) {
-  apiBlock(repair);
+void KVORQelmParallelPostProcess::RepairOrKeep(const Qe_BodyTag* body,
+                                               const std::function<void()>& repair) {
+  if (const outcome repaired = apiBlock(repair); !repaired.ok()) WarnOfUnhealedBody(body, repaired);
 }
 
 /// A body that cannot be copied stands in for its copy.
@@ -315,7 +319,7 @@ void KVORQelmParallelPostProcess::StoreResultBodies(const Qe_BodyTags& healed) {
 
 void KVORQelmParallelPostProcessDefault::RepairAllSerial() {
   for (Qe_BodyTag* body : bodies_) {
-    if (body) RepairOrKeep([&] { body->doStandardRepair(); });
+    if (body) RepairOrKeep(body, [&] { body->doStandardRepair(); });
   }
 }
 

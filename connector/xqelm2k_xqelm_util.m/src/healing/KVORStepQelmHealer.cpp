@@ -68,7 +68,7 @@ void removeOrTurnByArea(FACE* face) {
   constexpr double kAccuracy = 0.001;
   const double area = ent_area_prop(face, kAccuracy);
   if (std::abs(area) < ZEQresabs * ZEQresabs) {
-    api_remove_face(face);
+    RemoveFaceAndWarn(face, "it has no area", api_remove_face);
   } else if (area < -Gk_Def::FuzzReal) {
     KVORStepQelmHealer::negateFaceGeom(face);
   }

@@ -2,12 +2,14 @@
 
 #include "kernel/edits/slivers.h"
 #include "kernel/geometry/entities.h"
+#include "kernel/queries/boxes.h"
 #include "kernel/queries/measure.h"
 #include "kernel/state/api_block.h"
 #include "kernel/topology/walk.h"
 #include "qe_bodytag.h"
 #include "qe_edgeutl.h"
 #include "qe_postprocessutil.h"
+#include "removed_faces_report.h"
 #include "toolkit/base/error_manager.h"
 #include "toolkit/base/gk_def.h"
 #include "toolkit/events/events.h"
@@ -118,6 +120,7 @@ bool Qe_PostProcessUtil::hasBody() const {
 void Qe_PostProcessUtil::removeSliverFaces(double tolerance, bool useKernelTolerance) {
   if (!hasBody()) return;
   const KVORTaskScope task("RemoveSliverFaces");
+  const RemovedFacesReport report(body_, "they were slivers");
   apiBlock([&] {
     const double kernels = determine_sliver_tolerance(entityOf(body_));
     tolerance = useKernelTolerance ? kernels : std::min(tolerance, kernels);
@@ -134,6 +137,7 @@ void Qe_PostProcessUtil::removeSliverFaces(double tolerance, bool useKernelToler
 
 void Qe_PostProcessUtil::removeSmallEdges(double tolerance, bool ownCollapse) {
   const KVORTaskScope task("RemoveSmallEdges");
+  const RemovedFacesReport report(body_, "their edges were too short");
   apiBlock([&] { tolerance = std::min(tolerance, determine_sliver_tolerance(entityOf(body_))); });
   if (!ownCollapse) return removeShortEdgesByKernel(entityOf(body_), tolerance);
   if (!hasBody()) return;
@@ -144,6 +148,7 @@ void Qe_PostProcessUtil::removeSmallEdges(double tolerance, bool ownCollapse) {
 
 void Qe_PostProcessUtil::removeSmallTolerantEdges(bool) {
   if (!hasBody()) return;
+  const RemovedFacesReport report(body_, "their edges lay within their vertices' tolerances");
   apiBlock([&] {
     ENTITY_LIST judged;
     for (const LOOP* loop : loopsOf(entityOf(body_))) {

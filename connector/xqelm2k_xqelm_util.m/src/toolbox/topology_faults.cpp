@@ -18,6 +18,7 @@
 #include "qe_postprocessutil.h"
 #include "qe_standard_repair.h"
 #include "qe_vertextag.h"
+#include "removed_faces_report.h"
 #include "toolkit/base/exceptions.h"
 
 namespace {
@@ -185,6 +186,7 @@ void Qe_PostProcessUtil::FixError_VTX_NOT_SHARED() {
 
 void Qe_PostProcessUtil::removeBadUVFaces() {
   if (!hasBody()) return;
+  const RemovedFacesReport report(body_, "they had no extent in their surfaces' parameters");
   for (FACE* face : facesOf(entityOf(body_))) RemoveBadUVFace(face);
 }
 
