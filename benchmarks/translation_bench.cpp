@@ -84,7 +84,10 @@ void add(const fs::path& file, int threads) {
 [[maybe_unused]] const bool kRegistered = [] {
   for (const fs::path& file : modelFiles()) {
     add(file, 0);
-    if (file.stem() == kManyBodies) add(file, kPoolThreads);
+    if (file.stem() != kManyBodies) continue;
+    // One worker shows what the pool's own bookkeeping costs.
+    add(file, 1);
+    add(file, kPoolThreads);
   }
   return true;
 }();

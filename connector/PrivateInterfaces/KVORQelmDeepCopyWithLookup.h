@@ -15,6 +15,13 @@ class KVORQelmDeepCopyWithLookup {
   ENTITY* GetCopy(ENTITY* source) const { return counterpart(source, sources_, copies_); }
   ENTITY* GetOriginal(ENTITY* copy) const { return counterpart(copy, copies_, sources_); }
   const ENTITY_LIST& Copies() const { return copies_; }
+  /// Calls `visit` (source, copy) for each copy in turn, without a lookup.
+  template <class Visit>
+  void ForEachCopy(const Visit& visit) const {
+    for (int i = 0; i < copies_.count(); ++i) {
+      if (ENTITY* copy = copies_[i]) visit(sources_[i], copy);
+    }
+  }
   int CountCopies() const { return copies_.count(); }
 
  private:

@@ -118,7 +118,8 @@ class KVORQelmParallelPostProcess : public KVORThreadJob {
   void Run(void* item) final;
   void ExecuteJob(KVORQelmHealItem& item);
   Qe_BodyTag* DeepCopyItemBody(Qe_BodyTag* body, KVORQelmHealItem& item) const;
-  static void RecordCopiedCollections(ENTITY* copy, const KVORQelmDeepCopyWithLookup& copier,
+  static void RecordCopiedCollections(const ENTITY* source, ENTITY* copy,
+                                      const KVORQelmDeepCopyWithLookup& copier,
                                       KVORQelmHealItem& item);
   void AddCopiesToCollections(KVORQelmHealItem& item);
   void RankJoinedByItem(int first, int end, std::uint64_t mark) const;

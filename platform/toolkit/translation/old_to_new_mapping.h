@@ -1,7 +1,11 @@
 #pragma once
 
+#include <bit>
+#include <cstddef>
+#include <cstdint>
 #include <string_view>
-#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "toolkit/base/dynamic_array.h"
 
@@ -49,19 +53,65 @@ class KVOROldToNewMapping {
     }
   };
 
-  explicit KVOROldToNewMapping(int expectedEntries = 0) { copies_.reserve(expectedEntries); }
-
-  void Add(const void* oldEntity, void* newEntity) { copies_[oldEntity] = newEntity; }
-  void Remove(const void* oldEntity) { copies_.erase(oldEntity); }
-  /// Null when the entity is not mapped.
-  void* Get(const void* oldEntity) const {
-    const auto found = copies_.find(oldEntity);
-    return found != copies_.end() ? found->second : nullptr;
+  explicit KVOROldToNewMapping(int expectedEntries = 0) {
+    if (expectedEntries <= 0) return;
+    copies_.reserve(static_cast<std::size_t>(expectedEntries));
+    makeRoomFor(copies_.capacity());
   }
 
+  /// A second copy of one entity takes the place of the first.
+  void Add(const void* oldEntity, void* newEntity) {
+    makeRoomFor(copies_.size() + 1);
+    int& index = slots_[slotOf(oldEntity)];
+    if (index != kFree) {
+      copies_[index].second = newEntity;
+      return;
+    }
+    index = static_cast<int>(copies_.size());
+    copies_.emplace_back(oldEntity, newEntity);
+  }
+  void Remove(const void* oldEntity) {
+    const int index = indexOf(oldEntity);
+    if (index == kFree) return;
+    copies_.erase(copies_.begin() + index);
+    reindex(slots_.size());
+  }
+  /// Null when the entity is not mapped.
+  void* Get(const void* oldEntity) const {
+    const int index = indexOf(oldEntity);
+    return index == kFree ? nullptr : copies_[index].second;
+  }
+
+  /// Each entity with its copy, in the order of their adding.
   auto begin() const { return copies_.begin(); }
   auto end() const { return copies_.end(); }
 
  private:
-  std::unordered_map<const void*, void*> copies_;
+  static constexpr int kFree = -1;
+
+  int indexOf(const void* entity) const { return slots_.empty() ? kFree : slots_[slotOf(entity)]; }
+
+  /// Open addressing: a deep copy maps every entity that it makes, and an allocation for each would
+  /// cost as much as the copy of a small one.
+  std::size_t slotOf(const void* entity) const {
+    constexpr std::uint64_t kGoldenRatio = 0x9e3779b97f4a7c15;
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t slot = (reinterpret_cast<std::uintptr_t>(entity) * kGoldenRatio >> 32) & mask;
+    while (slots_[slot] != kFree && copies_[slots_[slot]].first != entity) slot = (slot + 1) & mask;
+    return slot;
+  }
+
+  /// Keeps the slots at most half full.
+  void makeRoomFor(std::size_t entries) {
+    if (2 * entries > slots_.size()) reindex(std::bit_ceil(4 * entries));
+  }
+
+  void reindex(std::size_t slots) {
+    slots_.assign(slots, kFree);
+    for (int index = 0; index < static_cast<int>(copies_.size()); ++index)
+      slots_[slotOf(copies_[index].first)] = index;
+  }
+
+  std::vector<std::pair<const void*, void*>> copies_;
+  std::vector<int> slots_;
 };

@@ -219,23 +219,22 @@ Qe_BodyTag* KVORQelmParallelPostProcess::DeepCopyItemBody(Qe_BodyTag* body,
   if (!body || !copier.DeepCopy().ok()) return body;
 
   KVOROldToNewMapping mapping(copier.CountCopies());
-  for (ENTITY* copy : copier.Copies()) {
-    if (isCollectionData(copy)) continue;
-    RecordCopiedCollections(copy, copier, item);
-    mapping.Add(copier.GetOriginal(copy), copy);
-    if (callback_ && !isa<ATTRIB>(copy)) item.copied.push_back({copier.GetOriginal(copy), copy});
-  }
+  copier.ForEachCopy([&](ENTITY* source, ENTITY* copy) {
+    if (isCollectionData(copy)) return;
+    RecordCopiedCollections(source, copy, copier, item);
+    mapping.Add(source, copy);
+    if (callback_ && !isa<ATTRIB>(copy)) item.copied.push_back({source, copy});
+  });
   DeleteCopiedCollections(copier);
   if (callback_) callback_->Find(mapping, item.replacements);
   return tagOf(as<BODY>(copier.GetCopy(entityOf(body))));
 }
 
-void KVORQelmParallelPostProcess::RecordCopiedCollections(ENTITY* copy,
+void KVORQelmParallelPostProcess::RecordCopiedCollections(const ENTITY* source, ENTITY* copy,
                                                           const KVORQelmDeepCopyWithLookup& copier,
                                                           KVORQelmHealItem& item) {
   for (ZEQCOLLECTION* copied : collectionsOf(copy)) {
-    item.collectionAdds.push_back(
-        {copy, as<ZEQCOLLECTION>(copier.GetOriginal(copied)), copier.GetOriginal(copy)});
+    item.collectionAdds.push_back({copy, as<ZEQCOLLECTION>(copier.GetOriginal(copied)), source});
   }
 }
 

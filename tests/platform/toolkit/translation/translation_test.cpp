@@ -5,6 +5,7 @@
 #include "toolkit/base/thread_pool.h"
 #include "toolkit/brep/default_brep_exporter.h"
 #include "toolkit/translation/converter.h"
+#include "toolkit/translation/old_to_new_mapping.h"
 
 namespace {
 
@@ -132,3 +133,33 @@ TEST(RepLinker, LinksKeepTheirOrderThroughReplacementMergeAndLoss) {
 }
 
 }  // namespace
+
+namespace {
+
+/// Stands for the entity at `index` of a pretended model.
+void* entityAt(std::vector<char>& model, int index) { return &model[index]; }
+
+}  // namespace
+
+TEST(OldToNewMapping, KeepsEachEntityOnceInTheOrderOfAddingThroughGrowthAndRemoval) {
+  constexpr int kEntities = 1000;
+  std::vector<char> model(2 * kEntities);
+  // Too few expected, so that the mapping grows several times on the way.
+  KVOROldToNewMapping mapping(3);
+  for (int i = 0; i < kEntities; ++i)
+    mapping.Add(entityAt(model, i), entityAt(model, kEntities + i));
+  mapping.Add(entityAt(model, 7), entityAt(model, 0));
+  mapping.Remove(entityAt(model, 500));
+  mapping.Remove(entityAt(model, kEntities + 1));
+
+  EXPECT_EQ(mapping.Get(entityAt(model, 7)), entityAt(model, 0));
+  EXPECT_EQ(mapping.Get(entityAt(model, 500)), nullptr);
+  EXPECT_EQ(mapping.Get(entityAt(model, kEntities + 1)), nullptr);
+  std::vector<std::pair<const void*, void*>> expected;
+  for (int i = 0; i < kEntities; ++i) {
+    if (i == 500) continue;
+    expected.emplace_back(entityAt(model, i), entityAt(model, i == 7 ? 0 : kEntities + i));
+  }
+  EXPECT_EQ(std::vector(mapping.begin(), mapping.end()), expected);
+  for (const auto& [source, copy] : expected) EXPECT_EQ(mapping.Get(source), copy);
+}
