@@ -87,7 +87,7 @@ TVERTEX* makeTolerant(VERTEX& vertex, EDGE* known = nullptr) {
   if (auto* already = as<TVERTEX>(&vertex)) return already;
   auto* made = new TVERTEX(vertex.geometry());
   // The fans of a damaged body may miss an edge that ends here, which would keep the lost vertex.
-  const std::vector<EDGE*> edges = edges_ending_at(vertex, edgesAt(vertex, known));
+  const std::vector<EDGE*> edges = edges_ending_near(vertex, edgesAt(vertex, known));
   move_ends(edges, vertex, *made);
   std::vector<EDGE*> listedFirst = vertex.edges();
   listedFirst.insert(listedFirst.end(), edges.begin(), edges.end());

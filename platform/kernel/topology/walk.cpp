@@ -205,6 +205,30 @@ std::vector<EDGE*> edges_ending_at(const VERTEX& vertex, const std::vector<EDGE*
   return found.to_vector<EDGE>();
 }
 
+std::vector<EDGE*> edges_ending_near(const VERTEX& vertex, const std::vector<EDGE*>& near) {
+  const auto endsHere = [&](const EDGE* edge) {
+    return edge && !edge->is_lost() && (edge->start() == &vertex || edge->end() == &vertex);
+  };
+  ENTITY_LIST found, faces;
+  const auto consider = [&](EDGE* edge) {
+    if (!endsHere(edge) || found.contains(edge)) return;
+    found.add(edge);
+    for (COEDGE* coedge : coedgesOf(*edge)) {
+      if (coedge->loop() && coedge->loop()->face()) faces.add(coedge->loop()->face());
+    }
+  };
+  for (EDGE* edge : near) consider(edge);
+  for (EDGE* edge : edgesOf(&vertex)) consider(edge);
+  for (EDGE* edge : vertex.edges()) consider(edge);
+  // The faces round the vertex hold every coedge that ends here, whichever way it runs.
+  for (int i = 0; i < faces.count(); ++i) {
+    for (const LOOP* loop : loopsOf(*static_cast<FACE*>(faces[i]))) {
+      for (COEDGE* coedge : coedgesOf(*loop)) consider(coedge->edge());
+    }
+  }
+  return found.to_vector<EDGE>();
+}
+
 void set_fans(VERTEX& vertex, const std::vector<EDGE*>& edges) {
   ENTITY_LIST covered;
   const std::vector<EDGE*> candidates = edges;
