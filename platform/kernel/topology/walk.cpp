@@ -209,22 +209,20 @@ std::vector<EDGE*> edges_ending_near(const VERTEX& vertex, const std::vector<EDG
   const auto endsHere = [&](const EDGE* edge) {
     return edge && !edge->is_lost() && (edge->start() == &vertex || edge->end() == &vertex);
   };
-  ENTITY_LIST found, faces;
+  ENTITY_LIST found, loops;
   const auto consider = [&](EDGE* edge) {
     if (!endsHere(edge) || found.contains(edge)) return;
     found.add(edge);
     for (COEDGE* coedge : coedgesOf(*edge)) {
-      if (coedge->loop() && coedge->loop()->face()) faces.add(coedge->loop()->face());
+      if (coedge->loop()) loops.add(coedge->loop());
     }
   };
   for (EDGE* edge : near) consider(edge);
   for (EDGE* edge : edgesOf(&vertex)) consider(edge);
   for (EDGE* edge : vertex.edges()) consider(edge);
-  // The faces round the vertex hold every coedge that ends here, whichever way it runs.
-  for (int i = 0; i < faces.count(); ++i) {
-    for (const LOOP* loop : loopsOf(*static_cast<FACE*>(faces[i]))) {
-      for (COEDGE* coedge : coedgesOf(*loop)) consider(coedge->edge());
-    }
+  // The loops that pass the vertex hold every coedge that ends here, whichever way it runs.
+  for (int i = 0; i < loops.count(); ++i) {
+    for (COEDGE* coedge : coedgesOf(*static_cast<LOOP*>(loops[i]))) consider(coedge->edge());
   }
   return found.to_vector<EDGE>();
 }

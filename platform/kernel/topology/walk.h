@@ -90,8 +90,8 @@ std::vector<EDGE*> fanAt(const VERTEX& vertex, EDGE& edge);
 /// The live edges that end at the vertex: those that its fans reach, those of `near`, and any other
 /// edge of the wholes that these are part of, since the fans of a damaged body may miss some.
 std::vector<EDGE*> edges_ending_at(const VERTEX& vertex, const std::vector<EDGE*>& near = {});
-/// The live edges ending at the vertex that its fans, `near`, its own list and the loops of the
-/// faces round it hold: all of them unless a damaged body keeps such an edge in no face there. For
+/// The live edges ending at the vertex that its fans, `near`, its own list and the loops that pass
+/// it hold: all of them unless a damaged body keeps such an edge in no loop there. For
 /// edits that keep the vertex's place in the body; what loses a vertex asks `edges_ending_at`.
 std::vector<EDGE*> edges_ending_near(const VERTEX& vertex, const std::vector<EDGE*>& near);
 /// Lists one edge for each fan among `edges`, and nothing else, in the vertex.
