@@ -6,14 +6,12 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
-#include <sstream>
 #include <string>
 
+#include "bench_models.h"
 #include "model/capture.h"
 #include "model/model_file.h"
-#include "model/source.h"
 #include "toolkit/brep/brep_exporter.h"
 #include "toolkit/qelm/qelm_document.h"
 #include "toolkit/translation/converter.h"
@@ -39,11 +37,7 @@ void exportPreprocessed(benchmark::State& state, const fs::path& file, const cha
   for (auto _ : state) {
     KVORConverter converter;
     KVORQelmDocument document;
-    converter.AddOptions(options);
-    if (converter.Convert(*source, document) != KVOR_RESULT_SUCCESS) {
-      state.SkipWithError("the import failed");
-      break;
-    }
+    if (!translateInto(state, converter, *source, options, document)) break;
     const auto start = std::chrono::steady_clock::now();
     const KVORResult exported = converter.Export(document, kKVORRepTypeBRep, readBodies);
     state.SetIterationTime(
@@ -56,19 +50,14 @@ void exportPreprocessed(benchmark::State& state, const fs::path& file, const cha
 }
 
 [[maybe_unused]] const bool kRegistered = [] {
-  const char* named = std::getenv("QELM_BENCH_MODELS");
-  std::istringstream folders(named ? named : "");
-  for (std::string folder; folders >> folder;) {
-    std::error_code unreadable;
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder, unreadable)) {
-      const std::string stem = entry.path().stem().string();
-      if (entry.path().extension() != ".model" || !stem.starts_with(kPlate)) continue;
-      for (const char* option : kPreprocessings) {
-        const std::string name = "export/" + stem + "/" + option;
-        benchmark::RegisterBenchmark(name.c_str(), exportPreprocessed, entry.path(), option)
-            ->UseManualTime()
-            ->Unit(benchmark::kMillisecond);
-      }
+  for (const fs::path& file : benchModelFiles()) {
+    const std::string stem = file.stem().string();
+    if (!stem.starts_with(kPlate)) continue;
+    for (const char* option : kPreprocessings) {
+      const std::string name = "export/" + stem + "/" + option;
+      benchmark::RegisterBenchmark(name.c_str(), exportPreprocessed, file, option)
+          ->UseManualTime()
+          ->Unit(benchmark::kMillisecond);
     }
   }
   return true;

@@ -3,14 +3,11 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <sstream>
+#include <string>
 
+#include "bench_models.h"
 #include "model/model_file.h"
-#include "model/source.h"
 #include "toolkit/base/thread_pool.h"
 #include "toolkit/qelm/qelm_document.h"
 #include "toolkit/translation/converter.h"
@@ -34,11 +31,7 @@ void translation(benchmark::State& state, const fs::path& file, int threads) {
   for (auto _ : state) {
     KVORConverter converter;
     KVORQelmDocument target;
-    converter.AddOptions(options);
-    if (converter.Convert(*source, target) != KVOR_RESULT_SUCCESS) {
-      state.SkipWithError("the translation failed");
-      break;
-    }
+    if (!translateInto(state, converter, *source, options, target)) break;
     const KVORConverter::Timing& timing = converter.GetTiming();
     state.SetIterationTime(timing.import + timing.postProcess);
     total.import += timing.import;
@@ -58,21 +51,6 @@ void translation(benchmark::State& state, const fs::path& file, int threads) {
   }
 }
 
-std::vector<fs::path> modelFiles() {
-  const char* named = std::getenv("QELM_BENCH_MODELS");
-  std::istringstream folders(named && *named ? named : QELM_TEST_MODELS "/solids");
-  std::vector<fs::path> files;
-  for (std::string folder; folders >> folder;) {
-    std::error_code unreadable;
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder, unreadable)) {
-      if (entry.path().extension() == ".model") files.push_back(entry.path());
-    }
-    if (unreadable) std::fprintf(stderr, "%s: %s\n", folder.c_str(), unreadable.message().c_str());
-  }
-  std::ranges::sort(files);
-  return files;
-}
-
 void add(const fs::path& file, int threads) {
   std::string name = "translation/" + file.stem().string();
   if (threads > 0) name += "/pool:" + std::to_string(threads);
@@ -82,7 +60,7 @@ void add(const fs::path& file, int threads) {
 }
 
 [[maybe_unused]] const bool kRegistered = [] {
-  for (const fs::path& file : modelFiles()) {
+  for (const fs::path& file : benchModelFiles()) {
     add(file, 0);
     if (file.stem() != kManyBodies) continue;
     // One worker shows what the pool's own bookkeeping costs.

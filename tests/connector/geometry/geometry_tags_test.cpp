@@ -247,15 +247,17 @@ TEST_F(GeometryTags, TheCreatorMovesAReversalOntoItsEdge) {
   edge->lose();
 }
 
+/// What a law of (u, v) answers there, as a point.
+KVORPoint3D valueOf(const law& rule, double u, double v) {
+  const double uv[] = {u, v};
+  double answer[3];
+  rule.evaluate(uv, answer);
+  return KVORPoint3D(answer[0], answer[1], answer[2]);
+}
+
 TEST_F(GeometryTags, ALawNeverAnswersFromAnUnfilledCache) {
   const spline equation(net());
   const Qe_GkSurfaceLaw position(wrap(equation));
-  const auto valueOf = [](const law& rule, double u, double v) {
-    const double uv[] = {u, v};
-    double answer[3];
-    rule.evaluate(uv, answer);
-    return KVORPoint3D(answer[0], answer[1], answer[2]);
-  };
   EXPECT_EQ(valueOf(*position.deriv(1), 0, 0), Qe_Pt3(equation.eval({0, 0}).dv));
   EXPECT_EQ(valueOf(position, 1, 2), Qe_Pt3(equation.eval({1, 2}).position));
   EXPECT_EQ(valueOf(*position.deriv(0)->deriv(0), 1, 2), Qe_Pt3(equation.eval({1, 2}).duu));
@@ -265,12 +267,6 @@ TEST_F(GeometryTags, ALawNeverAnswersFromAnUnfilledCache) {
 TEST_F(GeometryTags, ALawAnswersThirdDerivativesAndRefusesWhatTheSurfaceCannotGive) {
   const torus ring({1, 2, 3}, kZ, 5, 2);
   const Qe_GkSurfaceLaw position(wrap(ring));
-  const auto valueOf = [](const law& rule, double u, double v) {
-    const double uv[] = {u, v};
-    double answer[3];
-    rule.evaluate(uv, answer);
-    return KVORPoint3D(answer[0], answer[1], answer[2]);
-  };
   // Each third derivative against a central difference of the kernel's second derivatives.
   const double u = 0.7, v = 1.9, h = 1e-5;
   const auto second = [&](double du, double dv) { return ring.evaluate({u + du, v + dv}, 2); };
