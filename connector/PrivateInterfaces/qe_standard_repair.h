@@ -4,27 +4,81 @@
 
 #include "kernel/edits/tolerant.h"
 #include "kernel/state/options.h"
+#include "kernel/state/problems.h"
 #include "qe_vertexutil.h"
+#include "toolkit/base/mutex.h"
+#include "toolkit/base/thread_pool.h"
 
 /// Gives cone faces their apex loops, rebuilds reversed pcurves, and tolerizes.
 void StandardRepairFacedBody(const Qe_VertexUtil& util);
 /// Makes the edges and vertices that have gaps tolerant, and reports each replacement. A gap that
-/// no tolerance small enough can cover stays, with a warning.
+/// no tolerance small enough can cover stays, with a warning, as does each problem met.
 void StandardRepairBody(BODY* body);
-/// The same without the reports. When it fails, nothing has changed and `replaced` is empty.
+/// The same without the reports; the outcome carries the problems met. When it fails, nothing has
+/// changed and `replaced` is empty.
 outcome TolerizeBodyEdges(BODY* body, gap_report& replaced);
 /// Warns of each entity of `gaps`, by kind and place, that it keeps its gap.
 void WarnOfUncoveredGaps(const std::vector<uncovered_gap>& gaps);
+/// Warns of each problem that tolerizing met, by the kind and place of its entity; a gap refused
+/// at an entity of `warned` is not warned of again.
+void WarnOfProblems(const std::vector<error_info>& problems,
+                    const std::vector<uncovered_gap>& warned);
 
 /// Makes vertices tolerant, and flips edges whose curve runs backwards between their vertices.
 void StandardRepairWireBody(const Qe_VertexUtil& util);
 void FixWireEdgeCurveSense(const Qe_VertexUtil& util);
 
+/// One edge of an edge-error pass on the pool: its gap, unless it could not be measured.
+struct EdgeErrorRecord {
+  EDGE* edge = nullptr;
+  double error = ZEQresabs;
+  int ok = 1;
+};
+
+/// The edge-error pass of one tolerizing: where its replacements go, what limits them, and the
+/// problems that its pool threads meet. It owns none of them but those problems.
+class KVORQelmEdgeErrorJob : public KVORThreadJob {
+ public:
+  KVORQelmEdgeErrorJob(double tolerance, teo_data* data, gap_report& replaced);
+
+  /// Measures the record's edge, on a pool thread. An edge that cannot be measured, or whose gap
+  /// no tolerance may cover, is marked not ok, and is a problem of the pass.
+  void ExecuteJob(EdgeErrorRecord* record);
+  void Run(void* item) override { ExecuteJob(static_cast<EdgeErrorRecord*>(item)); }
+
+  double tolerance() const { return tolerance_; }
+  /// Null when the pass keeps no account; tolerant edges are then left alone on the pool.
+  teo_data* data() const { return data_; }
+  /// The pass's account, or else one without limits of its own.
+  teo_data& account() { return data_ ? *data_ : unlimited_; }
+  gap_report& replaced() const { return *replaced_; }
+  /// What the kernel's own check would replace the edge with, under the pass's kernel options.
+  outcome ReplaceEdge(EDGE& edge, double gap, TEDGE*& made) const;
+  /// Moves the problems met at the edge to the current problems list, but for a refusal of its gap.
+  void ListProblemsOf(const EDGE* edge);
+  /// Whether the pool refused the edge only for its gap, which the kernel's rules judge again.
+  bool RefusedForItsGap(const EDGE* edge) const;
+
+ private:
+  bool Skips(const EDGE* edge) const;
+
+  gap_report* replaced_;
+  teo_data* data_;
+  teo_data unlimited_;
+  double tolerance_;
+  option_header* smoothPCurves_;
+  option_header* pcurveFit_;
+  mutable KVORMutex mutex_;
+  problems_list met_;
+};
+
 /// Tolerizes the edges that lie off their faces. "NQV_ENABLE_PARALLEL_CHECK_EDGE" has their errors
-/// measured on the pool.
-void CheckEdgeErrors(const ENTITY_LIST& edges, gap_report& replaced, const teo_data& data = {});
-void CheckEdgeErrorsParallel(const ENTITY_LIST& edges, gap_report& replaced,
-                             const teo_data& data = {});
+/// measured on the pool; either way the problems met are listed in the order of `edges`.
+void CheckEdgeErrors(KVORQelmEdgeErrorJob& job, const ENTITY_LIST& edges);
+/// The kernel's own check.
+void CheckEdgeErrorsSerial(KVORQelmEdgeErrorJob& job, const ENTITY_LIST& edges);
+/// The edges of exact geometry measured on the pool, then the others by the kernel's own check.
+void CheckEdgeErrorsParallel(KVORQelmEdgeErrorJob& job, const ENTITY_LIST& edges);
 
 /// Mends inconsistent tolerant edges among `entities`; where nothing else helps, by cutting them at
 /// the discontinuities of their curves.
@@ -38,6 +92,9 @@ void FixBodyPCurveDirectionErrors(BODY* body);
 void FixPCurveDirectionErrorsParallel(const std::vector<EDGE*>& edges);
 bool HasPCurveDirectionError(const COEDGE* coedge);
 
+/// Whether the option's value is a logical or an integer one that is not zero.
+bool IsKernelOptionOn(const option_header* option);
+
 /// Whether the edge's curve, and the surfaces of its pcurves, need no fitted approximation.
 bool HasExactEdgeGeometry(const EDGE* edge);
 /// Whether the edge's curve runs off the end of the surface of the coedge's face.
@@ -47,5 +104,5 @@ bool CoedgeCurveOffSurface(const COEDGE* coedge);
 class [[nodiscard]] Qe_RepairOptions {
   pushed_option useCoedgeCurve_{"tqh_use_tcoed_3dcur", 1};
   pushed_option checkLevel_{"check_level", 30};
-  pushed_option newPCurve_{"new_pcurve", option_is_on("new_pcurve") ? 0.0 : 1.0};
+  pushed_option newPCurve_{"new_pcurve", IsKernelOptionOn(find_option("new_pcurve")) ? 0.0 : 1.0};
 };

@@ -6,6 +6,7 @@
 #include "kernel/edits/surgery.h"
 #include "kernel/edits/tolerant_geometry.h"
 #include "kernel/geometry/entities.h"
+#include "kernel/queries/boxes.h"
 #include "kernel/queries/coedge_curve.h"
 #include "kernel/queries/gap_limit.h"
 #include "kernel/queries/gaps.h"
@@ -104,7 +105,7 @@ void updateEnds(const EDGE& edge) {
 }
 
 /// The lost edge keeps its old vertices, for callers that report what became of them.
-TEDGE* makeTolerant(EDGE& edge, double error, double pcurveTol) {
+TEDGE* makeTolerant(EDGE& edge, double error, const tolerize_options& options = {}) {
   const ZEQinterval range = edge.param_range();
   auto* made = new TEDGE(edge.start(), edge.end(), edge.geometry(), edge.sense());
   if (edge.geometry()) made->set_param_range(range);
@@ -123,6 +124,7 @@ TEDGE* makeTolerant(EDGE& edge, double error, double pcurveTol) {
     moveToWhereCurvesMeet(*vertex);
     makeTolerant(*vertex, made);
   }
+  const double pcurveTol = options.get_pcurve_req_tol();
   const double fit =
       std::min(pcurveTol > 0 ? pcurveTol : ZEQresfit, std::max(error, kFinestPcurveFit));
   for (COEDGE* coedge : coedgesOf(*made)) ensure_pcurve(*coedge, fit);
@@ -148,16 +150,73 @@ TVERTEX* makeCovering(VERTEX& vertex) {
   return tolerant;
 }
 
-void replaceAndReport(EDGE& edge, double error, gap_report& report) {
+/// Answers the edge's gap after each pcurve that strays from it has been projected afresh, where
+/// that brings the edge nearer its face.
+double afterRenewingStrayPcurves(EDGE& edge, double error) {
+  bool renewed = false;
+  for (COEDGE* coedge : coedgesOf(edge)) renewed = renew_stray_pcurve(coedge) || renewed;
+  return renewed ? calculate_edge_error(&edge) : error;
+}
+
+/// Reports the entity, and records its gap in the pass's account when it is new to the report.
+void reportWithGap(gap_report& report, ENTITY* entity, ENTITY* replacement, double gap,
+                   teo_data* pass) {
+  const int before = report.found.count();
+  report.add(entity, replacement);
+  if (pass && report.found.count() > before) pass->record_next_entity_gap(gap);
+}
+
+void replaceAndReport(EDGE& edge, double error, gap_report& report, const edge_replacer& replace,
+                      teo_data* pass) {
   VERTEX *const start = edge.start(), *const end = edge.end();
-  const option_header* fit = find_option("tqh_pcurve_fit_tol");
+  teo_data* const vertexPass = pass && !pass->get_report_gaps() ? pass : nullptr;
+  const double startGap = vertexPass ? calculate_vertex_error(start) : 0;
+  const double endGap = vertexPass && end != start ? calculate_vertex_error(end) : startGap;
   TEDGE* made = nullptr;
-  if (!apiBlock([&] { made = makeTolerant(edge, error, fit ? fit->value() : -1); }).ok()) {
-    return report.add(&edge, &edge);
+  const outcome replaced = replace(edge, error, made);
+  if (!replaced.ok() || !made) {
+    if (pass) add_problem_to_current_problems_list(prepare_ent_error_info(replaced, &edge));
+    return reportWithGap(report, &edge, &edge, error, pass);
   }
-  report.add(&edge, made);
-  if (made->start() != start) report.add(start, made->start());
-  if (made->end() != end) report.add(end, made->end());
+  reportWithGap(report, &edge, made, error, pass);
+  if (made->start() != start) reportWithGap(report, start, made->start(), startGap, vertexPass);
+  if (made->end() != end) reportWithGap(report, end, made->end(), endGap, vertexPass);
+}
+
+void settleEdge(EDGE* edge, double error, gap_report& report, gap_action action, double limit,
+                const teo_data& data, const edge_replacer& replace, teo_data* pass) {
+  if (error <= limit) return;
+  const bool covered = error <= required(edge).get_tolerance();
+  // A gap that its tolerance covers stands, as the checker lets it; but where it is more than a
+  // tolerance should have to cover, a pcurve that makes it is renewed.
+  if (covered && coverable(edge, error)) return;
+  if (action == gap_action::list) {
+    if (!covered) {
+      noteError(report, edge, error);
+      report.add(edge, edge);
+    }
+    return;
+  }
+  const double renewed = afterRenewingStrayPcurves(*edge, error);
+  if (covered) {
+    if (renewed < error) reportWithGap(report, edge, edge, renewed, pass);
+    return;
+  }
+  noteError(report, edge, error);
+  error = renewed;
+  if (error <= std::max(limit, edge->get_tolerance()))
+    return reportWithGap(report, edge, edge, error, pass);
+  if (!data.covers(edge, error)) {
+    report.add_too_large(edge, error);
+    if (pass) add_problem_to_current_problems_list(gap_too_large_info(edge));
+    return;
+  }
+  auto* tolerant = as<TEDGE>(edge);
+  if (!tolerant) return replaceAndReport(*edge, error, report, replace, pass);
+  tolerant->set_tolerance(toleranceFor(error));
+  updateEnds(*edge);
+  if (pass) reset_boxes(edge);
+  reportWithGap(report, edge, edge, error, pass);
 }
 
 template <class T>
@@ -182,18 +241,20 @@ outcome checkAllBelow(const ENTITY_LIST& entities, std::vector<T*> (*query)(cons
   return result;
 }
 
-/// Answers the edge's gap after each pcurve that strays from it has been projected afresh, where
-/// that brings the edge nearer its face.
-double afterRenewingStrayPcurves(EDGE& edge, double error) {
-  bool renewed = false;
-  for (COEDGE* coedge : coedgesOf(edge)) renewed = renew_stray_pcurve(coedge) || renewed;
-  return renewed ? calculate_edge_error(&edge) : error;
-}
-
 }  // namespace
 
 bool teo_data::covers(const ENTITY* entity, double gap) const {
   return !checkMaxGap_ || (gap <= maxGap_ && coverable(entity, gap));
+}
+
+tolerize_options tolerize_options_for_gap(double gap) {
+  tolerize_options options;
+  options.set_make_C2_pcurves(option_is_on("tqh_c2_pcurve"));
+  double fit = -1.0;
+  if (const option_header* header = find_option("tqh_pcurve_fit_tol"))
+    fit = header->type() == double_option ? header->value() : 0.0;
+  options.set_pcurve_req_tol(fit < -ZEQresmch ? gap : fit);
+  return options;
 }
 
 outcome replace_edge_with_tedge(EDGE* edge, TEDGE*& tedge, const tolerize_options& options) {
@@ -206,8 +267,23 @@ outcome replace_edge_with_tedge(EDGE* edge, TEDGE*& tedge, const tolerize_option
     }
     const double error = calculate_edge_error(edge);
     if (!coverable(edge, error)) sys_error(TOL_GAP_TOO_LARGE);
-    tedge = makeTolerant(*edge, error, options.pcurve_req_tol);
+    replace_edge_with_tedge_internal(edge, error, tedge, options);
   });
+}
+
+void replace_edge_with_tedge_internal(EDGE* edge, double gap, TEDGE*& tedge,
+                                      const tolerize_options& options) {
+  if (required(edge).is_lost()) sys_error(API_LOST_ENTITY);
+  if (auto* tolerant = as<TEDGE>(edge)) {
+    tedge = tolerant;
+    return;
+  }
+  tedge = makeTolerant(*edge, gap, options);
+}
+
+outcome replace_measured_edge(EDGE& edge, double gap, TEDGE*& tedge) {
+  return apiBlock(
+      [&] { replace_edge_with_tedge_internal(&edge, gap, tedge, tolerize_options_for_gap(gap)); });
 }
 
 outcome api_replace_vertex_with_tvertex(VERTEX* vertex, TVERTEX*& tvertex) {
@@ -252,7 +328,7 @@ EDGE* cover_gaps(EDGE& edge) {
   EDGE* result = &edge;
   if (!is_TEDGE(&edge)) {
     const double error = calculate_edge_error(&edge);
-    if (error > ZEQresabs && coverable(&edge, error)) result = makeTolerant(edge, error, -1);
+    if (error > ZEQresabs && coverable(&edge, error)) result = makeTolerant(edge, error);
   }
   for (VERTEX* vertex : verticesOf(result)) cover_gaps(*vertex);
   return result;
@@ -277,32 +353,7 @@ void gap_report::add_too_large(ENTITY* entity, double gap) {
 
 void settle_edge_error(EDGE* edge, double error, gap_report& report, gap_action action,
                        double limit, const teo_data& data) {
-  if (error <= limit) return;
-  const bool covered = error <= required(edge).get_tolerance();
-  // A gap that its tolerance covers stands, as the checker lets it; but where it is more than a
-  // tolerance should have to cover, a pcurve that makes it is renewed.
-  if (covered && coverable(edge, error)) return;
-  if (action == gap_action::list) {
-    if (!covered) {
-      noteError(report, edge, error);
-      report.add(edge, edge);
-    }
-    return;
-  }
-  const double renewed = afterRenewingStrayPcurves(*edge, error);
-  if (covered) {
-    if (renewed < error) report.add(edge, edge);
-    return;
-  }
-  noteError(report, edge, error);
-  error = renewed;
-  if (error <= std::max(limit, edge->get_tolerance())) return report.add(edge, edge);
-  if (!data.covers(edge, error)) return report.add_too_large(edge, error);
-  auto* tolerant = as<TEDGE>(edge);
-  if (!tolerant) return replaceAndReport(*edge, error, report);
-  tolerant->set_tolerance(toleranceFor(error));
-  updateEnds(*edge);
-  report.add(edge, edge);
+  settleEdge(edge, error, report, action, limit, data, replace_measured_edge, nullptr);
 }
 
 void check_edge_error(const ENTITY_LIST& edges, gap_report& report, gap_action action, double limit,
@@ -312,6 +363,30 @@ void check_edge_error(const ENTITY_LIST& edges, gap_report& report, gap_action a
     if (!edge || edge->is_lost()) continue;
     settle_edge_error(edge, calculate_edge_error(edge), report, action, limit, data);
   }
+}
+
+void settle_edge_error(EDGE* edge, double error, gap_report& report, double limit, teo_data& data,
+                       const edge_replacer& replace) {
+  if (is_TEDGE(edge) && data.get_ignore_Tentities()) return;
+  settleEdge(edge, error, report, gap_action::tolerize, limit, data, replace, &data);
+}
+
+void check_edge_error(const ENTITY_LIST& edges, gap_report& report, double limit, teo_data& data) {
+  for (ENTITY* entity : edges) {
+    EDGE* edge = as<EDGE>(entity);
+    if (!edge || edge->is_lost() || (is_TEDGE(edge) && data.get_ignore_Tentities())) continue;
+    double error = 0;
+    const outcome measured = errorTrap([&] { error = calculate_edge_error(edge); });
+    if (!measured.ok()) {
+      add_problem_to_current_problems_list(prepare_ent_error_info(measured, edge));
+      continue;
+    }
+    settle_edge_error(edge, error, report, limit, data);
+  }
+}
+
+error_info gap_too_large_info(EDGE* edge) {
+  return prepare_ent_error_info(outcome(TOL_GAP_TOO_LARGE), edge);
 }
 
 void check_vertex_error(const ENTITY_LIST& vertices, gap_report& report, gap_action action,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <limits>
 #include <optional>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "kernel/math/tolerances.h"
 #include "kernel/state/entity_list.h"
 #include "kernel/state/outcome.h"
+#include "kernel/state/problems.h"
 #include "kernel/topology/edge.h"
 
 // A tolerant entity takes the place of a plain one in all its users, with its attributes and its
@@ -17,10 +19,24 @@
 // Before a vertex is made tolerant, it moves to where the ends of its edges' curves meet, when they
 // meet much more closely than they come to the vertex.
 
-struct tolerize_options {
+class tolerize_options {
+ public:
+  /// Whether the pcurves made must be curvature-continuous (C2).
+  void set_make_C2_pcurves(bool on) { makeC2PCurves_ = on; }
+  bool get_make_C2_pcurves() const { return makeC2PCurves_; }
   /// How closely new pcurves follow the edge; unless positive, as closely as its gap calls for.
-  double pcurve_req_tol = -1;
+  void set_pcurve_req_tol(double tol) { pcurveReqTol_ = tol; }
+  double get_pcurve_req_tol() const { return pcurveReqTol_; }
+
+ private:
+  bool makeC2PCurves_ = false;
+  double pcurveReqTol_ = -1;
 };
+
+/// The options under which the kernel's own check replaces an edge with the gap `gap`: C2 pcurves
+/// while "tqh_c2_pcurve" is on, fitted to "tqh_pcurve_fit_tol" (0 when that is not a real value)
+/// or, when that is negative, to the gap.
+tolerize_options tolerize_options_for_gap(double gap);
 
 /// What a pass of tolerizing may cover. Every gap is held against `tolerable_gap` of its entity;
 /// a maximum gap, when set, holds beside it.
@@ -36,9 +52,25 @@ class teo_data {
   /// Whether a tolerance at the entity may cover the gap.
   bool covers(const ENTITY* entity, double gap) const;
 
+  /// Whether a check leaves tolerant edges as they are.
+  bool get_ignore_Tentities() const { return ignoreTentities_; }
+  void set_ignore_Tentities(bool ignore) { ignoreTentities_ = ignore; }
+  /// Whether the gaps of vertices are left to the vertex check: then the edge check records only
+  /// the gaps of edges.
+  bool get_report_gaps() const { return reportGaps_; }
+  void set_report_gaps(bool report) { reportGaps_ = report; }
+
+  /// Records the gap of the next entity that a check has made tolerant or widened.
+  void record_next_entity_gap(double gap) { gaps_.push_back(gap); }
+  /// In the order in which the check reported the entities.
+  const std::vector<double>& recorded_gaps() const { return gaps_; }
+
  private:
   bool checkMaxGap_ = true;
   double maxGap_ = std::numeric_limits<double>::infinity();
+  bool ignoreTentities_ = false;
+  bool reportGaps_ = false;
+  std::vector<double> gaps_;
 };
 
 /// Replaces the edge, its coedges and its vertices by tolerant ones, gives the coedges of faces
@@ -46,6 +78,10 @@ class teo_data {
 /// itself. Fails with TOL_GAP_TOO_LARGE, changing nothing, for a plain edge whose gap is beyond
 /// `tolerable_gap`.
 outcome replace_edge_with_tedge(EDGE* edge, TEDGE*& tedge, const tolerize_options& options = {});
+/// The replacement itself, for a caller that has measured the gap and runs it in an API block of
+/// its own: raises the kernel error instead, leaving the undoing to that block.
+void replace_edge_with_tedge_internal(EDGE* edge, double gap, TEDGE*& tedge,
+                                      const tolerize_options& options = {});
 inline outcome api_replace_edge_with_tedge(EDGE* edge, TEDGE*& tedge) {
   return replace_edge_with_tedge(edge, tedge);
 }
@@ -92,6 +128,12 @@ struct gap_report {
 /// Whether a check of gaps only lists, or mends too.
 enum class gap_action { list, tolerize };
 
+/// Makes a tolerant edge in place of a plain one whose gap is known, in an API block of its own.
+/// Fails, changing nothing, where the kernel's own replacement would raise an error.
+using edge_replacer = std::function<outcome(EDGE& edge, double gap, TEDGE*& tedge)>;
+/// The kernel's own: in a nested API block, with `tolerize_options_for_gap`.
+outcome replace_measured_edge(EDGE& edge, double gap, TEDGE*& tedge);
+
 /// One step of `check_edge_error`, for an edge whose `calculate_edge_error` is known.
 void settle_edge_error(EDGE* edge, double error, gap_report& report,
                        gap_action action = gap_action::tolerize, double limit = ZEQresabs,
@@ -103,6 +145,25 @@ void settle_edge_error(EDGE* edge, double error, gap_report& report,
 void check_edge_error(const ENTITY_LIST& edges, gap_report& report,
                       gap_action action = gap_action::tolerize, double limit = ZEQresabs,
                       const teo_data& data = {});
+
+/// Makes a tolerant edge in place of a plain one whose gap is known, in an API block of its own,
+/// or fails as the kernel's own replacement would, changing nothing.
+using edge_replacer = std::function<outcome(EDGE& edge, double gap, TEDGE*& tedge)>;
+/// The kernel's own, with `tolerize_options_for_gap`.
+outcome replace_measured_edge(EDGE& edge, double gap, TEDGE*& tedge);
+
+/// The same two to tolerize in a pass that keeps account in `data` and in the current API block's
+/// problems list. Tolerant edges are left as they are when `data` ignores them; a widened edge's
+/// faces forget their boxes. The gap of each entity reported is recorded in `data`, that of a
+/// replaced vertex as it was before, and only while `data` does not leave vertices to their own
+/// check. An edge whose gap cannot be measured, is too large, or whose replacement fails is a
+/// problem; the check goes on with the next, and a failed replacement stands for itself.
+void settle_edge_error(EDGE* edge, double error, gap_report& report, double limit, teo_data& data,
+                       const edge_replacer& replace = replace_measured_edge);
+void check_edge_error(const ENTITY_LIST& edges, gap_report& report, double limit, teo_data& data);
+/// The problem that an edge is whose gap no tolerance may cover.
+error_info gap_too_large_info(EDGE* edge);
+
 /// Likewise for vertices and the ends of their edges. To tolerize, a vertex first moves to where
 /// those ends meet, when that is enough or much closer.
 void check_vertex_error(const ENTITY_LIST& vertices, gap_report& report,

@@ -82,12 +82,14 @@ outcome api_get_entity_box(const ENTITY_LIST& entities, ZEQbox& box) {
   });
 }
 
+void reset_boxes(ENTITY* entity) {
+  for (FACE* face : facesOf(&required(entity))) {
+    if (face->bound()) face->set_bound({});
+  }
+}
+
 outcome api_reset_boxes(ENTITY* entity) {
-  return apiBlock([&] {
-    for (FACE* face : facesOf(&required(entity))) {
-      if (face->bound()) face->set_bound({});
-    }
-  });
+  return apiBlock([&] { reset_boxes(entity); });
 }
 
 ZEQpar_box sg_get_face_par_box(const FACE* face) { return face_domain(required(face)).box(); }

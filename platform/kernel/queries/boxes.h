@@ -25,7 +25,10 @@ ZEQbox get_entity_box(const ENTITY* entity);
 ZEQbox get_body_box(const BODY* body);
 /// In model space: each entity is moved by the transform of its body.
 outcome api_get_entity_box(const ENTITY_LIST& entities, ZEQbox& box);
-/// Forgets the stored bounds of the entity's faces.
+/// Forgets the stored bounds of the entity's faces, and of those round an edge or a vertex, as
+/// when a tolerance there has grown.
+void reset_boxes(ENTITY* entity);
+/// The same in an API block.
 outcome api_reset_boxes(ENTITY* entity);
 
 /// The box of the trimmed face in its surface's parameters. In a periodic direction it is at most a

@@ -5,6 +5,7 @@
 #include <type_traits>
 
 #include "kernel/state/outcome.h"
+#include "kernel/state/problems.h"
 
 /// Runs `step`, and gives the kernel error that ended it, if any. `step` may return an outcome of
 /// its own. Its changes stay either way. Every other exception passes.
@@ -39,10 +40,13 @@ class [[nodiscard]] transaction {
 };
 
 /// An error trap whose changes are undone when it fails, or when an exception passes through it.
+/// The problems met inside go with its outcome, and on to the block around it.
 template <class Step>
 outcome apiBlock(Step&& step) {
+  const problems_list_prop problems;
   transaction changes;
   outcome result = errorTrap(step);
   if (result.ok()) changes.commit();
+  result.set_problems(problems.list().entries());
   return result;
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kernel/state/messages.h"
+#include "kernel/state/problems.h"
 
 class ENTITY;
 
@@ -22,11 +23,15 @@ class outcome {
   std::string text() const { return detail_.empty() ? find_err_mess(error_) : detail_; }
   /// The entities that the error names, but for those lost since.
   std::vector<ENTITY*> get_entities_alive() const;
+  /// What the operation met and went on past, whether or not it then failed.
+  const std::vector<error_info>& problems() const { return problems_; }
+  void set_problems(std::vector<error_info> problems) { problems_ = std::move(problems); }
 
  private:
   err_mess_type error_ = 0;
   std::string detail_;
   std::vector<ENTITY*> entities_;
+  std::vector<error_info> problems_;
 };
 
 /// A kernel error on its way to the nearest API block or error trap.

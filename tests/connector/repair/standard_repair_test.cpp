@@ -122,7 +122,9 @@ TEST_F(StandardRepair, ErrorsMeasuredOnThePoolGiveTheSameReplacements) {
   BODY* body = cube();
   EDGE* edge = displaceAnEdge(body);
   gap_report replaced;
-  CheckEdgeErrorsParallel(ENTITY_LIST(edgesOf(body)), replaced);
+  teo_data limits;
+  KVORQelmEdgeErrorJob job(ZEQresabs, &limits, replaced);
+  CheckEdgeErrorsParallel(job, ENTITY_LIST(edgesOf(body)));
   EXPECT_TRUE(checksClean(body));
   ASSERT_EQ(replaced.found.count(), 3);
   EXPECT_EQ(replaced.replacements[replaced.found.lookup(edge)], edgesOf(body).front());

@@ -113,7 +113,9 @@ EDGE* tolerizeInKernel(EDGE* edge) {
   if (is_TEDGE(edge)) return edge;
   const EdgeEnds before(edge);
   TEDGE* made = nullptr;
-  if (!replace_edge_with_tedge(edge, made, {.pcurve_req_tol = kPCurveFit}).ok()) return edge;
+  tolerize_options options;
+  options.set_pcurve_req_tol(kPCurveFit);
+  if (!replace_edge_with_tedge(edge, made, options).ok()) return edge;
   before.reportReplacedBy(*made);
   return made;
 }

@@ -1,6 +1,9 @@
+#include <algorithm>
+
 #include "KVORQelmPoolPass.h"
 #include "kernel/queries/gaps.h"
 #include "kernel/state/api_block.h"
+#include "kernel/state/versions.h"
 #include "kernel/topology/edge.h"
 #include "qe_standard_repair.h"
 #include "toolkit/base/environment.h"
@@ -10,53 +13,132 @@ namespace {
 
 const bool kCheckOnPool = KVOREnvironment::GetVariable("NQV_ENABLE_PARALLEL_CHECK_EDGE");
 
-struct EdgeErrorRecord {
-  EDGE* edge = nullptr;
-  /// Nothing when it could not be measured.
-  std::optional<double> error;
-};
+/// From this version on, the pool's measuring errors are kernel warnings as well.
+constexpr algorithmic_version kWarnsOfMeasuringErrors{12, 0, 0};
+/// From this version on, a replacement runs in an API block of its own and measures for itself.
+constexpr algorithmic_version kReplacesInItsOwnBlock{15, 0, 0};
 
-/// Only reads the model, so it needs no history.
-class KVORQelmEdgeErrorJob : public KVORThreadJob {
-  void Run(void* item) override {
-    auto& record = *static_cast<EdgeErrorRecord*>(item);
-    errorTrap([&] { record.error = calculate_edge_error(record.edge); });
+/// Lists the problems that `check` meets in the order of the edges they name, whatever order they
+/// were met in: the pool measures edges as its threads come free, and the kernel's own check takes
+/// up the others after it.
+template <class Check>
+void listInEdgeOrder(const ENTITY_LIST& edges, Check&& check) {
+  std::vector<error_info> met;
+  {
+    const problems_list_prop pass;
+    check();
+    met = pass.list().entries();
   }
-};
+  // Problems of no edge of the pass keep their places, after those of the edges.
+  const auto rank = [&](const error_info& problem) {
+    const int index = edges.lookup(problem.entity);
+    return index < 0 ? edges.count() : index;
+  };
+  std::ranges::stable_sort(met, {}, rank);
+  for (error_info& problem : met) add_problem_to_current_problems_list(std::move(problem));
+}
 
-void CheckExactEdgeErrorsOnPool(std::vector<EdgeErrorRecord>& records, gap_report& replaced,
-                                const teo_data& data) {
-  KVORQelmEdgeErrorJob job;
+void CheckExactEdgeErrorsOnPool(KVORQelmEdgeErrorJob& job, const ENTITY_LIST& edges) {
+  std::vector<EdgeErrorRecord> records;
+  for (EDGE* edge : edges.to_vector<EDGE>()) records.push_back({edge});
   for (EdgeErrorRecord& record : records) KVORSingletonThreadPool::Enqueue(&job, &record);
   KVORSingletonThreadPool::WaitForAllCurrentJobs();
+
+  const auto replace = [&job](EDGE& edge, double gap, TEDGE*& made) {
+    return job.ReplaceEdge(edge, gap, made);
+  };
   for (const EdgeErrorRecord& record : records) {
-    if (record.error) {
-      settle_edge_error(record.edge, *record.error, replaced, gap_action::tolerize, ZEQresabs,
-                        data);
+    if (!record.edge) continue;
+    if (record.ok || job.RefusedForItsGap(record.edge)) {
+      settle_edge_error(record.edge, record.error, job.replaced(), job.tolerance(), job.account(),
+                        replace);
     }
+    job.ListProblemsOf(record.edge);
   }
 }
 
 }  // namespace
 
-void CheckEdgeErrorsParallel(const ENTITY_LIST& edges, gap_report& replaced, const teo_data& data) {
-  std::vector<EdgeErrorRecord> exact;
-  ENTITY_LIST others;
-  for (EDGE* edge : edges.to_vector<EDGE>()) {
-    if (HasExactEdgeGeometry(edge)) {
-      exact.push_back({edge, {}});
-    } else {
-      others.add(edge);
-    }
-  }
-  CheckExactEdgeErrorsOnPool(exact, replaced, data);
-  check_edge_error(others, replaced, gap_action::tolerize, ZEQresabs, data);
+bool IsKernelOptionOn(const option_header* option) { return option && option->on(); }
+
+KVORQelmEdgeErrorJob::KVORQelmEdgeErrorJob(double tolerance, teo_data* data, gap_report& replaced)
+    : replaced_(&replaced),
+      data_(data),
+      tolerance_(tolerance),
+      smoothPCurves_(find_option("tqh_c2_pcurve")),
+      pcurveFit_(find_option("tqh_pcurve_fit_tol")) {}
+
+bool KVORQelmEdgeErrorJob::Skips(const EDGE* edge) const {
+  return is_TEDGE(edge) && (!data_ || data_->get_ignore_Tentities());
 }
 
-void CheckEdgeErrors(const ENTITY_LIST& edges, gap_report& replaced, const teo_data& data) {
+void KVORQelmEdgeErrorJob::ExecuteJob(EdgeErrorRecord* record) {
+  if (!record || Skips(record->edge)) return;
+  EDGE* edge = record->edge;
+  record->error = ZEQresabs;
+  const outcome measured = errorTrap([&] {
+    record->error = calculate_edge_error(edge);
+    // A gap within the tolerance needs no covering.
+    if (data_ && data_->get_check_max_gap() && record->error > tolerance_ &&
+        !data_->covers(edge, record->error))
+      sys_error(TOL_GAP_TOO_LARGE, {}, {edge});
+  });
+  if (measured.ok()) return;
+
+  record->ok = 0;
+  const KVORMutex::LockGuard_t lock(mutex_);
+  const problems_list_prop onThisPass(met_);
+  if (GET_ALGORITHMIC_VERSION() >= kWarnsOfMeasuringErrors)
+    sys_warning(measured.error_number(), edge, measured.text());
+  add_problem_to_current_problems_list(prepare_ent_error_info(measured, edge));
+}
+
+outcome KVORQelmEdgeErrorJob::ReplaceEdge(EDGE& edge, double gap, TEDGE*& made) const {
+  tolerize_options options;
+  options.set_make_C2_pcurves(IsKernelOptionOn(smoothPCurves_));
+  double fit = -1.0;
+  if (pcurveFit_) fit = pcurveFit_->type() == double_option ? pcurveFit_->value() : 0.0;
+  options.set_pcurve_req_tol(fit < -ZEQresmch ? gap : fit);
+
+  if (GET_ALGORITHMIC_VERSION() >= kReplacesInItsOwnBlock)
+    return replace_edge_with_tedge(&edge, made, options);
+  return apiBlock([&] { replace_edge_with_tedge_internal(&edge, gap, made, options); });
+}
+
+bool KVORQelmEdgeErrorJob::RefusedForItsGap(const EDGE* edge) const {
+  const KVORMutex::LockGuard_t lock(mutex_);
+  return std::ranges::any_of(met_.entries(), [&](const error_info& problem) {
+    return problem.entity == edge && problem.error == TOL_GAP_TOO_LARGE;
+  });
+}
+
+void KVORQelmEdgeErrorJob::ListProblemsOf(const EDGE* edge) {
+  const KVORMutex::LockGuard_t lock(mutex_);
+  for (const error_info& problem : met_.entries()) {
+    // The kernel's rules list a gap that stays too large after they have renewed stray pcurves.
+    if (problem.entity == edge && problem.error != TOL_GAP_TOO_LARGE)
+      add_problem_to_current_problems_list(problem);
+  }
+}
+
+void CheckEdgeErrorsSerial(KVORQelmEdgeErrorJob& job, const ENTITY_LIST& edges) {
+  check_edge_error(edges, job.replaced(), job.tolerance(), job.account());
+}
+
+void CheckEdgeErrorsParallel(KVORQelmEdgeErrorJob& job, const ENTITY_LIST& edges) {
+  listInEdgeOrder(edges, [&] {
+    ENTITY_LIST exact, others;
+    for (EDGE* edge : edges.to_vector<EDGE>())
+      (HasExactEdgeGeometry(edge) ? exact : others).add(edge);
+    CheckExactEdgeErrorsOnPool(job, exact);
+    CheckEdgeErrorsSerial(job, others);
+  });
+}
+
+void CheckEdgeErrors(KVORQelmEdgeErrorJob& job, const ENTITY_LIST& edges) {
   if (kCheckOnPool && mayStartPoolPass()) {
-    CheckEdgeErrorsParallel(edges, replaced, data);
+    CheckEdgeErrorsParallel(job, edges);
   } else {
-    check_edge_error(edges, replaced, gap_action::tolerize, ZEQresabs, data);
+    CheckEdgeErrorsSerial(job, edges);
   }
 }

@@ -68,11 +68,16 @@ bool curveRunsBackwards(const EDGE& edge) {
 
 const char* kindOf(const ENTITY& entity) { return is_EDGE(&entity) ? "EDGE" : "VERTEX"; }
 
+bool isEdgeOrVertex(const ENTITY* entity) { return is_EDGE(entity) || is_VERTEX(entity); }
+
 /// Where a user finds the edge or vertex.
 ZEQposition placeOf(const ENTITY& entity) {
   if (const auto* vertex = as<VERTEX>(&entity)) return vertex->position();
   const auto& edge = *as<EDGE>(&entity);
-  return edge.geometry() ? edge.mid_pos() : edge.start()->position();
+  ZEQposition place = edge.start()->position();
+  // An edge whose curve cannot be evaluated is placed at its start.
+  if (edge.geometry()) errorTrap([&] { place = edge.mid_pos(); });
+  return place;
 }
 
 bool isExact(const curve& cu) {
@@ -108,20 +113,25 @@ void StandardRepairBody(BODY* body) {
   ENTITY_LIST originals(edgesOf(body));
   originals.add_all(verticesOf(body));
   gap_report replaced;
+  outcome tolerized;
   {
     const TolerizeOptions options;
-    TolerizeBodyEdges(body, replaced);
+    tolerized = TolerizeBodyEdges(body, replaced);
   }
   reportReplacements(replaced, originals);
   WarnOfUncoveredGaps(replaced.too_large);
+  WarnOfProblems(tolerized.problems(), replaced.too_large);
 }
 
 outcome TolerizeBodyEdges(BODY* body, gap_report& replaced) {
   const outcome result = apiBlock([&] {
     const std::vector<EDGE*> edges = edgesOf(&required(body));
     for (EDGE* edge : edges) sort_coedges(edge);
-    const teo_data limits;
-    CheckEdgeErrors(ENTITY_LIST(edges), replaced, limits);
+    teo_data limits;
+    {
+      KVORQelmEdgeErrorJob job(ZEQresabs, &limits, replaced);
+      CheckEdgeErrors(job, ENTITY_LIST(edges));
+    }
     check_vertex_error(ENTITY_LIST(verticesOf(body)), replaced, gap_action::tolerize, ZEQresabs,
                        limits);
     if (Qe_OptionDoc::SplitEdgesAtPoles.IsOn()) api_split_edges_at_poles(body);
@@ -136,6 +146,23 @@ void WarnOfUncoveredGaps(const std::vector<uncovered_gap>& gaps) {
     const ZEQposition at = placeOf(*entity);
     KVORWarningEvent::Fire("%s near (%g, %g, %g) keeps a gap of %g: %s", kindOf(*entity), at.x,
                            at.y, at.z, gap, find_err_mess(TOL_GAP_TOO_LARGE).c_str());
+  }
+}
+
+void WarnOfProblems(const std::vector<error_info>& problems,
+                    const std::vector<uncovered_gap>& warned) {
+  for (const error_info& problem : problems) {
+    const bool warnedOfGap = problem.error == TOL_GAP_TOO_LARGE &&
+                             std::ranges::count(warned, problem.entity, &uncovered_gap::entity) > 0;
+    if (warnedOfGap) continue;
+    const char* grade = problem.severity == problem_error ? "error" : "warning";
+    if (!isEdgeOrVertex(problem.entity)) {
+      KVORWarningEvent::Fire("Tolerizing met a kernel %s: %s", grade, problem.text.c_str());
+      continue;
+    }
+    const ZEQposition at = placeOf(*problem.entity);
+    KVORWarningEvent::Fire("%s near (%g, %g, %g) met a kernel %s: %s", kindOf(*problem.entity),
+                           at.x, at.y, at.z, grade, problem.text.c_str());
   }
 }
 
