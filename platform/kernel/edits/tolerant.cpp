@@ -5,13 +5,17 @@
 #include "kernel/attributes/attrib.h"
 #include "kernel/edits/surgery.h"
 #include "kernel/edits/tolerant_geometry.h"
+#include "kernel/geometry/bs_curve.h"
 #include "kernel/geometry/entities.h"
+#include "kernel/geometry/pcurve.h"
 #include "kernel/queries/boxes.h"
 #include "kernel/queries/coedge_curve.h"
 #include "kernel/queries/gap_limit.h"
 #include "kernel/queries/gaps.h"
 #include "kernel/state/api_block.h"
 #include "kernel/state/options.h"
+#include "kernel/state/problems.h"
+#include "spline/fit.h"
 
 namespace {
 
@@ -104,6 +108,76 @@ void updateEnds(const EDGE& edge) {
   if (!edge.closed()) update_vertex_tolerance(edge.end());
 }
 
+/// The parameters at which the B-spline has a distinct knot, its ends included, and whether it is
+/// curvature-continuous at every inner one.
+std::pair<std::vector<double>, bool> distinctKnots(bs2_curve_view bs) {
+  const ZEQinterval range = bs2_curve_range(bs);
+  const int degree = bs2_curve_degree(bs);
+  std::vector<double> params{range.start_pt()};
+  bool smooth = true;
+  int multiplicity = 0;
+  for (const double knot : bs2_curve_knots(bs)) {
+    if (!(knot > range.start_pt() + ZEQresnor && knot < range.end_pt() - ZEQresnor)) continue;
+    if (knot - params.back() > ZEQresnor) {
+      params.push_back(knot);
+      multiplicity = 0;
+    }
+    smooth = smooth && degree - ++multiplicity >= 2;
+  }
+  params.push_back(range.end_pt());
+  return {params, smooth};
+}
+
+/// The C2 cubic through the points that the B-spline has at its distinct knots, with its end
+/// derivatives; null unless its image on `on` keeps within `tol` of the old one's throughout.
+bs2_curve curvatureContinuous(bs2_curve_view bs, const ZEQpar_vec& offset, const surface& on,
+                              const std::vector<double>& params, double tol) {
+  std::vector<bspline::Vec> points;
+  for (const double t : params) {
+    const ZEQpar_pos uv = bs2_curve_position(t, bs);
+    points.push_back({uv.u, uv.v, 0});
+  }
+  const ZEQpar_vec start = bs2_curve_deriv(params.front(), bs, evaluate_curve_above),
+                   end = bs2_curve_deriv(params.back(), bs, evaluate_curve_below);
+  bs2_curve smooth = bs2_curve_new(bspline::interpolate(
+      points, params, bspline::Vec{start.du, start.dv, 0}, bspline::Vec{end.du, end.dv, 0}));
+  if (!smooth) return nullptr;
+  // Between the knots, where the two may part; a quarter of a span is as fine as a cubic turns.
+  constexpr int kReadingsPerSpan = 8;
+  for (size_t i = 0; i + 1 < params.size(); ++i) {
+    for (int k = 1; k < kReadingsPerSpan; ++k) {
+      const double t = params[i] + (params[i + 1] - params[i]) * k / kReadingsPerSpan;
+      if (distance(on.eval_position(bs2_curve_position(t, bs) + offset),
+                   on.eval_position(bs2_curve_position(t, smooth) + offset)) > tol) {
+        bs2_curve_delete(smooth);
+        return nullptr;
+      }
+    }
+  }
+  return smooth;
+}
+
+/// Gives the coedge of a new tolerant edge a curvature-continuous pcurve in place of one that is
+/// only tangent-continuous, where one through the same points keeps within `tol` of it and within
+/// the edge's tolerance of the edge. Where none does, the pcurve stays, and the replaced `edge`
+/// gets a warning: curves that only meet tangentially, such as a polyline, have no such pcurve near
+/// them.
+void makePCurveCurvatureContinuous(COEDGE& coedge, double tol, EDGE& edge) {
+  PCURVE* made = coedge.geometry();
+  if (!made || made->equation().undefined()) return;
+  const pcurve old = made->equation();
+  const auto [params, smooth] = distinctKnots(old.cur());
+  if (smooth) return;
+  if (bs2_curve replacement =
+          curvatureContinuous(old.cur(), old.offset(), old.surf(), params, tol)) {
+    made->equation_for_update().set_cur(replacement);
+    if (calculate_coedge_error(&coedge) <= coedge.edge()->get_tolerance()) return;
+    made->set_def(old);
+  }
+  sys_warning(API_BAD_GEOMETRY, &edge,
+              "a pcurve cannot be made curvature-continuous within its fit");
+}
+
 /// The lost edge keeps its old vertices, for callers that report what became of them.
 TEDGE* makeTolerant(EDGE& edge, double error, const tolerize_options& options = {}) {
   const ZEQinterval range = edge.param_range();
@@ -127,7 +201,10 @@ TEDGE* makeTolerant(EDGE& edge, double error, const tolerize_options& options = 
   const double pcurveTol = options.get_pcurve_req_tol();
   const double fit =
       std::min(pcurveTol > 0 ? pcurveTol : ZEQresfit, std::max(error, kFinestPcurveFit));
-  for (COEDGE* coedge : coedgesOf(*made)) ensure_pcurve(*coedge, fit);
+  for (COEDGE* coedge : coedgesOf(*made)) {
+    ensure_pcurve(*coedge, fit);
+    if (options.get_make_C2_pcurves()) makePCurveCurvatureContinuous(*coedge, fit, edge);
+  }
   updateEnds(*made);
   return made;
 }

@@ -8,6 +8,7 @@
 #include "kernel/geometry/entities.h"
 #include "kernel/queries/gaps.h"
 #include "kernel/state/api_block.h"
+#include "kernel/state/options.h"
 #include "kernel/state/versions.h"
 #include "kernel/topology/delete.h"
 #include "kernel/topology/walk.h"
@@ -219,6 +220,50 @@ TEST_F(EdgeErrors, AClosedEdgeAddsItsVertexOnce) {
   ASSERT_EQ(pass.gaps.size(), 2u);
   EXPECT_NEAR(pass.gaps[0], 0.001, 1e-5);
   EXPECT_NEAR(pass.gaps[1], 0.001, 1e-5);
+}
+
+/// The least continuity of the B-spline at its inner knots: 2 or more is curvature-continuous.
+int leastContinuity(bs2_curve_view bs) {
+  std::map<double, int> inner;
+  const ZEQinterval range = bs2_curve_range(bs);
+  for (double knot : bs2_curve_knots(bs)) {
+    if (knot > range.start_pt() + 1e-9 && knot < range.end_pt() - 1e-9) ++inner[knot];
+  }
+  int least = bs2_curve_degree(bs);
+  for (const auto& [knot, multiplicity] : inner)
+    least = std::min(least, bs2_curve_degree(bs) - multiplicity);
+  return least;
+}
+
+TEST_F(EdgeErrors, TheNewPCurvesAreCurvatureContinuousWhenAskedFor) {
+  for (const bool asked : {false, true}) {
+    const pushed_option smooth("tqh_c2_pcurve", asked ? 1 : 0);
+    runInEveryMode(
+        [] {
+          BODY* cylinder = build::cylinder(3, 7, build::Seams::without);
+          for (EDGE* edge : edgesOf(cylinder)) {
+            if (edge->closed() && edge->start()->position().z > 1)
+              edge->geometry()->equation_for_update() *= translate_transf({0, 0, 0.001});
+          }
+          return cylinder;
+        },
+        [&](const Pass& pass, BODY* body) {
+          EXPECT_TRUE(pass.problems.empty());
+          int fitted = 0;
+          for (const EDGE* edge : edgesOf(body)) {
+            if (!is_TEDGE(edge)) continue;
+            EXPECT_LE(calculate_edge_error(edge), edge->get_tolerance());
+            for (const COEDGE* coedge : coedgesOf(*edge)) {
+              const bs2_curve_view bs = coedge->geometry()->equation().cur();
+              if (bs2_curve_degree(bs) < 3) continue;
+              ++fitted;
+              // The circle on the cap is fitted: tangent-continuous unless asked for more.
+              EXPECT_EQ(leastContinuity(bs) >= 2, asked);
+            }
+          }
+          EXPECT_EQ(fitted, 1);
+        });
+  }
 }
 
 TEST_F(EdgeErrors, AVertexMadeTolerantForAnEarlierEdgeIsNotAddedAgain) {
