@@ -58,10 +58,11 @@ class KVORQelmEdgeErrorJob : public KVORThreadJob {
   void ListProblemsOf(const EDGE* edge);
   /// Whether the pool refused the edge only for its gap, which the kernel's rules judge again.
   bool RefusedForItsGap(const EDGE* edge) const;
-
- private:
+  /// Whether the pass leaves the edge alone: a tolerant one, without an account or when that
+  /// ignores tolerant edges.
   bool Skips(const EDGE* edge) const;
 
+ private:
   gap_report* replaced_;
   teo_data* data_;
   teo_data unlimited_;

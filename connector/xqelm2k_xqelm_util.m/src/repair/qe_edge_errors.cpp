@@ -48,7 +48,7 @@ void CheckExactEdgeErrorsOnPool(KVORQelmEdgeErrorJob& job, const ENTITY_LIST& ed
     return job.ReplaceEdge(edge, gap, made);
   };
   for (const EdgeErrorRecord& record : records) {
-    if (!record.edge) continue;
+    if (!record.edge || job.Skips(record.edge)) continue;
     if (record.ok || job.RefusedForItsGap(record.edge)) {
       settle_edge_error(record.edge, record.error, job.replaced(), job.tolerance(), job.account(),
                         replace);

@@ -6,7 +6,9 @@
 #include "kernel/attributes/named.h"
 #include "kernel/edits/make.h"
 #include "kernel/geometry/entities.h"
+#include "kernel/state/api_block.h"
 #include "kernel/state/history.h"
+#include "kernel/state/problems.h"
 #include "kernel/topology/delete.h"
 #include "kernel/topology/edge.h"
 
@@ -103,6 +105,37 @@ TEST_F(State, WorkOnOtherThreadsIsUndoneWithTheBlockThatMergedIt) {
   for (const EDGE* edge : made) EXPECT_TRUE(edge->is_lost());
   EXPECT_EQ(group->count(), 0);
   group->lose();
+}
+
+TEST_F(State, TheProblemsOfABlockGoWithItsOutcomeAndOnOnceToTheBlockAroundIt) {
+  std::vector<std::string> printed;
+  const auto handler = set_print_handler([&](const std::string& text) { printed.push_back(text); });
+  outcome inner;
+  const outcome outer = apiBlock([&] {
+    inner = apiBlock([&] {
+      sys_warning(API_BAD_GEOMETRY, vertex, "bent");
+      add_problem_to_current_problems_list(
+          prepare_ent_error_info(outcome(API_BAD_GEOMETRY, "bent"), vertex));
+      add_problem_to_current_problems_list(prepare_ent_error_info(outcome(API_FAILED), nullptr));
+      sys_error(API_BAD_TOPOLOGY);
+    });
+  });
+  add_problem_to_current_problems_list(
+      prepare_ent_error_info(outcome(API_FAILED, "alone"), vertex));
+  set_print_handler(handler);
+
+  // A warning and then an error of the same kind at the same entity are one error, in its place.
+  for (const outcome& result : {inner, outer}) {
+    ASSERT_EQ(result.problems().size(), 2u);
+    EXPECT_EQ(result.problems()[0].entity, vertex);
+    EXPECT_EQ(result.problems()[0].severity, problem_error);
+    EXPECT_EQ(result.problems()[0].text, "bent");
+    EXPECT_EQ(result.problems()[1].error, API_FAILED);
+  }
+  EXPECT_EQ(inner.error_number(), API_BAD_TOPOLOGY);
+  // Outside any block nobody could read it.
+  EXPECT_EQ(printed, std::vector<std::string>{"error: alone\n"});
+  EXPECT_EQ(current_problems_list(), nullptr);
 }
 
 TEST(EntityList, KeepsIndicesThroughRemovalAndGrowth) {
