@@ -142,7 +142,7 @@ bs2_curve curvatureContinuous(bs2_curve_view bs, const ZEQpar_vec& offset, const
   bs2_curve smooth = bs2_curve_new(bspline::interpolate(
       points, params, bspline::Vec{start.du, start.dv, 0}, bspline::Vec{end.du, end.dv, 0}));
   if (!smooth) return nullptr;
-  // Between the knots, where the two may part; a quarter of a span is as fine as a cubic turns.
+  // Between the knots, where the two may part.
   constexpr int kReadingsPerSpan = 8;
   for (size_t i = 0; i + 1 < params.size(); ++i) {
     for (int k = 1; k < kReadingsPerSpan; ++k) {
