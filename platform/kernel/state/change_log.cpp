@@ -1,5 +1,7 @@
 #include "kernel/state/change_log.h"
 
+#include <exception>
+
 #include "kernel/state/api_block.h"
 #include "kernel/state/births.h"
 
@@ -93,13 +95,32 @@ void change_log::roll_back(std::size_t start) {
 
 transaction::transaction()
     : start_(change_log::current().changes.size()),
-      outerBlock_(std::exchange(change_log::current().block, change_log::next_block())) {}
+      heldStart_(change_log::current().held.size()),
+      outerBlock_(std::exchange(change_log::current().block, change_log::next_block())),
+      uncaught_(std::uncaught_exceptions()) {}
 
 transaction::~transaction() {
   change_log& log = change_log::current();
-  if (!committed_) log.roll_back(start_);
+  if (!committed_) {
+    log.roll_back(start_);
+    log.held.resize(heldStart_);
+  }
   log.block = outerBlock_;
-  if (!log.block) log.changes.clear();
+  if (log.block) return;
+  log.changes.clear();
+  const std::vector<std::function<void()>> notices = std::exchange(log.held, {});
+  // While an exception passes, the translation is over: nobody is left to hear them.
+  if (std::uncaught_exceptions() > uncaught_) return;
+  for (const std::function<void()>& notice : notices) notice();
+}
+
+void after_block(std::function<void()> notice) {
+  change_log& log = change_log::current();
+  if (log.block) {
+    log.held.push_back(std::move(notice));
+  } else {
+    notice();
+  }
 }
 
 void free_lost_entities() {

@@ -6,6 +6,7 @@
 #include "kernel/attributes/named.h"
 #include "kernel/edits/make.h"
 #include "kernel/geometry/entities.h"
+#include "kernel/state/api_block.h"
 #include "kernel/state/history.h"
 #include "kernel/topology/delete.h"
 #include "kernel/topology/edge.h"
@@ -103,6 +104,57 @@ TEST_F(State, WorkOnOtherThreadsIsUndoneWithTheBlockThatMergedIt) {
   for (const EDGE* edge : made) EXPECT_TRUE(edge->is_lost());
   EXPECT_EQ(group->count(), 0);
   group->lose();
+}
+
+TEST_F(State, ANoticeIsGivenOnlyWhenTheOutermostBlockKeepsWhatItTells) {
+  std::vector<std::string> heard;
+  const auto tell = [&](std::string what) { after_block([&, what] { heard.push_back(what); }); };
+
+  tell("outside");
+  EXPECT_EQ(heard, std::vector<std::string>{"outside"});
+  heard.clear();
+
+  apiBlock([&] {
+    tell("kept");
+    apiBlock([&] {
+      tell("undone with its inner block");
+      sys_error(API_FAILED);
+    });
+    apiBlock([&] { tell("kept, inner"); });
+    EXPECT_TRUE(heard.empty());
+  });
+  EXPECT_EQ(heard, (std::vector<std::string>{"kept", "kept, inner"}));
+  heard.clear();
+
+  apiBlock([&] {
+    apiBlock([&] { tell("undone with its outer block"); });
+    sys_error(API_FAILED);
+  });
+  EXPECT_THROW(apiBlock([&] {
+                 tell("undone by a passing exception");
+                 throw std::bad_alloc();
+               }),
+               std::bad_alloc);
+  EXPECT_TRUE(heard.empty());
+
+  // Told on other threads, in the order of their histories, once the block that merged them keeps
+  // them.
+  constexpr int kItems = 3;
+  apiBlock([&] {
+    const modeler_state state;
+    HISTORY_STREAM histories[kItems];
+    std::vector<std::jthread> threads;
+    for (int i = kItems - 1; i >= 0; --i) {
+      threads.emplace_back([&, i] {
+        const history_scope scope(histories[i], state);
+        tell("item " + std::to_string(i));
+      });
+    }
+    threads.clear();
+    EXPECT_TRUE(heard.empty());
+    for (HISTORY_STREAM& history : histories) merge_child_state(history);
+  });
+  EXPECT_EQ(heard, (std::vector<std::string>{"item 0", "item 1", "item 2"}));
 }
 
 TEST(EntityList, KeepsIndicesThroughRemovalAndGrowth) {
