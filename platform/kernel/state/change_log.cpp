@@ -1,9 +1,11 @@
 #include "kernel/state/change_log.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "kernel/state/api_block.h"
 #include "kernel/state/births.h"
+#include "kernel/state/live_links.h"
 
 namespace {
 
@@ -24,6 +26,7 @@ std::uint64_t change_log::next_block() {
 
 void change_log::made(ENTITY& entity) {
   births::note(entity);
+  live_links::note_made(entity);
   change_log& log = current();
   entity.stamp_ = log.block;
   if (log.block) log.changes.push_back({&entity, nullptr, 0});
@@ -107,6 +110,12 @@ transaction::~transaction() {
   }
   log.block = outerBlock_;
   if (log.block) return;
+  if constexpr (live_links::kChecked) {
+    if (std::ranges::any_of(log.changes, [](const change_log::change& c) {
+          return c.entity && c.entity->is_lost();
+        }))
+      live_links::assert_none_to_lost();
+  }
   log.changes.clear();
   const std::vector<std::function<void()>> notices = std::exchange(log.held, {});
   // While an exception passes, the translation is over: nobody is left to hear them.
@@ -124,5 +133,7 @@ void after_block(std::function<void()> notice) {
 }
 
 void free_lost_entities() {
-  if (!change_log::current().block && !births::recording()) change_log::free_buried();
+  if (change_log::current().block || births::recording()) return;
+  live_links::assert_none_to_lost();
+  change_log::free_buried();
 }

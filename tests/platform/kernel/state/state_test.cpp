@@ -8,6 +8,7 @@
 #include "kernel/geometry/entities.h"
 #include "kernel/state/api_block.h"
 #include "kernel/state/history.h"
+#include "kernel/state/live_links.h"
 #include "kernel/topology/delete.h"
 #include "kernel/topology/edge.h"
 
@@ -155,6 +156,25 @@ TEST_F(State, ANoticeIsGivenOnlyWhenTheOutermostBlockKeepsWhatItTells) {
     for (HISTORY_STREAM& history : histories) merge_child_state(history);
   });
   EXPECT_EQ(heard, (std::vector<std::string>{"item 0", "item 1", "item 2"}));
+}
+
+TEST_F(State, InCheckedBuildsAnEntityLostWhileStillLinkedTripsAnAssertion) {
+  if (!live_links::kChecked) GTEST_SKIP() << "links are checked only with assertions on";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  constexpr const char* kTripped = "live vertex 0x[0-9a-f]+ links to lost point";
+  // As the outermost block closes, and before what was lost outside any block is freed.
+  EXPECT_DEATH(apiBlock([&] { apiBlock([&] { vertex->geometry()->lose(); }); }), kTripped);
+  EXPECT_DEATH(
+      {
+        vertex->geometry()->lose();
+        free_lost_entities();
+      },
+      kTripped);
+
+  // A whole edge lost at once loses vertices before the edge that links to them.
+  EDGE* edge = make_point_edge({});
+  apiBlock([&] { api_del_entity(edge); });
+  EXPECT_TRUE(edge->is_lost());
 }
 
 TEST(EntityList, KeepsIndicesThroughRemovalAndGrowth) {
