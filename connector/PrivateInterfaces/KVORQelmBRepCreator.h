@@ -66,7 +66,8 @@ class KVORQelmBRepCreator : public KVORMemoryManaged {
 
  protected:
   /// Runs `build` in an API block. When that fails, `cocoon` drops the bodies that were undone.
-  static void BuildInto(Qe_CocoonTag& cocoon, const std::function<void()>& build);
+  /// The translation then fails.
+  void BuildInto(Qe_CocoonTag& cocoon, const std::function<void()>& build);
 
  private:
   enum class Sides { Single, Double };

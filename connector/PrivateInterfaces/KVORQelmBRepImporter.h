@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -37,7 +38,8 @@ class KVORQelmBRepImporter : public KVORDefaultBRepImporter {
   KVORResult SetRequiredOptions(const KVOROptions& required) override;
   KVORResult SetExporterOptions(KVORExportRepresentation* source) override;
   KVORResult Import(KVORExportRepresentation* source) override;
-  /// Checks and heals the bodies, hands everything to the document, and fills the summary.
+  /// Checks and heals the bodies, hands everything to the document, and fills the summary. Fails
+  /// when a body of the source could not be made, though the others are delivered.
   KVORResult PostProcess() override;
   bool AddBody(void* body) override;
   /// Knows the faces of the last body that the calling thread built as topology.
@@ -81,6 +83,8 @@ class KVORQelmBRepImporter : public KVORDefaultBRepImporter {
   Qe_BodyTag* GetThreadBodyAt(int index) const;
   /// Moves the workers' bodies into the cocoon of thread 0. Fails on a worker.
   KVORResult MergeWorkerCocoons();
+  /// Notes, from any thread, that a body of the source could not be made.
+  void NoteLostBody() { lostBody_ = true; }
 
   /// With a material in the source, puts the entity into the one collection of that material.
   void TransferMaterial(ENTITY* entity, const KVORIdentifier& source,
@@ -167,4 +171,5 @@ class KVORQelmBRepImporter : public KVORDefaultBRepImporter {
   std::unique_ptr<KVORQelmGeometryImporter> geometryImporter_;
   KVORQelmLayerGroupTable layers_;
   KVORMutexHashMap<KVORString, ZEQCOLLECTION*> materials_;
+  std::atomic<bool> lostBody_ = false;
 };

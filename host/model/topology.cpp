@@ -9,6 +9,9 @@ namespace {
 
 using Types = KVORBRepExporter;
 
+/// Offsets of offsets nest no deeper than a kernel file lets geometry nest.
+constexpr int kMaxOffsetNesting = 16;
+
 template <class NodeKind>
 NodeKind& add(std::deque<NodeKind>& store, std::string_view type, const Topology::Node* parent,
               Topology::Nodes& siblings) {
@@ -97,11 +100,13 @@ void Topology::linkPartners() {
   }
 }
 
-const GeometrySource::SurfaceNode* Topology::addSurface(int surface, const Face& face) {
-  if (surface == kNone) return nullptr;
+const GeometrySource::SurfaceNode* Topology::addSurface(int surface, const Face& face, int depth) {
+  // A chain of offsets that goes round has no end: it is cut one level below the deepest that a
+  // reader may accept, which shows it to be too deep.
+  if (surface == kNone || depth > kMaxOffsetNesting + 1) return nullptr;
   const Surface& record = model_.surfaces[surface];
   const auto* offset = std::get_if<Offset>(&record);
-  const auto* base = offset ? addSurface(offset->surface, face) : nullptr;
+  const auto* base = offset ? addSurface(offset->surface, face, depth + 1) : nullptr;
   return &surfaces_.emplace_back(
       GeometrySource::SurfaceNode{{&model_, &record, face.u, face.v}, base});
 }

@@ -64,7 +64,8 @@ class Topology {
   void addShell(const Shell& shell, const Node& parent, Nodes& siblings);
   void addLoop(const Loop& loop, Node& face);
   void linkPartners();
-  const GeometrySource::SurfaceNode* addSurface(int surface, const Face& face);
+  /// `depth` is the number of offsets above `surface`.
+  const GeometrySource::SurfaceNode* addSurface(int surface, const Face& face, int depth = 0);
 
   const Model& model_;
   Nodes roots_;

@@ -318,6 +318,21 @@ TEST_F(Translate, AWrongFigureOrAnEmptySourceIsAFailure) {
   EXPECT_EQ(run({out}), host::kFailed);
 }
 
+TEST_F(Translate, ABodyLostToAFaceWhoseSurfaceIsRefusedFailsTheTranslation) {
+  model::Model boxes = repeated(testModel("solids/box"), 2);
+  model::Face& top = boxes.bodies[1].lumps[0].shells[0].faces[5];
+  for (int level = 0; level < 17; ++level) {
+    boxes.surfaces.push_back(model::Offset{0, top.surface});
+    top.surface = static_cast<int>(boxes.surfaces.size()) - 1;
+  }
+  model::writeFile(boxes, out);
+  EXPECT_EQ(run({out}), host::kFailed);
+  EXPECT_THAT(printed, HasSubstr("warning: Offset SURFACE refused: its offsets nest more than 16 "
+                                 "deep or go round.\nwarning: FACE 5 of the body could not be made "
+                                 "from its source, removing the body.\n"));
+  EXPECT_THAT(printed, HasSubstr("translate: the import failed"));
+}
+
 TEST_F(Translate, TheCheckHoldsEveryExpectRecordAndTheExportKeepsThem) {
   model::Model box = testModel("solids/box");
   box.expected["faces"] = 99;

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <type_traits>
 
 #include "kernel/state/outcome.h"
@@ -24,6 +25,7 @@ outcome errorTrap(Step&& step) {
 }
 
 /// Undoes, when it goes, every change that its thread has made since it came, unless committed.
+/// The outermost one, as it goes with its changes kept, gives what `after_block` holds.
 class [[nodiscard]] transaction {
  public:
   transaction();
@@ -35,9 +37,17 @@ class [[nodiscard]] transaction {
 
  private:
   std::size_t start_;
+  std::size_t heldStart_;
   std::uint64_t outerBlock_;
+  int uncaught_;
   bool committed_ = false;
 };
+
+/// Gives `notice` once the outermost open block of the calling thread has ended with its changes
+/// kept, and at once outside any block. A block that fails drops the notices held since it began,
+/// so that nothing is said of what it undid. A pool item's notices go with its history when that
+/// is merged. Notices are given in the order in which they came; they must not throw.
+void after_block(std::function<void()> notice);
 
 /// An error trap whose changes are undone when it fails, or when an exception passes through it.
 /// The problems met inside go with its outcome, and on to the block around it.

@@ -1,7 +1,11 @@
 #include "kernel/state/change_log.h"
 
+#include <algorithm>
+#include <exception>
+
 #include "kernel/state/api_block.h"
 #include "kernel/state/births.h"
+#include "kernel/state/live_links.h"
 
 namespace {
 
@@ -22,6 +26,7 @@ std::uint64_t change_log::next_block() {
 
 void change_log::made(ENTITY& entity) {
   births::note(entity);
+  live_links::note_made(entity);
   change_log& log = current();
   entity.stamp_ = log.block;
   if (log.block) log.changes.push_back({&entity, nullptr, 0});
@@ -93,15 +98,42 @@ void change_log::roll_back(std::size_t start) {
 
 transaction::transaction()
     : start_(change_log::current().changes.size()),
-      outerBlock_(std::exchange(change_log::current().block, change_log::next_block())) {}
+      heldStart_(change_log::current().held.size()),
+      outerBlock_(std::exchange(change_log::current().block, change_log::next_block())),
+      uncaught_(std::uncaught_exceptions()) {}
 
 transaction::~transaction() {
   change_log& log = change_log::current();
-  if (!committed_) log.roll_back(start_);
+  if (!committed_) {
+    log.roll_back(start_);
+    log.held.resize(heldStart_);
+  }
   log.block = outerBlock_;
-  if (!log.block) log.changes.clear();
+  if (log.block) return;
+  if constexpr (live_links::kChecked) {
+    if (std::ranges::any_of(log.changes, [](const change_log::change& c) {
+          return c.entity && c.entity->is_lost();
+        }))
+      live_links::assert_none_to_lost();
+  }
+  log.changes.clear();
+  const std::vector<std::function<void()>> notices = std::exchange(log.held, {});
+  // While an exception passes, the translation is over: nobody is left to hear them.
+  if (std::uncaught_exceptions() > uncaught_) return;
+  for (const std::function<void()>& notice : notices) notice();
+}
+
+void after_block(std::function<void()> notice) {
+  change_log& log = change_log::current();
+  if (log.block) {
+    log.held.push_back(std::move(notice));
+  } else {
+    notice();
+  }
 }
 
 void free_lost_entities() {
-  if (!change_log::current().block && !births::recording()) change_log::free_buried();
+  if (change_log::current().block || births::recording()) return;
+  live_links::assert_none_to_lost();
+  change_log::free_buried();
 }

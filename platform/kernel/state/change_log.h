@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -19,6 +20,8 @@ class change_log {
   };
 
   std::vector<change> changes;
+  /// What is to be said once the outermost block has kept its changes.
+  std::vector<std::function<void()>> held;
   /// The innermost open block; 0 when nothing is logged. Later blocks have higher numbers.
   std::uint64_t block = 0;
 

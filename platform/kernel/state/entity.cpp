@@ -3,6 +3,7 @@
 #include "kernel/attributes/attrib.h"
 #include "kernel/state/change_log.h"
 #include "kernel/state/entity_list.h"
+#include "kernel/state/live_links.h"
 #include "kernel/state/outcome.h"
 
 namespace {
@@ -24,8 +25,10 @@ int new_entity_type() {
 ENTITY::ENTITY() { change_log::made(*this); }
 
 ENTITY::~ENTITY() {
+  if (detached_) return;
+  live_links::note_ended(*this);
   // Only an entity whose constructor has thrown ends without having been lost.
-  if (!buried_ && !detached_) change_log::forget(*this);
+  if (!buried_) change_log::forget(*this);
 }
 
 ENTITY& ENTITY::operator=(const ENTITY& other) {

@@ -3,6 +3,7 @@
 #include <iterator>
 #include <utility>
 
+#include "kernel/state/api_block.h"
 #include "kernel/state/change_log.h"
 
 HISTORY_STREAM::HISTORY_STREAM() : log_(std::make_unique<change_log>()) {}
@@ -10,11 +11,14 @@ HISTORY_STREAM::~HISTORY_STREAM() = default;
 
 void merge_child_state(HISTORY_STREAM& child) {
   auto changes = std::move(child.log_->changes);
+  auto notices = std::exchange(child.log_->held, {});
   change_log& log = change_log::current();
-  if (!log.block) return;
-  // One growth of the log for the whole history, not one check an entry.
-  log.changes.insert(log.changes.end(), std::make_move_iterator(changes.begin()),
-                     std::make_move_iterator(changes.end()));
+  if (log.block) {
+    // One growth of the log for the whole history, not one check an entry.
+    log.changes.insert(log.changes.end(), std::make_move_iterator(changes.begin()),
+                       std::make_move_iterator(changes.end()));
+  }
+  for (auto& notice : notices) after_block(std::move(notice));
 }
 
 history_scope::history_scope(HISTORY_STREAM& history, const modeler_state& state)

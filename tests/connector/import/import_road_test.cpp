@@ -545,10 +545,11 @@ TEST(Import, ABadSourceHarmsOnlyTheBodyConcerned) {
       Faulty::fault = static_cast<Faulty::Fault>(fault);
       SourceWith<Faulty> source(testModel("solids/three-bodies-inch"));
       ImportRun run({{"Healing", healing}});
-      ASSERT_EQ(run.from(source), KVOR_RESULT_SUCCESS);
-
-      // A body that lacks a face or an edge is not delivered, and a warning says so.
+      // A body that lacks a face or an edge is not delivered, a warning says so, and the
+      // translation fails, though it delivers the others.
       const bool fails = failsTheBody(Faulty::fault);
+      ASSERT_EQ(run.from(source), fails ? KVOR_RESULT_FAILURE : KVOR_RESULT_SUCCESS);
+
       ASSERT_THAT(run.bodies(), SizeIs(fails ? 2 : 3));
       EXPECT_TRUE(checksClean(run.bodies().front()));
       EXPECT_TRUE(checksClean(run.bodies().back()));
@@ -645,6 +646,44 @@ TEST(Import, AFaceWithoutSurfaceIsTakenOutWithItsBuildersWarning) {
   ImportRun run;
   run.from(sheet);
   EXPECT_TRUE(checksClean(run.bodies().at(0)));
+}
+
+/// Two boxes; the top of the second lies on a chain of `depth` offsets of its plane by nothing, or,
+/// for 0, on two offsets of one another.
+model::Model boxesWithTopOnOffsets(int depth) {
+  model::Model model = repeated(testModel("solids/box"), 2);
+  model::Face& top = model.bodies[1].lumps[0].shells[0].faces[5];
+  const int first = static_cast<int>(model.surfaces.size());
+  if (depth == 0) {
+    model.surfaces.push_back(model::Offset{0, first + 1});
+    model.surfaces.push_back(model::Offset{0, first});
+  }
+  for (int level = 0; level < depth; ++level)
+    model.surfaces.push_back(model::Offset{0, level == 0 ? top.surface : first + level - 1});
+  top.surface = static_cast<int>(model.surfaces.size()) - 1;
+  return model;
+}
+
+TEST(Import, AFaceWhoseOffsetsNestTooDeeplyOrGoRoundFailsItsBodyAndTheTranslation) {
+  const auto delivered = boxesWithTopOnOffsets(16);
+  ImportRun whole;
+  EXPECT_EQ(whole.from(delivered), KVOR_RESULT_SUCCESS);
+  ASSERT_THAT(whole.bodies(), SizeIs(2));
+  EXPECT_NEAR(ent_volume(whole.bodies()[1]), 6000, 1e-6);
+  EXPECT_THAT(whole.fired(Kind::Warning), IsEmpty());
+
+  for (const int depth : {17, 0}) {
+    SCOPED_TRACE(depth);
+    ImportRun run;
+    EXPECT_EQ(run.from(boxesWithTopOnOffsets(depth)), KVOR_RESULT_FAILURE);
+    ASSERT_THAT(run.bodies(), SizeIs(1));
+    EXPECT_TRUE(checksClean(run.bodies()[0]));
+    EXPECT_THAT(
+        run.fired(Kind::Warning),
+        ElementsAre("Offset SURFACE refused: its offsets nest more than 16 deep or go round.",
+                    "FACE 5 of the body could not be made from its source, removing the "
+                    "body."));
+  }
 }
 
 TEST(Import, AVertexBeyondMeasurableReachTakesOutItsBodyAlone) {
@@ -1026,7 +1065,7 @@ TEST(ParallelImport, AFaultInAnEdgeOnThePoolHarmsOnlyItsBody) {
         Faulty::threadSafe = onThePool;
         SourceWith<Faulty> source(repeated(testModel("solids/box"), 3));
         ImportRun run;
-        EXPECT_EQ(run.from(source), KVOR_RESULT_SUCCESS);
+        EXPECT_EQ(run.from(source), KVOR_RESULT_FAILURE);
         EXPECT_THAT(run.bodies(), SizeIs(2));
         for (BODY* body : run.bodies()) EXPECT_TRUE(checksClean(body));
         EXPECT_THAT(run.fired(Kind::Warning), Contains(HasSubstr(removalWarning(Faulty::fault))));

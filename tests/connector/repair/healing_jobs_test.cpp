@@ -23,6 +23,7 @@
 
 using testing::DoubleNear;
 using testing::ElementsAre;
+using testing::Not;
 
 namespace {
 
@@ -261,6 +262,24 @@ TEST_P(HealingJobs, NoJobLosesAFaceOrABodyWithoutSayingWhere) {
       }
     }
   }
+}
+
+TEST_P(HealingJobs, ARemovalUndoneWithItsBlockIsNotTold) {
+  // The standard repair of the job removes faces of the box as slivers; a later step fails.
+  const auto tinyBox = [] { return build::box({20, 0, 0}, {20 + 1e-6, 2e-6, 3e-6}); };
+  heal(Options::HealBodyPostProcessStep, {tinyBox()}, true);
+  ASSERT_THAT(warnings_, testing::Contains(testing::HasSubstr("removed in healing")));
+
+  const ZEQCEventBus::Subscription saboteur([](const KVOREvent& event) {
+    if (event.name == "RemDuplVerticesByChangeVertGeomStart") sys_error(API_FAILED);
+  });
+  const Bodies healed = heal(Options::HealBodyPostProcessStep, {tinyBox()}, true);
+  ASSERT_THAT(healed, testing::SizeIs(1));
+  EXPECT_THAT(facesOf(healed[0]), testing::SizeIs(6));
+  EXPECT_THAT(warnings_, Not(testing::Contains(testing::HasSubstr("removed in healing"))));
+  EXPECT_THAT(
+      warnings_,
+      testing::Contains(testing::StartsWith("BODY near (20, 1e-06, 1.5e-06) left unhealed: ")));
 }
 
 TEST_P(HealingJobs, ProEAndY4GiveEachLumpABody) {

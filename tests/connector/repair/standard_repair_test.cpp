@@ -165,6 +165,28 @@ TEST_F(StandardRepair, TurnsAnInsideOutBodyWhenAskedAndAPlanarFaceAlways) {
   EXPECT_TRUE(checksClean(body));
 }
 
+TEST_F(StandardRepair, AKernelErrorInsideUndoesWhatTheRepairHadDoneAndSaysSo) {
+  BODY* body = cube();
+  api_reverse_body(body);
+  const std::vector<EDGE*> edges = edgesOf(body);
+  displaceAnEdge(body);
+  Qe_OptionDoc::_checkAndFixReverseBody.SetValue(true);
+  std::vector<std::string> warnings;
+  const ZEQCEventBus::Subscription saboteur([&](const KVOREvent& event) {
+    if (event.kind == KVOREvent::Kind::Warning) warnings.push_back(event.name);
+    // By then the body has been turned and its displaced edge made tolerant.
+    if (event.name == "CorrectPlanarFaceSenseStart") sys_error(API_FAILED, "sabotage");
+  });
+  tagOf(body)->doStandardRepair();
+
+  EXPECT_NEAR(ent_volume(body), -1000, 0.1);
+  EXPECT_EQ(edgesOf(body), edges);
+  EXPECT_EQ(countTolerant(edgesOf(body)) + countTolerant(verticesOf(body)), 0);
+  EXPECT_THAT(warnings,
+              ElementsAre("BODY near (5, 5, 5) left as it was by the standard repair: sabotage"));
+  EXPECT_EQ(tasks_.back(), "StandardRepairEnd");
+}
+
 TEST_F(StandardRepair, ALoopThatRunsAgainstItsFaceIsReversed) {
   BODY* body = own(build::sheet({build::rectangle(0, 0, 2, 3, true)}));
   EXPECT_TRUE(Qe_PostProcessUtil(tagOf(body)).correctLoopSense(build::firstFace(body)));

@@ -7,6 +7,7 @@
 
 #include "KVORQelmSurfaceImporter.h"
 #include "kernel/geometry/spl_sur.h"
+#include "toolkit/events/events.h"
 #include "toolkit/qelm/surface_utils.h"
 
 namespace {
@@ -81,9 +82,13 @@ void KVORQelmSurfaceImporter::RegisterOffset(const spline& offset, const surface
 
 KVORResult KVORQelmSurfaceImporter::ImportOffset() {
   KVOROffsetData data;
-  if (exporter_->GetOffsetSurfaceData(source_, data).IsFailure() ||
-      basesNestTooDeeply(*exporter_, source_))
+  if (exporter_->GetOffsetSurfaceData(source_, data).IsFailure()) return KVOR_RESULT_FAILURE;
+  if (basesNestTooDeeply(*exporter_, source_)) {
+    KVORWarningEvent::Fire(
+        "Offset SURFACE refused: its offsets nest more than %d deep or go round.",
+        kMaxOffsetNesting);
     return KVOR_RESULT_FAILURE;
+  }
   // An offset of an offset is one offset of the first base, by the sum of the distances, as the
   // kernel makes it: the base is imported once, and no offset is fitted to stand under another.
   for (KVOROffsetData inner; exporter_->GetOffsetSurfaceData(data.base, inner).IsSuccess();) {

@@ -37,10 +37,14 @@ KVORQelmBRepImporter::~KVORQelmBRepImporter() = default;
 
 KVORResult KVORQelmBRepImporter::Import(KVORExportRepresentation* source) {
   if (!source) return KVOR_RESULT_ABSENT;
+  lostBody_ = false;
   if (const auto unit = GetDocument() ? GetDocument()->GetUnit() : std::nullopt) {
     save_info().set_units(GetGkUnitFromKVORUnit(*unit).factor());
   }
-  return ImportBRep(source);
+  const KVORResult imported = ImportBRep(source);
+  // That nothing was made says more than that a body was lost.
+  if (imported == KVOR_RESULT_NOTHING_TRANSLATED) lostBody_ = false;
+  return imported;
 }
 
 KVORResult KVORQelmBRepImporter::ImportBRep(KVORExportRepresentation* source,

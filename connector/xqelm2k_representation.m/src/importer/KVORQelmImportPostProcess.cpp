@@ -78,6 +78,8 @@ KVORResult KVORQelmBRepImporter::PostProcess() {
     AddSummaryItems();
     document->UpdateMappingDataFromRepLinker();
   }
+  // The bodies that were made are delivered; the translation still fails for the one that was not.
+  if (lostBody_) result &= KVOR_RESULT_FAILURE;
   return result;
 }
 

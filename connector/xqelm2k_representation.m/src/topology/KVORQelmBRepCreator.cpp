@@ -177,7 +177,9 @@ void KVORQelmBRepCreator::RunBuilder(const std::function<void()>& build) {
 void KVORQelmBRepCreator::BuildInto(Qe_CocoonTag& cocoon, const std::function<void()>& build) {
   bool built = false;
   const KVORScopeExit dropUndoneBodies([&] {
-    if (!built) cocoon.setBodyVector({});
+    if (built) return;
+    cocoon.setBodyVector({});
+    importer_.NoteLostBody();
   });
   built = apiBlock(build).ok();
 }

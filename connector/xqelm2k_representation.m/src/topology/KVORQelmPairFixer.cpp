@@ -55,6 +55,13 @@ KVORQelmEdgeCreationJob::KVORQelmEdgeCreationJob(KVORQelmBRepCreator& creator,
                                   .parallelSwitch = parallelEdgesSwitchedOn},
                                  layer, {}) {}
 
+bool KVORQelmFaceCreationJob::IsMadeAt(int index) const {
+  const FACE* face = static_cast<const FACE*>(EntityAt(index));
+  if (!face || face->geometry() || Qe_OptionDoc::AcceptBadData.IsOn()) return true;
+  KVORIdentifier surface;
+  return GetExporter().GetFaceSurface(SourceAt(index), surface).IsFailure() || !surface.IsValid();
+}
+
 bool KVORQelmEdgeCreationJob::IsMadeAt(int index) const {
   const EDGE* edge = static_cast<const EDGE*>(EntityAt(index));
   if (!edge || edge->geometry()) return true;

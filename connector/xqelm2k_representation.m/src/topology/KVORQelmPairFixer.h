@@ -90,8 +90,9 @@ class KVORQelmFaceCreationJob : public KVORQelmFactoryCreationJob<KVORQelmFacePa
                           int layer, KVORString layerName);
 
  private:
-  /// A face whose surface cannot be made is not a failure here: the builder removes it.
-  bool IsMadeAt(int) const override { return true; }
+  /// A face needs its surface. Only one for which the source has none is not a failure here: the
+  /// builder removes it.
+  bool IsMadeAt(int index) const override;
 };
 
 class KVORQelmEdgeCreationJob : public KVORQelmFactoryCreationJob<KVORQelmEdgePair> {

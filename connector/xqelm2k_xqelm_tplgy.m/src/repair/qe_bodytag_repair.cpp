@@ -35,12 +35,22 @@ bool hasNetToResurface(const FACE& face) {
   return net && bs3_surface_ncu(net) * bs3_surface_ncv(net) <= kMostControlPoints;
 }
 
+/// Tells the user that a kernel error ended a repair of the body, which has been undone.
+void warnOfUndoneRepair(const BODY* body, const outcome& error) {
+  ZEQposition at;
+  if (body && !body->is_lost()) errorTrap([&] { at = get_body_box(body).mid(); });
+  KVORWarningEvent::Fire("BODY near (%g, %g, %g) left as it was by the standard repair: %s", at.x,
+                         at.y, at.z, error.text().c_str());
+}
+
 }  // namespace
 
+// A kernel error ends the steps it comes from and is not passed on: their changes are undone, so
+// that the body is left as it came to them, and a warning says why.
 void Qe_BodyTag::doStandardRepair() {
   const KVORTaskScope task("StandardRepair");
-  apiBlock([&] {
-    errorTrap([&] {
+  const outcome repaired = apiBlock([&] {
+    const outcome steps = apiBlock([&] {
       if (Qe_OptionDoc::_checkAndFixReverseBody.IsOn()) CheckAndFixReverseBody();
       if (sliverTolerance() > 0) RemoveSliverFacesAndRedundantVertices();
       RepairSurfaces();
@@ -48,8 +58,10 @@ void Qe_BodyTag::doStandardRepair() {
       isWireBody() ? StandardRepairWireBody(vertices) : StandardRepairFacedBody(vertices);
       CorrectPlanarFaceSense();
     });
+    if (!steps.ok()) warnOfUndoneRepair(getDef(), steps);
     if (Qe_OptionDoc::FixNullEdgeAtApex.IsOn()) CheckAndFixNullEdgeAtConicalApex();
   });
+  if (!repaired.ok()) warnOfUndoneRepair(getDef(), repaired);
 }
 
 point_containment Qe_BodyTag::CheckContainmentOf() const {

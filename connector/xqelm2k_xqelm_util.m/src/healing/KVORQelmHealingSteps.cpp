@@ -92,8 +92,12 @@ ZEQposition placeOfBody(const Qe_BodyTag* body) {
   return ZEQbox(low, high).mid();
 }
 
+// A removal is told only once it is kept: a block that fails undoes it, and drops its warning.
 void WarnOfRemovedBody(const ZEQposition& at, const char* why) {
-  KVORWarningEvent::Fire("BODY near (%g, %g, %g) removed in healing: %s", at.x, at.y, at.z, why);
+  after_block([at, why = std::string(why)] {
+    KVORWarningEvent::Fire("BODY near (%g, %g, %g) removed in healing: %s", at.x, at.y, at.z,
+                           why.c_str());
+  });
 }
 
 void WarnOfUnhealedBody(const Qe_BodyTag* body, const outcome& error) {
@@ -104,8 +108,11 @@ void WarnOfUnhealedBody(const Qe_BodyTag* body, const outcome& error) {
 
 void RemoveFaceAndWarn(FACE* face, const char* why, outcome (*remove)(FACE*)) {
   const ZEQposition at = get_face_box(face).mid();
-  if (remove(face).ok())
-    KVORWarningEvent::Fire("FACE near (%g, %g, %g) removed in healing: %s", at.x, at.y, at.z, why);
+  if (!remove(face).ok()) return;
+  after_block([at, why = std::string(why)] {
+    KVORWarningEvent::Fire("FACE near (%g, %g, %g) removed in healing: %s", at.x, at.y, at.z,
+                           why.c_str());
+  });
 }
 
 void KVORQeRepairUtils::splitWireBody(Qe_BodyTag* body, bool fixVertices) {

@@ -9,6 +9,7 @@
 #include "kernel/state/api_block.h"
 #include "kernel/state/history.h"
 #include "kernel/state/problems.h"
+#include "kernel/state/live_links.h"
 #include "kernel/topology/delete.h"
 #include "kernel/topology/edge.h"
 
@@ -136,6 +137,76 @@ TEST_F(State, TheProblemsOfABlockGoWithItsOutcomeAndOnOnceToTheBlockAroundIt) {
   // Outside any block nobody could read it.
   EXPECT_EQ(printed, std::vector<std::string>{"error: alone\n"});
   EXPECT_EQ(current_problems_list(), nullptr);
+}
+
+TEST_F(State, ANoticeIsGivenOnlyWhenTheOutermostBlockKeepsWhatItTells) {
+  std::vector<std::string> heard;
+  const auto tell = [&](std::string what) { after_block([&, what] { heard.push_back(what); }); };
+
+  tell("outside");
+  EXPECT_EQ(heard, std::vector<std::string>{"outside"});
+  heard.clear();
+
+  apiBlock([&] {
+    tell("kept");
+    apiBlock([&] {
+      tell("undone with its inner block");
+      sys_error(API_FAILED);
+    });
+    apiBlock([&] { tell("kept, inner"); });
+    EXPECT_TRUE(heard.empty());
+  });
+  EXPECT_EQ(heard, (std::vector<std::string>{"kept", "kept, inner"}));
+  heard.clear();
+
+  apiBlock([&] {
+    apiBlock([&] { tell("undone with its outer block"); });
+    sys_error(API_FAILED);
+  });
+  EXPECT_THROW(apiBlock([&] {
+                 tell("undone by a passing exception");
+                 throw std::bad_alloc();
+               }),
+               std::bad_alloc);
+  EXPECT_TRUE(heard.empty());
+
+  // Told on other threads, in the order of their histories, once the block that merged them keeps
+  // them.
+  constexpr int kItems = 3;
+  apiBlock([&] {
+    const modeler_state state;
+    HISTORY_STREAM histories[kItems];
+    std::vector<std::jthread> threads;
+    for (int i = kItems - 1; i >= 0; --i) {
+      threads.emplace_back([&, i] {
+        const history_scope scope(histories[i], state);
+        tell("item " + std::to_string(i));
+      });
+    }
+    threads.clear();
+    EXPECT_TRUE(heard.empty());
+    for (HISTORY_STREAM& history : histories) merge_child_state(history);
+  });
+  EXPECT_EQ(heard, (std::vector<std::string>{"item 0", "item 1", "item 2"}));
+}
+
+TEST_F(State, InCheckedBuildsAnEntityLostWhileStillLinkedTripsAnAssertion) {
+  if (!live_links::kChecked) GTEST_SKIP() << "links are checked only with assertions on";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  constexpr const char* kTripped = "live vertex 0x[0-9a-f]+ links to lost point";
+  // As the outermost block closes, and before what was lost outside any block is freed.
+  EXPECT_DEATH(apiBlock([&] { apiBlock([&] { vertex->geometry()->lose(); }); }), kTripped);
+  EXPECT_DEATH(
+      {
+        vertex->geometry()->lose();
+        free_lost_entities();
+      },
+      kTripped);
+
+  // A whole edge lost at once loses vertices before the edge that links to them.
+  EDGE* edge = make_point_edge({});
+  apiBlock([&] { api_del_entity(edge); });
+  EXPECT_TRUE(edge->is_lost());
 }
 
 TEST(EntityList, KeepsIndicesThroughRemovalAndGrowth) {
