@@ -9,6 +9,7 @@
 #include "kernel/queries/coedge_curve.h"
 #include "kernel/queries/gap_limit.h"
 #include "kernel/queries/gaps.h"
+#include "kernel/queries/remembered_gaps.h"
 #include "kernel/state/api_block.h"
 #include "kernel/state/options.h"
 
@@ -187,7 +188,7 @@ outcome checkAllBelow(const ENTITY_LIST& entities, std::vector<T*> (*query)(cons
 double afterRenewingStrayPcurves(EDGE& edge, double error) {
   bool renewed = false;
   for (COEDGE* coedge : coedgesOf(edge)) renewed = renew_stray_pcurve(coedge) || renewed;
-  return renewed ? calculate_edge_error(&edge) : error;
+  return renewed ? remembered_edge_error(&edge) : error;
 }
 
 }  // namespace
@@ -204,7 +205,7 @@ outcome replace_edge_with_tedge(EDGE* edge, TEDGE*& tedge, const tolerize_option
       tedge = tolerant;
       return;
     }
-    const double error = calculate_edge_error(edge);
+    const double error = remembered_edge_error(edge);
     if (!coverable(edge, error)) sys_error(TOL_GAP_TOO_LARGE);
     tedge = makeTolerant(*edge, error, options.pcurve_req_tol);
   });
@@ -223,7 +224,7 @@ outcome api_replace_vertex_with_tvertex(VERTEX* vertex, TVERTEX*& tvertex) {
 void update_edge_tolerance(EDGE* edge) {
   auto* tolerant = as<TEDGE>(edge);
   if (!tolerant) return;
-  const double error = calculate_edge_error(edge);
+  const double error = remembered_edge_error(edge);
   if (coverable(edge, error)) tolerant->set_tolerance(toleranceFor(error));
   updateEnds(*edge);
 }
@@ -240,7 +241,7 @@ void update_tolerance(ENTITY* entity) {
   if (!is_VERTEX(entity)) {
     for (EDGE* edge : edgesOf(entity)) {
       auto* tolerant = as<TEDGE>(edge);
-      const double error = tolerant ? calculate_edge_error(edge) : 0;
+      const double error = tolerant ? remembered_edge_error(edge) : 0;
       if (tolerant && coverable(edge, error)) tolerant->set_tolerance(toleranceFor(error));
     }
   }
@@ -251,7 +252,7 @@ EDGE* cover_gaps(EDGE& edge) {
   update_edge_tolerance(&edge);
   EDGE* result = &edge;
   if (!is_TEDGE(&edge)) {
-    const double error = calculate_edge_error(&edge);
+    const double error = remembered_edge_error(&edge);
     if (error > ZEQresabs && coverable(&edge, error)) result = makeTolerant(edge, error, -1);
   }
   for (VERTEX* vertex : verticesOf(result)) cover_gaps(*vertex);
@@ -310,7 +311,7 @@ void check_edge_error(const ENTITY_LIST& edges, gap_report& report, gap_action a
   for (ENTITY* entity : edges) {
     EDGE* edge = as<EDGE>(entity);
     if (!edge || edge->is_lost()) continue;
-    settle_edge_error(edge, calculate_edge_error(edge), report, action, limit, data);
+    settle_edge_error(edge, remembered_edge_error(edge), report, action, limit, data);
   }
 }
 
