@@ -136,7 +136,8 @@ bool renew_stray_pcurve(COEDGE* coedge) {
   // A pcurve strays when it alone makes the gap: the curve lies far nearer the surface.
   constexpr double kStrayShare = 2;
   const double before = remembered_coedge_error(coedge);
-  if (before <= ZEQresabs || remembered_curve_surface_error(coedge) * kStrayShare >= before) {
+  if (before <= ZEQresabs ||
+      calculate_curve_surface_error(coedge, before / kStrayShare) * kStrayShare >= before) {
     return false;
   }
   const pcurve old = *path;

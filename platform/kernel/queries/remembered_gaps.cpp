@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <unordered_map>
+#include <utility>
 
 #include "kernel/geometry/entities.h"
 #include "kernel/queries/gaps.h"
@@ -48,46 +49,35 @@ struct Remembered {
 
 /// The gaps of one thread's outermost open scope.
 struct Memory {
-  std::unordered_map<const COEDGE*, Remembered> byPcurve, byCurve;
+  std::unordered_map<const COEDGE*, Remembered> gaps;
   std::size_t measured = 0;
 };
 
-thread_local Memory* open = nullptr;
-
-double remembered(const COEDGE* coedge, std::unordered_map<const COEDGE*, Remembered> Memory::*kept,
-                  double (*measure)(const COEDGE*)) {
-  if (!open || !coedge) return measure(coedge);
-  Memory& memory = *open;
-  const Footprint footprint = footprintOf(*coedge);
-  auto& gaps = memory.*kept;
-  if (const auto found = gaps.find(coedge);
-      found != gaps.end() && found->second.footprint == footprint) {
-    return found->second.gap;
-  }
-  const double gap = measure(coedge);
-  ++memory.measured;
-  gaps.insert_or_assign(coedge, Remembered{footprint, gap});
-  return gap;
-}
+thread_local Memory* opened = nullptr;
 
 }  // namespace
 
-remembered_gaps::remembered_gaps() : outermost_(!open) {
-  if (outermost_) open = new Memory;
+remembered_gaps::remembered_gaps() : outermost_(!opened) {
+  if (outermost_) opened = new Memory;
 }
 
 remembered_gaps::~remembered_gaps() {
-  if (outermost_) delete std::exchange(open, nullptr);
+  if (outermost_) delete std::exchange(opened, nullptr);
 }
 
-std::size_t remembered_gaps::measured() const { return open ? open->measured : 0; }
+std::size_t remembered_gaps::measured() const { return opened ? opened->measured : 0; }
 
 double remembered_coedge_error(const COEDGE* coedge) {
-  return remembered(coedge, &Memory::byPcurve, calculate_coedge_error);
-}
-
-double remembered_curve_surface_error(const COEDGE* coedge) {
-  return remembered(coedge, &Memory::byCurve, calculate_curve_surface_error);
+  if (!opened || !coedge) return calculate_coedge_error(coedge);
+  const Footprint footprint = footprintOf(*coedge);
+  if (const auto found = opened->gaps.find(coedge);
+      found != opened->gaps.end() && found->second.footprint == footprint) {
+    return found->second.gap;
+  }
+  const double gap = calculate_coedge_error(coedge);
+  ++opened->measured;
+  opened->gaps.insert_or_assign(coedge, Remembered{footprint, gap});
+  return gap;
 }
 
 double remembered_edge_error(const EDGE* edge) {

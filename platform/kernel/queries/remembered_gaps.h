@@ -27,7 +27,5 @@ class remembered_gaps {
 
 /// `calculate_coedge_error`, remembered while a `remembered_gaps` is open.
 double remembered_coedge_error(const COEDGE* coedge);
-/// `calculate_curve_surface_error`, likewise.
-double remembered_curve_surface_error(const COEDGE* coedge);
 /// `calculate_edge_error`, from the remembered gaps of the edge's coedges.
 double remembered_edge_error(const EDGE* edge);

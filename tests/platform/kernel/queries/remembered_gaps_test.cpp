@@ -40,13 +40,12 @@ TEST_F(RememberedGaps, AreMeasuredOnceWhileNothingChanges) {
   EXPECT_EQ(remembered_coedge_error(coedge), gap);
   EXPECT_EQ(remembered_coedge_error(coedge), gap);
   EXPECT_EQ(remembered_edge_error(coedge->edge()), calculate_edge_error(coedge->edge()));
-  EXPECT_EQ(remembered_curve_surface_error(coedge), calculate_curve_surface_error(coedge));
   {
     const remembered_gaps inner;
     EXPECT_EQ(remembered_coedge_error(coedge), gap);
   }
-  // The coedge twice, with and without its pcurve, and any other coedges of its edge once.
-  EXPECT_EQ(gaps.measured(), 2 + coedgesOf(*coedge->edge()).count() - 1);
+  // Each coedge of the edge once.
+  EXPECT_EQ(gaps.measured(), coedgesOf(*coedge->edge()).count());
   const std::size_t taken = gaps.measured();
   // A change elsewhere in the model keeps what was measured here.
   build::box({0, 0, 0}, {1, 1, 1});
@@ -100,12 +99,10 @@ TEST_F(RememberedGaps, AreMeasuredAfreshAfterAnyChangeToWhatTheyDependOn) {
     const remembered_gaps gaps;
     const double before = remembered_coedge_error(coedge);
     remembered_edge_error(coedge->edge());
-    remembered_curve_surface_error(coedge);
     change(*coedge);
     const double fresh = calculate_coedge_error(coedge);
     EXPECT_EQ(remembered_coedge_error(coedge), fresh);
     EXPECT_EQ(remembered_edge_error(coedge->edge()), calculate_edge_error(coedge->edge()));
-    EXPECT_EQ(remembered_curve_surface_error(coedge), calculate_curve_surface_error(coedge));
     // A stale figure would show.
     EXPECT_EQ(fresh == before, restored) << before << " then " << fresh;
   }
@@ -122,6 +119,18 @@ TEST_F(RememberedGaps, AreKeptOnlyOnTheThreadThatOpenedThem) {
   }).join();
   EXPECT_EQ(elsewhere, 0u);
   EXPECT_EQ(gaps.measured(), 1u);
+}
+
+TEST_F(RememberedGaps, CurveSurfaceGapStopsOnlyOnceItReachesWhatIsAsked) {
+  COEDGE* coedge = coedgeOffItsFace();
+  coedge->face()->geometry()->equation_for_update() *= translate_transf({0, 0, 0.05});
+  const double gap = calculate_curve_surface_error(coedge);
+  ASSERT_GT(gap, 0.01);
+  EXPECT_EQ(calculate_curve_surface_error(coedge, 2 * gap), gap);
+  EXPECT_EQ(calculate_curve_surface_error(coedge, gap), gap);
+  const double early = calculate_curve_surface_error(coedge, gap / 2);
+  EXPECT_GE(early, gap / 2);
+  EXPECT_LE(early, gap);
 }
 
 }  // namespace
