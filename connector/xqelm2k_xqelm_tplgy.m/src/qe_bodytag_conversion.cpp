@@ -11,6 +11,7 @@
 #include "kernel/geometry/entities.h"
 #include "kernel/queries/gaps.h"
 #include "kernel/queries/pcurves.h"
+#include "kernel/queries/remembered_gaps.h"
 #include "kernel/state/api_block.h"
 #include "kernel/state/options.h"
 #include "kernel/topology/walk.h"
@@ -86,6 +87,9 @@ void trimFacesKeepingTheirEdges(BODY& body) {
 
 Qe_BodyTag* Qe_BodyTag::bspline(bool split, bool forceRational) {
   const KVORTaskScope task("PreprocessBsplineConv");
+  // The steps measure the same edges' gaps again and again, mostly on geometry that has not
+  // changed.
+  const remembered_gaps gaps;
   if (!convertGeometry(*this)) return this;
 
   if (split) splitPeriodics();

@@ -44,9 +44,26 @@ class Holdings final : link_visitor {
 };
 
 class LostLinkCutter final : public link_visitor {
-  ENTITY* visit(ENTITY* target, int, bool) override {
-    return target && target->is_lost() ? nullptr : target;
+ public:
+  /// Cuts the entity's links to lost entities, saving its state first when it has any.
+  void cut(ENTITY& entity) {
+    cutting_ = false;
+    found_ = false;
+    entity.visit_links(*this);
+    if (!found_) return;
+    entity.backup();
+    cutting_ = true;
+    entity.visit_links(*this);
   }
+
+ private:
+  ENTITY* visit(ENTITY* target, int, bool) override {
+    if (!target || !target->is_lost()) return target;
+    found_ = true;
+    return cutting_ ? nullptr : target;
+  }
+
+  bool cutting_ = false, found_ = false;
 };
 
 bool isOrphan(const ENTITY& entity, const ENTITY_LIST& held) {
@@ -76,6 +93,6 @@ void lose_orphans(std::span<ENTITY* const> candidates, std::span<ENTITY* const> 
   if (!any) return;
   LostLinkCutter cutter;
   for (ENTITY* entity : held) {
-    if (!entity->is_lost()) entity->visit_links(cutter);
+    if (!entity->is_lost()) cutter.cut(*entity);
   }
 }

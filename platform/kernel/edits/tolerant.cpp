@@ -12,6 +12,7 @@
 #include "kernel/queries/coedge_curve.h"
 #include "kernel/queries/gap_limit.h"
 #include "kernel/queries/gaps.h"
+#include "kernel/queries/remembered_gaps.h"
 #include "kernel/state/api_block.h"
 #include "kernel/state/options.h"
 #include "kernel/state/problems.h"
@@ -232,7 +233,7 @@ TVERTEX* makeCovering(VERTEX& vertex) {
 double afterRenewingStrayPcurves(EDGE& edge, double error) {
   bool renewed = false;
   for (COEDGE* coedge : coedgesOf(edge)) renewed = renew_stray_pcurve(coedge) || renewed;
-  return renewed ? calculate_edge_error(&edge) : error;
+  return renewed ? remembered_edge_error(&edge) : error;
 }
 
 /// Reports the entity, and records its gap in the pass's account when it is new to the report.
@@ -342,7 +343,7 @@ outcome replace_edge_with_tedge(EDGE* edge, TEDGE*& tedge, const tolerize_option
       tedge = tolerant;
       return;
     }
-    const double error = calculate_edge_error(edge);
+    const double error = remembered_edge_error(edge);
     if (!coverable(edge, error)) sys_error(TOL_GAP_TOO_LARGE);
     replace_edge_with_tedge_internal(edge, error, tedge, options);
   });
@@ -376,7 +377,7 @@ outcome api_replace_vertex_with_tvertex(VERTEX* vertex, TVERTEX*& tvertex) {
 void update_edge_tolerance(EDGE* edge) {
   auto* tolerant = as<TEDGE>(edge);
   if (!tolerant) return;
-  const double error = calculate_edge_error(edge);
+  const double error = remembered_edge_error(edge);
   if (coverable(edge, error)) tolerant->set_tolerance(toleranceFor(error));
   updateEnds(*edge);
 }
@@ -393,7 +394,7 @@ void update_tolerance(ENTITY* entity) {
   if (!is_VERTEX(entity)) {
     for (EDGE* edge : edgesOf(entity)) {
       auto* tolerant = as<TEDGE>(edge);
-      const double error = tolerant ? calculate_edge_error(edge) : 0;
+      const double error = tolerant ? remembered_edge_error(edge) : 0;
       if (tolerant && coverable(edge, error)) tolerant->set_tolerance(toleranceFor(error));
     }
   }
@@ -404,7 +405,7 @@ EDGE* cover_gaps(EDGE& edge) {
   update_edge_tolerance(&edge);
   EDGE* result = &edge;
   if (!is_TEDGE(&edge)) {
-    const double error = calculate_edge_error(&edge);
+    const double error = remembered_edge_error(&edge);
     if (error > ZEQresabs && coverable(&edge, error)) result = makeTolerant(edge, error);
   }
   for (VERTEX* vertex : verticesOf(result)) cover_gaps(*vertex);
@@ -438,7 +439,7 @@ void check_edge_error(const ENTITY_LIST& edges, gap_report& report, gap_action a
   for (ENTITY* entity : edges) {
     EDGE* edge = as<EDGE>(entity);
     if (!edge || edge->is_lost()) continue;
-    settle_edge_error(edge, calculate_edge_error(edge), report, action, limit, data);
+    settle_edge_error(edge, remembered_edge_error(edge), report, action, limit, data);
   }
 }
 
@@ -453,7 +454,7 @@ void check_edge_error(const ENTITY_LIST& edges, gap_report& report, double limit
     EDGE* edge = as<EDGE>(entity);
     if (!edge || edge->is_lost() || (is_TEDGE(edge) && data.get_ignore_Tentities())) continue;
     double error = 0;
-    const outcome measured = errorTrap([&] { error = calculate_edge_error(edge); });
+    const outcome measured = errorTrap([&] { error = remembered_edge_error(edge); });
     if (!measured.ok()) {
       add_problem_to_current_problems_list(prepare_ent_error_info(measured, edge));
       continue;

@@ -11,6 +11,7 @@
 #include "kernel/queries/containment.h"
 #include "kernel/queries/gaps.h"
 #include "kernel/queries/pcurves.h"
+#include "kernel/queries/remembered_gaps.h"
 #include "kernel/state/api_block.h"
 
 namespace {
@@ -134,8 +135,9 @@ bool renew_stray_pcurve(COEDGE* coedge) {
   if (!path || !coedge->edge() || !has_curve(coedge->edge())) return false;
   // A pcurve strays when it alone makes the gap: the curve lies far nearer the surface.
   constexpr double kStrayShare = 2;
-  const double before = calculate_coedge_error(coedge);
-  if (before <= ZEQresabs || calculate_curve_surface_error(coedge) * kStrayShare >= before) {
+  const double before = remembered_coedge_error(coedge);
+  if (before <= ZEQresabs ||
+      calculate_curve_surface_error(coedge, before / kStrayShare) * kStrayShare >= before) {
     return false;
   }
   const pcurve old = *path;
@@ -146,7 +148,7 @@ bool renew_stray_pcurve(COEDGE* coedge) {
              sys_error(API_NO_CONVERGENCE, "the edge cannot be projected afresh");
            }
            coedge->set_geometry(new PCURVE(inPeriodOf(fitted, old, *coedge)));
-           if (!(calculate_coedge_error(coedge) < before)) {
+           if (!(remembered_coedge_error(coedge) < before)) {
              sys_error(API_FAILED, "a fresh projection puts the edge no nearer its face");
            }
          })

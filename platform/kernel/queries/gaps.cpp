@@ -422,7 +422,10 @@ class FaceFooting {
 /// measure is refused.
 class PeakSearch {
  public:
-  explicit PeakSearch(const FaceFooting& footing) : footing_(footing), bounds_(footing.bounds()) {}
+  /// Once a reading reaches `enough`, the search may stop and give what it has found.
+  explicit PeakSearch(const FaceFooting& footing,
+                      double enough = std::numeric_limits<double>::infinity())
+      : footing_(footing), bounds_(footing.bounds()), enough_(enough) {}
 
   /// The largest gap at and between `params`.
   double largest(const std::vector<double>& params) {
@@ -430,8 +433,10 @@ class PeakSearch {
       sys_error(API_FAILED, "the edge is too intricate to measure");
     readings_.clear();
     readings_.reserve(params.size());
-    for (const double t : params)
+    for (const double t : params) {
       readings_.push_back(take(t, readings_.empty() ? nullptr : &readings_.back()));
+      if (best_ >= enough_) return best_;
+    }
     return climbAll();
   }
 
@@ -621,6 +626,7 @@ class PeakSearch {
 
   const FaceFooting& footing_;
   ZEQpar_box bounds_;
+  double enough_;
   double best_ = 0;
   std::vector<Reading> readings_;
   std::vector<Bracket> brackets_;
@@ -654,11 +660,12 @@ double oneWayGap(const curve& from, const ZEQinterval& fromRange, const curve& t
 
 namespace {
 
-double largestGap(const COEDGE& coedge, bool byPcurve) {
+double largestGap(const COEDGE& coedge, bool byPcurve,
+                  double enough = std::numeric_limits<double>::infinity()) {
   if (!measurable(coedge)) return 0;
   const coedge_curve along(coedge);
   const FaceFooting footing(coedge, along, byPcurve);
-  PeakSearch search(footing);
+  PeakSearch search(footing, enough);
   const surface& surf = footing.surf();
   const curve& edgeCurve = coedge.edge()->geometry()->equation();
   const bool unlimited = !surf.parametric() && !surf.subsetted() && !footing.by_pcurve();
@@ -671,7 +678,8 @@ double largestGap(const COEDGE& coedge, bool byPcurve) {
   const std::vector<double> params =
       subdivided(along.spans(along.range()), kSamplesPerSpan, kLeastSamples);
   const double gap = search.largest(params);
-  if (gap <= kNegligible || surf.parametric() || !is_INTCURVE(coedge.edge()->geometry()))
+  if (gap >= enough || gap <= kNegligible || surf.parametric() ||
+      !is_INTCURVE(coedge.edge()->geometry()))
     return gap;
   // A fitted curve weaves about its surface, several times a span when its degree is high.
   return std::max(gap, search.refined(kWeaveSamples));
@@ -683,6 +691,10 @@ double calculate_coedge_error(const COEDGE* coedge) { return largestGap(required
 
 double calculate_curve_surface_error(const COEDGE* coedge) {
   return largestGap(required(coedge), false);
+}
+
+double calculate_curve_surface_error(const COEDGE* coedge, double enough) {
+  return largestGap(required(coedge), false, enough);
 }
 
 double calculate_edge_error(const EDGE* edge) {

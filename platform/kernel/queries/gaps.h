@@ -22,6 +22,9 @@ double calculate_coedge_error(const COEDGE* coedge);
 /// The same as though the coedge had no pcurve: how far from the face lies the curve from which one
 /// would be projected.
 double calculate_curve_surface_error(const COEDGE* coedge);
+/// The same for a caller that only asks whether the gap reaches `enough`: the measure may stop at
+/// the first gap that does, and give that.
+double calculate_curve_surface_error(const COEDGE* coedge, double enough);
 /// The largest distance from the edge's curve to the surfaces of its faces.
 double calculate_edge_error(const EDGE* edge);
 /// The largest distance from the image of the coedge's pcurve to the edge's curve.

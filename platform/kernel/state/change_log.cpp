@@ -24,16 +24,29 @@ std::uint64_t change_log::next_block() {
   return last.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
+std::uint64_t change_log::next_version() {
+  // Each thread takes a run of versions at a time, so that changes on many threads do not meet.
+  constexpr std::uint64_t kRun = 1 << 16;
+  static std::atomic<std::uint64_t> runs = 1;
+  if (nextVersion_ == lastVersion_) {
+    nextVersion_ = runs.fetch_add(kRun, std::memory_order_relaxed);
+    lastVersion_ = nextVersion_ + kRun;
+  }
+  return nextVersion_++;
+}
+
 void change_log::made(ENTITY& entity) {
   births::note(entity);
   live_links::note_made(entity);
   change_log& log = current();
   entity.stamp_ = log.block;
+  entity.version_ = log.next_version();
   if (log.block) log.changes.push_back({&entity, nullptr, 0});
 }
 
 void change_log::changing(ENTITY& entity) {
   change_log& log = current();
+  entity.version_ = log.next_version();
   if (entity.stamp_ >= log.block) return;
   log.changes.push_back({&entity, std::unique_ptr<ENTITY>(entity.make_copy()), 0});
   entity.stamp_ = log.block;
@@ -92,6 +105,7 @@ void change_log::roll_back(std::size_t start) {
     } else {
       bury(*entity);
     }
+    entity->version_ = next_version();
     entity->roll_notify();
   }
 }

@@ -27,6 +27,8 @@ class change_log {
 
   static change_log& current();
   static std::uint64_t next_block();
+  /// A version that no entity has had.
+  std::uint64_t next_version();
 
   static void made(ENTITY& entity);
   static void changing(ENTITY& entity);
@@ -40,4 +42,8 @@ class change_log {
 
   /// Undoes the changes from position `start` on, last first.
   void roll_back(std::size_t start);
+
+ private:
+  /// The versions that this thread may still hand out: [nextVersion_, lastVersion_).
+  std::uint64_t nextVersion_ = 0, lastVersion_ = 0;
 };

@@ -119,6 +119,10 @@ class ENTITY {
   ATTRIB* attrib() const { return attrib_; }
 
   bool is_lost() const { return lost_; }
+  /// A number that no other entity, and no other state of this one, has had: it changes with
+  /// every change, and with every roll back. What was worked out from an entity holds while its
+  /// version stays.
+  std::uint64_t version() const { return version_; }
   /// Ends this entity and its attributes, and lets go of its geometry. Harmless when repeated.
   virtual void lose();
   /// Saves its state, at its first change in an API block.
@@ -171,6 +175,7 @@ class ENTITY {
   ATTRIB* attrib_ = nullptr;
   ENTITY* nextBuried_ = nullptr;
   std::uint64_t stamp_ = 0;  ///< The block that last saved or made it.
+  std::uint64_t version_ = 0;
   std::atomic<int> uses_ = 0;
   bool lost_ = false;
   bool buried_ = false;

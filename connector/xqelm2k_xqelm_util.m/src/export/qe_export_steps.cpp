@@ -12,6 +12,7 @@
 #include "kernel/geometry/entities.h"
 #include "kernel/queries/gaps.h"
 #include "kernel/queries/pcurves.h"
+#include "kernel/queries/remembered_gaps.h"
 #include "kernel/state/api_block.h"
 #include "kernel/topology/delete.h"
 #include "kernel/topology/walk.h"
@@ -127,7 +128,7 @@ bool covers(double tolerance, double gap) { return gap <= std::max(tolerance, ZE
 std::vector<COEDGE*> coveredCoedges(const FACE& face) {
   std::vector<COEDGE*> covered;
   for (COEDGE* coedge : coedgesOf(&face)) {
-    if (coedge->edge() && covers(coedge->edge()->get_tolerance(), calculate_coedge_error(coedge)))
+    if (coedge->edge() && covers(coedge->edge()->get_tolerance(), remembered_coedge_error(coedge)))
       covered.push_back(coedge);
   }
   return covered;
@@ -156,9 +157,9 @@ bool KeepGapsCovered(FACE& face, const std::function<void()>& change, OpenedGap 
              // A coedge is replaced when an earlier one widened its edge.
              if (coedge->is_lost()) continue;
              EDGE* edge = coedge->edge();
-             if (covers(edge->get_tolerance(), calculate_coedge_error(coedge))) continue;
+             if (covers(edge->get_tolerance(), remembered_coedge_error(coedge))) continue;
              if (opened == OpenedGap::Undo) refuse();
-             settle_edge_error(edge, calculate_edge_error(edge), report);
+             settle_edge_error(edge, remembered_edge_error(edge), report);
            }
            // A widened edge brings tolerant vertices in place of its own.
            ENTITY_LIST ends;

@@ -104,10 +104,31 @@ void collapseEdge(EDGE& edge, VERTEX* gone, VERTEX& kept) {
   }
 }
 
+namespace {
+
+/// Whether the edge is plainly longer than `tolerance`, by the points at its ends and its middle: a
+/// curve is never shorter than a polygon through its points. Twice the tolerance leaves room for
+/// the error of a length that is summed from samples.
+bool plainlyLonger(const EDGE& edge, double tolerance) {
+  const ZEQinterval range = edge.param_range();
+  if (!edge.geometry() || !range.finite()) return false;
+  bool longer = false;
+  errorTrap([&] {
+    const ZEQposition middle = edge.position_at(range.mid_pt());
+    longer = distance(edge.position_at(range.start_pt()), middle) +
+                 distance(middle, edge.position_at(range.end_pt())) >
+             2 * tolerance;
+  });
+  return longer;
+}
+
+}  // namespace
+
 bool Qe_EdgeProcessor::isEdgeCurveDegenerate(Qe_EdgeTag* edge, double tolerance) {
   if (!edge) return false;
   const intcurve* spline = IntcurveOf(entityOf(edge));
   if (spline && controlPointsCoincide(*spline)) return true;
+  if (plainlyLonger(*entityOf(edge), tolerance)) return false;
   bool degenerate = false;
   errorTrap([&] { degenerate = Gk_Func::equal(entityOf(edge)->length(), 0, tolerance); });
   return degenerate;

@@ -1,15 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
+#include <vector>
 
 #include "kernel/attributes/collection.h"
 #include "kernel/attributes/named.h"
 #include "kernel/edits/make.h"
+#include "kernel/edits/orphans.h"
 #include "kernel/geometry/entities.h"
 #include "kernel/state/api_block.h"
 #include "kernel/state/history.h"
-#include "kernel/state/problems.h"
 #include "kernel/state/live_links.h"
+#include "kernel/state/problems.h"
 #include "kernel/topology/delete.h"
 #include "kernel/topology/edge.h"
 
@@ -73,6 +76,49 @@ TEST_F(State, AForeignExceptionPassesEveryBlockAndPutsAllBack) {
   EXPECT_THROW(abortDeepInside(), std::bad_alloc);
   EXPECT_EQ(find_option("check_level")->count(), 20);
   EXPECT_EQ(vertex->position(), ZEQposition(1, 2, 3));
+}
+
+TEST_F(State, AVersionIsNeverSeenTwice) {
+  APOINT* point = vertex->geometry();
+  std::vector<std::uint64_t> seen{point->version(), vertex->version()};
+  const auto changed = [&](const ENTITY* entity) {
+    const bool fresh = std::ranges::count(seen, entity->version()) == 0;
+    seen.push_back(entity->version());
+    return fresh;
+  };
+  // A second change in one block saves no state, and still counts.
+  apiBlock([&] {
+    point->set_coords({4, 5, 6});
+    EXPECT_TRUE(changed(point));
+    point->set_coords({7, 8, 9});
+    EXPECT_TRUE(changed(point));
+  });
+  point->set_coords({1, 1, 1});
+  EXPECT_TRUE(changed(point));
+  // A roll back brings the old state back, under a new version.
+  apiBlock([&] {
+    point->set_coords({2, 2, 2});
+    EXPECT_TRUE(changed(point));
+    sys_error(API_FAILED);
+  });
+  EXPECT_EQ(point->coords(), ZEQposition(1, 1, 1));
+  EXPECT_TRUE(changed(point));
+  auto* made = new APOINT;
+  EXPECT_TRUE(changed(made));
+  made->lose();
+
+  // Cutting the links that lead to lost entities is a change too.
+  auto* start = new VERTEX(new APOINT({0, 0, 0}));
+  auto* end = new VERTEX(new APOINT({1, 0, 0}));
+  auto* kept = new EDGE(start, end, nullptr);
+  auto* stray = new EDGE(start, end, nullptr);
+  start->add_edge(stray);
+  seen.push_back(start->version());
+  lose_orphans(std::vector<ENTITY*>{stray}, std::vector<ENTITY*>{kept});
+  EXPECT_TRUE(stray->is_lost());
+  EXPECT_FALSE(start->edge_linked(stray));
+  EXPECT_TRUE(changed(start));
+  for (ENTITY* entity : std::initializer_list<ENTITY*>{kept, start, end}) entity->lose();
 }
 
 TEST_F(State, ALostEntityCanBeReadButNotChanged) {
