@@ -2,45 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
-#include <type_traits>
+
+#include "spline/basis.h"
 
 namespace bspline {
 namespace {
 
 /// Parameters that differ by less than this part of their size differ by rounding alone.
 constexpr double kRounding = 1e-12;
-
-/// Builds the basis degree by degree. The row of order k leaves the values k degrees before the
-/// end, and is differentiated from there on. `knot` points at the knot that ends the span.
-template <class Degree>
-inline void buildBasis(Degree degree, const double* knot, double t, int order, BasisRow* rows) {
-  double* const values = rows[0];
-  values[0] = 1;
-  for (int q = 1; q <= degree; ++q) {
-    double inverse[kMaxDegree];
-    for (int j = 0; j < q; ++j) inverse[j] = 1 / (knot[j] - knot[j - q]);
-
-    const int fork = degree - q + 1;
-    for (int k = fork; k <= order; ++k) {
-      const double* const source = k == fork ? values : rows[k];
-      double carry = 0;
-      for (int j = 0; j < q; ++j) {
-        const double slope = q * source[j] * inverse[j];
-        rows[k][j] = carry - slope;
-        carry = slope;
-      }
-      rows[k][q] = carry;
-    }
-
-    double carry = 0;
-    for (int j = 0; j < q; ++j) {
-      const double share = values[j] * inverse[j];
-      values[j] = carry + (knot[j] - t) * share;
-      carry = (t - knot[j - q]) * share;
-    }
-    values[q] = carry;
-  }
-}
 
 }  // namespace
 
@@ -92,13 +61,13 @@ void Knots::basis(int span, double t, int order, BasisRow* rows) const {
   // The common degrees are unrolled.
   switch (degree_) {
     case 1:
-      return buildBasis(std::integral_constant<int, 1>(), knot, t, order, rows);
+      return buildBasis(Fixed<1>(), order, knot, t, rows);
     case 2:
-      return buildBasis(std::integral_constant<int, 2>(), knot, t, order, rows);
+      return buildBasis(Fixed<2>(), order, knot, t, rows);
     case 3:
-      return buildBasis(std::integral_constant<int, 3>(), knot, t, order, rows);
+      return buildBasis(Fixed<3>(), order, knot, t, rows);
     default:
-      return buildBasis(degree_, knot, t, order, rows);
+      return buildBasis(degree_, order, knot, t, rows);
   }
 }
 
