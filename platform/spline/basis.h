@@ -34,14 +34,21 @@ inline constexpr int kMostPoints<Fixed<N>> = N + 1;
 /// Builds the basis of a span degree by degree. `rows[k][j]`, for k up to `order`, which is at most
 /// the degree, receives the derivative of order k of the basis function j of the span. The row of
 /// order k leaves the values k degrees before the end, and is differentiated from there on. `knot`
-/// points at the knot that ends the span.
+/// points at the knot that ends the span; `cached`, unless null, at its reciprocals, as
+/// `Knots::reciprocals` gives them.
 template <class Degree, class Order, class Row>
-inline void buildBasis(Degree degree, Order order, const double* knot, double t, Row* rows) {
+inline void buildBasis(Degree degree, Order order, const double* knot, const double* cached,
+                       double t, Row* rows) {
   double* const values = rows[0];
   values[0] = 1;
   for (int q = 1; q <= degree; ++q) {
-    double inverse[kMaxDegree];
-    for (int j = 0; j < q; ++j) inverse[j] = 1 / (knot[j] - knot[j - q]);
+    double found[kMaxDegree];
+    const double* inverse = found;
+    if (cached) {
+      inverse = cached + q * (q - 1) / 2;
+    } else {
+      for (int j = 0; j < q; ++j) found[j] = 1 / (knot[j] - knot[j - q]);
+    }
 
     const int fork = degree - q + 1;
     for (int k = fork; k <= order; ++k) {
@@ -72,11 +79,12 @@ inline int basisAt(const Knots& knots, Degree degree, Order order, double t, Sid
   const int span = knots.span(t, side);
   const int built = std::min<int>(order, degree);
   const double* const knot = knots.values().data() + span + 1;
+  const double* const cached = knots.reciprocals(span);
   if constexpr (std::is_same_v<Order, int> || std::is_same_v<Degree, int>) {
-    buildBasis(degree, built, knot, t, rows);
+    buildBasis(degree, built, knot, cached, t, rows);
   } else {
     buildBasis(degree, Fixed<(Order::value < Degree::value ? Order::value : Degree::value)>(), knot,
-               t, rows);
+               cached, t, rows);
   }
   for (int k = degree + 1; k <= order; ++k) std::fill_n(rows[k], degree + 1, 0.0);
   return span - degree;

@@ -49,32 +49,52 @@ std::vector<Break> Knots::breaks() const {
 }
 
 int Knots::span(double t, Side side) const {
+  // The hint stands when the search below would end there: it passes the same comparisons with
+  // the knots at both ends of its span, so the two agree on every `t`, a NaN included.
+  const int lowest = degree_, highest = count() - 1, guess = hint_.get();
+  if (guess >= lowest && guess <= highest) {
+    const bool fits = side == Side::Above ? (guess == lowest || !(t < values_[guess])) &&
+                                                (guess == highest || t < values_[guess + 1])
+                                          : (guess == lowest || values_[guess] < t) &&
+                                                (guess == highest || !(values_[guess + 1] < t));
+    if (fits) return guess;
+  }
   const double* const first = values_.data() + degree_ + 1;
   const double* const last = values_.data() + count();
   const double* const next =
       side == Side::Above ? std::upper_bound(first, last, t) : std::lower_bound(first, last, t);
-  return static_cast<int>(next - values_.data()) - 1;
+  const int found = static_cast<int>(next - values_.data()) - 1;
+  hint_.set(found);
+  return found;
+}
+
+const double* Knots::makeReciprocals() const {
+  const int perSpan = degree_ * (degree_ + 1) / 2;
+  auto made = std::make_unique<double[]>(static_cast<std::size_t>(count() - degree_) * perSpan);
+  for (int s = degree_; s < count(); ++s) {
+    const double* const knot = values_.data() + s + 1;
+    double* const into = made.get() + (s - degree_) * perSpan;
+    for (int q = 1; q <= degree_; ++q) {
+      for (int j = 0; j < q; ++j) into[q * (q - 1) / 2 + j] = 1 / (knot[j] - knot[j - q]);
+    }
+  }
+  return reciprocals_.offer(std::move(made));
 }
 
 void Knots::basis(int span, double t, int order, BasisRow* rows) const {
   const double* const knot = values_.data() + span + 1;
-  // The common degrees are unrolled.
+  const double* const cached = reciprocals(span);
+  // The common degrees are fixed when compiling.
   switch (degree_) {
     case 1:
-      return buildBasis(Fixed<1>(), order, knot, t, rows);
+      return buildBasis(Fixed<1>(), order, knot, cached, t, rows);
     case 2:
-      return buildBasis(Fixed<2>(), order, knot, t, rows);
+      return buildBasis(Fixed<2>(), order, knot, cached, t, rows);
     case 3:
-      return buildBasis(Fixed<3>(), order, knot, t, rows);
+      return buildBasis(Fixed<3>(), order, knot, cached, t, rows);
     default:
-      return buildBasis(degree_, order, knot, t, rows);
+      return buildBasis(degree_, order, knot, cached, t, rows);
   }
-}
-
-double Knots::periodsBeyond(double t, Side side) const {
-  if (t >= start() && t <= end()) return 0;
-  const double periods = (t - start()) / length();
-  return side == Side::Above ? std::floor(periods) : std::ceil(periods) - 1;
 }
 
 double Knots::snapped(double t) const {
@@ -84,6 +104,7 @@ double Knots::snapped(double t) const {
 }
 
 void Knots::negate() {
+  reciprocals_.drop();
   std::ranges::reverse(values_);
   for (double& value : values_) value = -value;
 }
@@ -91,6 +112,7 @@ void Knots::negate() {
 void Knots::reparametrise(double newStart, double newEnd) {
   const double oldStart = start(), oldEnd = end();
   if (newStart == oldStart && newEnd == oldEnd) return;
+  reciprocals_.drop();
   const double scale = (newEnd - newStart) / (oldEnd - oldStart);
   // Inner knots stay strictly inside, so that the end spans never vanish by rounding.
   const double lowest = std::nextafter(newStart, newEnd),

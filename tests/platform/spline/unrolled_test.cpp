@@ -93,33 +93,49 @@ TEST(Unrolled, SurfacesOfLowDegreeHaveTheBitsOfAnyDegree) {
   }
 }
 
+/// Against the general loops, with every reciprocal found afresh.
+void expectCurveBits(const Curve& curve) {
+  const int degree = curve.degree();
+  for (const double t : parametersOf(curve.knots())) {
+    for (const Side side : {Side::Below, Side::Above}) {
+      for (int wanted = 0; wanted <= degree + 1; ++wanted) {
+        Vec unrolled[kMaxDegree + 1], general[kMaxDegree + 1];
+        curve.evaluate(t, std::span(unrolled, wanted + 1), side);
+
+        // The span that the last search left as a hint must be the one that a search finds.
+        const int order = std::min(wanted, degree), span = curve.knots().span(t, side);
+        ASSERT_EQ(span, Knots(curve.knots()).span(t, side)) << t;
+        BasisRow rows[kMaxDegree + 1];
+        double weights[kMaxDegree + 1];
+        buildBasis(degree, order, curve.knots().values().data() + span + 1, nullptr, t, rows);
+        sumCurveSpan(degree, order, curve.strip().points.data() + span - degree, rows, general,
+                     weights);
+        if (curve.rational()) {
+          divideOutWeight(std::span(general, wanted + 1), weights, order, wanted);
+        }
+        for (int k = 0; k <= wanted; ++k) expectSameBits(unrolled[k], general[k]);
+      }
+    }
+  }
+}
+
 TEST(Unrolled, CurvesOfLowDegreeHaveTheBitsOfAnyDegree) {
   std::mt19937 random(11);
   for (const bool rational : {false, true}) {
     for (int degree = 1; degree <= 4; ++degree) {
       const Numbers knots = knotsOf(degree, random);
       const std::size_t count = knots.size() - degree - 1;
-      const Curve curve =
+      Curve curve =
           *Curve::make(degree, pointsOf(count, random), weightsOf(count, rational, random), knots);
       SCOPED_TRACE(testing::Message() << "degree " << degree << (rational ? ", rational" : ""));
-      for (const double t : parametersOf(curve.knots())) {
-        for (const Side side : {Side::Below, Side::Above}) {
-          for (int wanted = 0; wanted <= degree + 1; ++wanted) {
-            Vec unrolled[kMaxDegree + 1], general[kMaxDegree + 1];
-            curve.evaluate(t, std::span(unrolled, wanted + 1), side);
-
-            const int order = std::min(wanted, degree);
-            BasisRow rows[kMaxDegree + 1];
-            double weights[kMaxDegree + 1];
-            const int first = basisAt(curve.knots(), degree, order, t, side, rows);
-            sumCurveSpan(degree, order, curve.strip().points.data() + first, rows, general,
-                         weights);
-            if (curve.rational())
-              divideOutWeight(std::span(general, wanted + 1), weights, order, wanted);
-            for (int k = 0; k <= wanted; ++k) expectSameBits(unrolled[k], general[k]);
-          }
-        }
-      }
+      expectCurveBits(curve);
+      // What was kept of the old knots must not outlive them.
+      curve.reparametrise(0.5, 4);
+      expectCurveBits(curve);
+      curve.negate();
+      expectCurveBits(curve);
+      curve = Curve(*curve.subset(-3, -1));
+      expectCurveBits(curve);
     }
   }
 }
