@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <span>
 #include <type_traits>
+#include <utility>
 
 #include "spline/knots.h"
 #include "spline/vec.h"
@@ -15,6 +16,30 @@ namespace bspline {
 
 template <int N>
 using Fixed = std::integral_constant<int, N>;
+
+/// Calls `body(i)` for each i below `count`, ascending. Where the count is fixed, the calls are
+/// unrolled and each i is a `Fixed`.
+template <class Count, class Body>
+[[gnu::always_inline]] inline void forEach(Count count, const Body& body) {
+  if constexpr (std::is_same_v<Count, int>) {
+    for (int i = 0; i < count; ++i) body(i);
+  } else {
+    [&]<int... I>(std::integer_sequence<int, I...>) __attribute__((always_inline)) {
+      (body(Fixed<I>()), ...);
+    }
+    (std::make_integer_sequence<int, Count::value>());
+  }
+}
+
+/// n + 1, fixed where n is.
+template <class Number>
+constexpr auto plusOne(Number n) {
+  if constexpr (std::is_same_v<Number, int>) {
+    return n + 1;
+  } else {
+    return Fixed<Number::value + 1>();
+  }
+}
 
 /// The rows of a basis of `Degree`: as long as the degree needs when it is fixed.
 template <class Degree>
@@ -41,35 +66,41 @@ inline void buildBasis(Degree degree, Order order, const double* knot, const dou
                        double t, Row* rows) {
   double* const values = rows[0];
   values[0] = 1;
-  for (int q = 1; q <= degree; ++q) {
-    double found[kMaxDegree];
-    const double* inverse = found;
-    if (cached) {
-      inverse = cached + q * (q - 1) / 2;
-    } else {
-      for (int j = 0; j < q; ++j) found[j] = 1 / (knot[j] - knot[j - q]);
-    }
+  forEach(
+      degree, [&](auto below) __attribute__((always_inline)) {
+        const auto q = plusOne(below);
+        double found[kMaxDegree];
+        const double* inverse = found;
+        if (cached) {
+          inverse = cached + q * (q - 1) / 2;
+        } else {
+          forEach(
+              q, [&](int j)
+                     __attribute__((always_inline)) { found[j] = 1 / (knot[j] - knot[j - q]); });
+        }
 
-    const int fork = degree - q + 1;
-    for (int k = fork; k <= order; ++k) {
-      const double* const source = k == fork ? values : rows[k];
-      double carry = 0;
-      for (int j = 0; j < q; ++j) {
-        const double slope = q * source[j] * inverse[j];
-        rows[k][j] = carry - slope;
-        carry = slope;
-      }
-      rows[k][q] = carry;
-    }
+        const int fork = degree - q + 1;
+        for (int k = fork; k <= order; ++k) {
+          const double* const source = k == fork ? values : rows[k];
+          double carry = 0;
+          forEach(
+              q, [&](int j) __attribute__((always_inline)) {
+                const double slope = q * source[j] * inverse[j];
+                rows[k][j] = carry - slope;
+                carry = slope;
+              });
+          rows[k][q] = carry;
+        }
 
-    double carry = 0;
-    for (int j = 0; j < q; ++j) {
-      const double share = values[j] * inverse[j];
-      values[j] = carry + (knot[j] - t) * share;
-      carry = (t - knot[j - q]) * share;
-    }
-    values[q] = carry;
-  }
+        double carry = 0;
+        forEach(
+            q, [&](int j) __attribute__((always_inline)) {
+              const double share = values[j] * inverse[j];
+              values[j] = carry + (knot[j] - t) * share;
+              carry = (t - knot[j - q]) * share;
+            });
+        values[q] = carry;
+      });
 }
 
 /// The basis of `t` up to `order`, zero above the degree, which must be that of `knots`. Returns
@@ -95,12 +126,16 @@ inline int basisAt(const Knots& knots, Degree degree, Order order, double t, Sid
 template <class Degree, class Order, class Row>
 inline void sumCurveSpan(Degree degree, Order order, const Weighted* active, const Row* rows,
                          Vec* result, double* weights) {
-  for (int k = 0; k <= order; ++k) {
-    Weighted sum{};
-    for (int j = 0; j <= degree; ++j) sum.add(rows[k][j], active[j]);
-    result[k] = sum.scaled();
-    weights[k] = sum.w;
-  }
+  forEach(
+      plusOne(order), [&](int k) __attribute__((always_inline)) {
+        Weighted sum{};
+        forEach(
+            plusOne(degree), [&](int j) __attribute__((always_inline)) {
+              sum.add(rows[k][j], active[j]);
+            });
+        result[k] = sum.scaled();
+        weights[k] = sum.w;
+      });
 }
 
 /// The quotient rule. `result` holds the derivatives of weight times position and `weights` those

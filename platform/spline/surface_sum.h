@@ -44,7 +44,9 @@ inline void sumSpan(UDegree uDegree, VDegree vDegree, const Weighted* row, int s
   for (int i = 0; i <= uDegree; ++i, row += stride) {
     for (int l = 0; l <= Order; ++l) {
       Weighted sum{};
-      for (int j = 0; j <= vDegree; ++j) sum.add(vRows[l][j], row[j]);
+      forEach(
+          plusOne(vDegree), [&](int j)
+                                __attribute__((always_inline)) { sum.add(vRows[l][j], row[j]); });
       alongV[i][l] = sum;
     }
   }
@@ -53,7 +55,10 @@ inline void sumSpan(UDegree uDegree, VDegree vDegree, const Weighted* row, int s
   for (int k = 0; k <= Order; ++k) {
     for (int l = 0; k + l <= Order; ++l) {
       Weighted sum{};
-      for (int i = 0; i <= uDegree; ++i) sum.add(uRows[k][i], alongV[i][l]);
+      forEach(
+          plusOne(uDegree), [&](int i) __attribute__((always_inline)) {
+            sum.add(uRows[k][i], alongV[i][l]);
+          });
       result.d[k][l] = sum.scaled();
       weights[k][l] = sum.w;
     }
