@@ -48,17 +48,7 @@ std::vector<Break> Knots::breaks() const {
   return result;
 }
 
-int Knots::span(double t, Side side) const {
-  // The hint stands when the search below would end there: it passes the same comparisons with
-  // the knots at both ends of its span, so the two agree on every `t`, a NaN included.
-  const int lowest = degree_, highest = count() - 1, guess = hint_.get();
-  if (guess >= lowest && guess <= highest) {
-    const bool fits = side == Side::Above ? (guess == lowest || !(t < values_[guess])) &&
-                                                (guess == highest || t < values_[guess + 1])
-                                          : (guess == lowest || values_[guess] < t) &&
-                                                (guess == highest || !(values_[guess + 1] < t));
-    if (fits) return guess;
-  }
+int Knots::searchSpan(double t, Side side) const {
   const double* const first = values_.data() + degree_ + 1;
   const double* const last = values_.data() + count();
   const double* const next =

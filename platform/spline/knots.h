@@ -97,7 +97,19 @@ class Knots {
 
   /// The index of the knot that starts the span of `t`; beyond the range, the span at that end.
   /// Control points span - degree to span act on it.
-  int span(double t, Side side = Side::Above) const;
+  int span(double t, Side side = Side::Above) const {
+    // The hint stands when the search would end there: it passes the same comparisons with the
+    // knots at both ends of its span, so the two agree on every `t`, a NaN included.
+    const int lowest = degree_, highest = count() - 1, guess = hint_.get();
+    if (guess >= lowest && guess <= highest) {
+      const bool fits = side == Side::Above ? (guess == lowest || !(t < values_[guess])) &&
+                                                  (guess == highest || t < values_[guess + 1])
+                                            : (guess == lowest || values_[guess] < t) &&
+                                                  (guess == highest || !(values_[guess + 1] < t));
+      if (fits) return guess;
+    }
+    return searchSpan(t, side);
+  }
   /// `rows[k]` receives the derivatives of order k, up to `order`, which is at most the degree.
   void basis(int span, double t, int order, BasisRow* rows) const;
   /// The reciprocals that the basis of `span` divides by, 1 / (knot[span + 1 + j] -
@@ -129,6 +141,8 @@ class Knots {
   bool operator==(const Knots&) const = default;
 
  private:
+  /// `span` found by a binary search, which leaves its result as the hint.
+  int searchSpan(double t, Side side) const;
   const double* makeReciprocals() const;
 
   int degree_ = 0;
