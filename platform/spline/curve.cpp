@@ -2,22 +2,50 @@
 
 #include <algorithm>
 
+#include "spline/basis.h"
+
 namespace bspline {
 namespace {
 
 /// Tangents at a smaller angle than this continue one another.
 constexpr double kSmoothSeam = 1e-6;
 
-/// The quotient rule. `result` holds the derivatives of weight times position and `weights` those
-/// of the weight, up to `order`; `result` becomes the derivatives of position up to `wanted`.
-void divideOutWeight(std::span<Vec> result, const double* weights, int order, int wanted) {
-  for (int k = 0; k <= wanted; ++k) {
-    double binomial = 1;
-    for (int i = 1; i <= std::min(k, order); ++i) {
-      binomial = binomial * (k - i + 1) / i;
-      result[k] = result[k] - binomial * weights[i] * result[k - i];
+template <class Degree, class Order>
+void sumFixed(Degree degree, Order order, const Knots& knots, const Weighted* points, double t,
+              Side side, Vec* result, double* weights) {
+  typename RowFor<Degree>::type rows[Order::value + 1];
+  const int first = basisAt(knots, degree, order, t, side, rows);
+  sumCurveSpan(degree, order, points + first, rows, result, weights);
+}
+
+/// `result[k]` and `weights[k]`, for k up to `order`, which is at most the degree, receive the
+/// derivatives of weight times position, and of the weight, at `t`.
+void sumSpanAt(const Knots& knots, const Weighted* points, double t, Side side, int order,
+               Vec* result, double* weights) {
+  switch (knots.degree() * 4 + order) {
+    case 1 * 4 + 0:
+      return sumFixed(Fixed<1>(), Fixed<0>(), knots, points, t, side, result, weights);
+    case 1 * 4 + 1:
+      return sumFixed(Fixed<1>(), Fixed<1>(), knots, points, t, side, result, weights);
+    case 2 * 4 + 0:
+      return sumFixed(Fixed<2>(), Fixed<0>(), knots, points, t, side, result, weights);
+    case 2 * 4 + 1:
+      return sumFixed(Fixed<2>(), Fixed<1>(), knots, points, t, side, result, weights);
+    case 2 * 4 + 2:
+      return sumFixed(Fixed<2>(), Fixed<2>(), knots, points, t, side, result, weights);
+    case 3 * 4 + 0:
+      return sumFixed(Fixed<3>(), Fixed<0>(), knots, points, t, side, result, weights);
+    case 3 * 4 + 1:
+      return sumFixed(Fixed<3>(), Fixed<1>(), knots, points, t, side, result, weights);
+    case 3 * 4 + 2:
+      return sumFixed(Fixed<3>(), Fixed<2>(), knots, points, t, side, result, weights);
+    case 3 * 4 + 3:
+      return sumFixed(Fixed<3>(), Fixed<3>(), knots, points, t, side, result, weights);
+    default: {
+      BasisRow rows[kMaxDegree + 1];
+      const int first = basisAt(knots, knots.degree(), order, t, side, rows);
+      sumCurveSpan(knots.degree(), order, points + first, rows, result, weights);
     }
-    result[k] = result[k] / weights[0];
   }
 }
 
@@ -62,18 +90,9 @@ void Curve::evaluate(double t, std::span<Vec> result, Side side) const {
   if (periods != 0) t = knots().snapped(t - periods * knots().length());
 
   const int p = degree(), wanted = std::min(static_cast<int>(result.size()) - 1, kMaxDegree);
-  const int order = std::min(wanted, p), span = knots().span(t, side);
-  BasisRow rows[kMaxDegree + 1];
-  knots().basis(span, t, order, rows);
-
-  const Weighted* const active = strip_.points.data() + span - p;
+  const int order = std::min(wanted, p);
   double weights[kMaxDegree + 1];
-  for (int k = 0; k <= order; ++k) {
-    Weighted sum{};
-    for (int j = 0; j <= p; ++j) sum.add(rows[k][j], active[j]);
-    result[k] = sum.scaled();
-    weights[k] = sum.w;
-  }
+  sumSpanAt(knots(), strip_.points.data(), t, side, order, result.data(), weights);
   std::fill(result.begin() + order + 1, result.end(), Vec{});
 
   if (rational_) divideOutWeight(result, weights, order, wanted);

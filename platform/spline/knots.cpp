@@ -2,45 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
-#include <type_traits>
+
+#include "spline/basis.h"
 
 namespace bspline {
 namespace {
 
 /// Parameters that differ by less than this part of their size differ by rounding alone.
 constexpr double kRounding = 1e-12;
-
-/// Builds the basis degree by degree. The row of order k leaves the values k degrees before the
-/// end, and is differentiated from there on. `knot` points at the knot that ends the span.
-template <class Degree>
-inline void buildBasis(Degree degree, const double* knot, double t, int order, BasisRow* rows) {
-  double* const values = rows[0];
-  values[0] = 1;
-  for (int q = 1; q <= degree; ++q) {
-    double inverse[kMaxDegree];
-    for (int j = 0; j < q; ++j) inverse[j] = 1 / (knot[j] - knot[j - q]);
-
-    const int fork = degree - q + 1;
-    for (int k = fork; k <= order; ++k) {
-      const double* const source = k == fork ? values : rows[k];
-      double carry = 0;
-      for (int j = 0; j < q; ++j) {
-        const double slope = q * source[j] * inverse[j];
-        rows[k][j] = carry - slope;
-        carry = slope;
-      }
-      rows[k][q] = carry;
-    }
-
-    double carry = 0;
-    for (int j = 0; j < q; ++j) {
-      const double share = values[j] * inverse[j];
-      values[j] = carry + (knot[j] - t) * share;
-      carry = (t - knot[j - q]) * share;
-    }
-    values[q] = carry;
-  }
-}
 
 }  // namespace
 
@@ -79,33 +48,43 @@ std::vector<Break> Knots::breaks() const {
   return result;
 }
 
-int Knots::span(double t, Side side) const {
+int Knots::searchSpan(double t, Side side) const {
   const double* const first = values_.data() + degree_ + 1;
   const double* const last = values_.data() + count();
   const double* const next =
       side == Side::Above ? std::upper_bound(first, last, t) : std::lower_bound(first, last, t);
-  return static_cast<int>(next - values_.data()) - 1;
+  const int found = static_cast<int>(next - values_.data()) - 1;
+  hint_.set(found);
+  return found;
+}
+
+const double* Knots::makeReciprocals() const {
+  const int perSpan = degree_ * (degree_ + 1) / 2;
+  auto made = std::make_unique<double[]>(static_cast<std::size_t>(count() - degree_) * perSpan);
+  for (int s = degree_; s < count(); ++s) {
+    const double* const knot = values_.data() + s + 1;
+    double* const into = made.get() + (s - degree_) * perSpan;
+    for (int q = 1; q <= degree_; ++q) {
+      for (int j = 0; j < q; ++j) into[q * (q - 1) / 2 + j] = 1 / (knot[j] - knot[j - q]);
+    }
+  }
+  return reciprocals_.offer(std::move(made));
 }
 
 void Knots::basis(int span, double t, int order, BasisRow* rows) const {
   const double* const knot = values_.data() + span + 1;
-  // The common degrees are unrolled.
+  const double* const cached = reciprocals(span);
+  // The common degrees are fixed when compiling.
   switch (degree_) {
     case 1:
-      return buildBasis(std::integral_constant<int, 1>(), knot, t, order, rows);
+      return buildBasis(Fixed<1>(), order, knot, cached, t, rows);
     case 2:
-      return buildBasis(std::integral_constant<int, 2>(), knot, t, order, rows);
+      return buildBasis(Fixed<2>(), order, knot, cached, t, rows);
     case 3:
-      return buildBasis(std::integral_constant<int, 3>(), knot, t, order, rows);
+      return buildBasis(Fixed<3>(), order, knot, cached, t, rows);
     default:
-      return buildBasis(degree_, knot, t, order, rows);
+      return buildBasis(degree_, order, knot, cached, t, rows);
   }
-}
-
-double Knots::periodsBeyond(double t, Side side) const {
-  if (t >= start() && t <= end()) return 0;
-  const double periods = (t - start()) / length();
-  return side == Side::Above ? std::floor(periods) : std::ceil(periods) - 1;
 }
 
 double Knots::snapped(double t) const {
@@ -115,6 +94,7 @@ double Knots::snapped(double t) const {
 }
 
 void Knots::negate() {
+  reciprocals_.drop();
   std::ranges::reverse(values_);
   for (double& value : values_) value = -value;
 }
@@ -122,6 +102,7 @@ void Knots::negate() {
 void Knots::reparametrise(double newStart, double newEnd) {
   const double oldStart = start(), oldEnd = end();
   if (newStart == oldStart && newEnd == oldEnd) return;
+  reciprocals_.drop();
   const double scale = (newEnd - newStart) / (oldEnd - oldStart);
   // Inner knots stay strictly inside, so that the end spans never vanish by rounding.
   const double lowest = std::nextafter(newStart, newEnd),

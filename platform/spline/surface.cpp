@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
+#include "spline/surface_sum.h"
+
 namespace bspline {
 namespace {
 
 /// Tangents at a smaller angle than this continue one another.
 constexpr double kSmoothSeam = 1e-6;
-constexpr int kOrders = kMaxSurfaceOrder + 1;
-constexpr double kBinomial[kOrders][kOrders] = {{1}, {1, 1}, {1, 2, 1}, {1, 3, 3, 1}};
 
 std::vector<Weighted> transposed(const std::vector<Weighted>& points, int rows, int columns) {
   std::vector<Weighted> result(points.size());
@@ -18,67 +18,35 @@ std::vector<Weighted> transposed(const std::vector<Weighted>& points, int rows, 
   return result;
 }
 
-/// The quotient rule: `result` holds the derivatives of weight times position.
-void divideByWeight(const double (&weights)[kOrders][kOrders], int order,
-                    SurfaceDerivatives& result) {
-  const double inverse = 1 / weights[0][0];
-  for (int k = 0; k <= order; ++k) {
-    for (int l = 0; k + l <= order; ++l) {
-      Vec value = result.d[k][l];
-      for (int i = 0; i <= k; ++i) {
-        for (int j = i == 0 ? 1 : 0; j <= l; ++j) {
-          value =
-              value - kBinomial[k][i] * kBinomial[l][j] * weights[i][j] * result.d[k - i][l - j];
-        }
-      }
-      result.d[k][l] = inverse * value;
-    }
-  }
-}
-
-/// The basis of `t` up to `Order`, zero above the degree. Returns the first active control point.
-template <int Order>
-int basisAt(const Knots& knots, double t, Side side, BasisRow (&rows)[Order + 1]) {
-  const int span = knots.span(t, side), degree = knots.degree();
-  knots.basis(span, t, std::min(Order, degree), rows);
-  for (int k = degree + 1; k <= Order; ++k) std::fill_n(rows[k], degree + 1, 0.0);
-  return span - degree;
-}
-
-/// Sums the control points that act on a span, from `row`, the first of them, by the bases.
-template <int Order>
-void sumSpan(const std::array<Knots, 2>& knots, const Weighted* row, bool rational,
-             const BasisRow (&uRows)[Order + 1], const BasisRow (&vRows)[Order + 1],
-             SurfaceDerivatives& result) {
-  const int stride = knots[1].count(), uDegree = knots[0].degree(), vDegree = knots[1].degree();
-  Weighted sums[Order + 1][Order + 1] = {};
-  for (int i = 0; i <= uDegree; ++i, row += stride) {
-    Weighted alongV[Order + 1] = {};
-    for (int j = 0; j <= vDegree; ++j) {
-      for (int l = 0; l <= Order; ++l) alongV[l].add(vRows[l][j], row[j]);
-    }
-    for (int k = 0; k <= Order; ++k) {
-      for (int l = 0; k + l <= Order; ++l) sums[k][l].add(uRows[k][i], alongV[l]);
-    }
-  }
-
-  double weights[kOrders][kOrders];
-  for (int k = 0; k <= Order; ++k) {
-    for (int l = 0; k + l <= Order; ++l) {
-      result.d[k][l] = sums[k][l].scaled();
-      weights[k][l] = sums[k][l].w;
-    }
-  }
-  if (rational) divideByWeight(weights, Order, result);
-}
+using Summation = void (*)(const std::array<Knots, 2>& knots, const Weighted* points, bool rational,
+                           double u, double v, Side uSide, Side vSide, SurfaceDerivatives& result);
 
 template <int Order>
-void sumNet(const std::array<Knots, 2>& knots, const Weighted* points, bool rational, double u,
-            double v, Side uSide, Side vSide, SurfaceDerivatives& result) {
-  BasisRow uRows[Order + 1], vRows[Order + 1];
-  const Weighted* row = points + basisAt<Order>(knots[0], u, uSide, uRows) * knots[1].count() +
-                        basisAt<Order>(knots[1], v, vSide, vRows);
-  sumSpan<Order>(knots, row, rational, uRows, vRows, result);
+void sumAnyDegrees(const std::array<Knots, 2>& knots, const Weighted* points, bool rational,
+                   double u, double v, Side uSide, Side vSide, SurfaceDerivatives& result) {
+  sumNet<Order>(knots[0].degree(), knots[1].degree(), knots, points, rational, u, v, uSide, vSide,
+                result);
+}
+
+template <int Order, int UDegree, int VDegree>
+void sumFixedDegrees(const std::array<Knots, 2>& knots, const Weighted* points, bool rational,
+                     double u, double v, Side uSide, Side vSide, SurfaceDerivatives& result) {
+  sumNet<Order>(Fixed<UDegree>(), Fixed<VDegree>(), knots, points, rational, u, v, uSide, vSide,
+                result);
+}
+
+/// The degrees up to this are unrolled.
+constexpr int kFixedDegrees = 3;
+
+template <int Order>
+Summation summation(int uDegree, int vDegree) {
+  constexpr Summation kFixed[kFixedDegrees][kFixedDegrees] = {
+      {sumFixedDegrees<Order, 1, 1>, sumFixedDegrees<Order, 1, 2>, sumFixedDegrees<Order, 1, 3>},
+      {sumFixedDegrees<Order, 2, 1>, sumFixedDegrees<Order, 2, 2>, sumFixedDegrees<Order, 2, 3>},
+      {sumFixedDegrees<Order, 3, 1>, sumFixedDegrees<Order, 3, 2>, sumFixedDegrees<Order, 3, 3>}};
+  const bool fixed =
+      uDegree >= 1 && uDegree <= kFixedDegrees && vDegree >= 1 && vDegree <= kFixedDegrees;
+  return fixed ? kFixed[uDegree - 1][vDegree - 1] : sumAnyDegrees<Order>;
 }
 
 }  // namespace
@@ -156,10 +124,11 @@ double Surface::wrapped(int direction, double t, Side side) const {
 
 void Surface::evaluate(double u, double v, int order, SurfaceDerivatives& result, Side uSide,
                        Side vSide) const {
-  constexpr decltype(&sumNet<0>) kByOrder[] = {sumNet<0>, sumNet<1>, sumNet<2>, sumNet<3>};
-  kByOrder[std::clamp(order, 0, kMaxSurfaceOrder)](knots_, points_.data(), rational_,
-                                                   wrapped(0, u, uSide), wrapped(1, v, vSide),
-                                                   uSide, vSide, result);
+  constexpr decltype(&summation<0>) kByOrder[] = {summation<0>, summation<1>, summation<2>,
+                                                  summation<3>};
+  const Summation sum = kByOrder[std::clamp(order, 0, kMaxSurfaceOrder)](degree(0), degree(1));
+  sum(knots_, points_.data(), rational_, wrapped(0, u, uSide), wrapped(1, v, vSide), uSide, vSide,
+      result);
 }
 
 Vec Surface::position(double u, double v) const {
@@ -177,8 +146,10 @@ std::vector<Vec> Surface::positions(std::span<const double> us, std::span<const 
   const auto linesAt = [&](int direction, std::span<const double> values) {
     std::vector<Line> lines(values.size());
     for (std::size_t i = 0; i < values.size(); ++i) {
-      lines[i].first = basisAt<0>(knots_[direction], wrapped(direction, values[i], Side::Above),
-                                  Side::Above, lines[i].rows);
+      const Knots& knots = knots_[direction];
+      lines[i].first =
+          basisAt(knots, knots.degree(), Fixed<0>(), wrapped(direction, values[i], Side::Above),
+                  Side::Above, lines[i].rows);
     }
     return lines;
   };
@@ -188,8 +159,8 @@ std::vector<Vec> Surface::positions(std::span<const double> us, std::span<const 
   SurfaceDerivatives values;
   for (const Line& u : uLines) {
     for (const Line& v : vLines) {
-      sumSpan<0>(knots_, points_.data() + u.first * count(1) + v.first, rational_, u.rows, v.rows,
-                 values);
+      sumSpan<0>(degree(0), degree(1), points_.data() + u.first * count(1) + v.first, count(1),
+                 rational_, u.rows, v.rows, values);
       result.push_back(values.d[0][0]);
     }
   }
@@ -205,7 +176,8 @@ Box Surface::box() const {
 Curve Surface::isoCurve(int direction, double t) const {
   const int across = 1 - direction;
   BasisRow rows[1];
-  const int first = basisAt<0>(knots_[across], wrapped(across, t, Side::Above), Side::Above, rows);
+  const int first = basisAt(knots_[across], degree(across), Fixed<0>(),
+                            wrapped(across, t, Side::Above), Side::Above, rows);
   Strip strip{knots_[direction], 1, std::vector<Weighted>(count(direction))};
   for (int i = 0; i < count(direction); ++i) {
     for (int j = 0; j <= degree(across); ++j) {

@@ -8,9 +8,13 @@ namespace bspline {
 
 inline constexpr int kMaxSurfaceOrder = 3;
 
-/// `d[i][j]` is the derivative of order i in u and j in v; only those asked for are set.
+/// `d[i][j]` is the derivative of order i in u and j in v; only those asked for are set, and the
+/// others are left uninitialised, so that an evaluation need not clear them.
 struct SurfaceDerivatives {
-  Vec d[kMaxSurfaceOrder + 1][kMaxSurfaceOrder + 1];
+  SurfaceDerivatives() {}
+  union {
+    Vec d[kMaxSurfaceOrder + 1][kMaxSurfaceOrder + 1];
+  };
 };
 
 /// Bits that tell which end rows of a net collapse to a point.

@@ -102,7 +102,9 @@ surface_point bs3_surface_eval(const ZEQpar_pos& uv, bs3_surface_view bs, int or
   bspline::SurfaceDerivatives values;
   bs->get_sur().evaluate(uv.u, uv.v, order, values, uBelow ? Side::Below : Side::Above,
                          vBelow ? Side::Below : Side::Above);
-  const auto d = [&](int i, int j) { return to_vector(values.d[i][j]); };
+  const auto d = [&](int i, int j) {
+    return i + j <= order ? to_vector(values.d[i][j]) : ZEQvector();
+  };
   return {to_position(values.d[0][0]),
           d(1, 0),
           d(0, 1),
