@@ -1,10 +1,12 @@
 #pragma once
 
+#include <vector>
+
 #include "kernel/state/entity_list.h"
 #include "kernel/state/outcome.h"
 
 /// Copies entities with all that hangs below them, and remembers which copy is whose. Several
-/// threads may each use one at the same time.
+/// threads may each use one at the same time, but not one together.
 class KVORQelmDeepCopyWithLookup {
  public:
   void Add(const ENTITY* entity) { sources_.add(entity); }
@@ -12,21 +14,22 @@ class KVORQelmDeepCopyWithLookup {
   outcome DeepCopy();
 
   /// An entity that took no part in the copy stands for itself.
-  ENTITY* GetCopy(ENTITY* source) const { return counterpart(source, sources_, copies_); }
-  ENTITY* GetOriginal(ENTITY* copy) const { return counterpart(copy, copies_, sources_); }
-  const ENTITY_LIST& Copies() const { return copies_; }
+  ENTITY* GetCopy(ENTITY* source) const;
+  ENTITY* GetOriginal(ENTITY* copy) const;
+  const std::vector<ENTITY*>& Copies() const { return copies_; }
   /// Calls `visit` (source, copy) for each copy in turn, without a lookup.
   template <class Visit>
   void ForEachCopy(const Visit& visit) const {
-    for (int i = 0; i < copies_.count(); ++i) {
+    for (int i = 0; i < CountCopies(); ++i) {
       if (ENTITY* copy = copies_[i]) visit(sources_[i], copy);
     }
   }
-  int CountCopies() const { return copies_.count(); }
+  int CountCopies() const { return static_cast<int>(copies_.size()); }
 
  private:
-  static ENTITY* counterpart(ENTITY* entity, const ENTITY_LIST& from, const ENTITY_LIST& to);
-
   /// Aligned by index.
-  ENTITY_LIST sources_, copies_;
+  ENTITY_LIST sources_;
+  std::vector<ENTITY*> copies_;
+  /// The copies, for a look-up the other way; made at the first, since most copiers need none.
+  mutable ENTITY_LIST copyIndex_;
 };

@@ -35,12 +35,21 @@ int VOID_LIST::lookup(const void* item) const {
 }
 
 int VOID_LIST::add(const void* item) {
-  if (const int index = lookup(item); index >= 0 || !item) return index;
-  if (items_.empty()) items_.reserve(kShortList);
+  if (!item) return -1;
+  if (slots_.empty()) {
+    if (const int index = lookup(item); index >= 0) return index;
+    if (items_.empty()) items_.reserve(kShortList);
+    items_.push_back(const_cast<void*>(item));
+    if (items_.size() > kShortList) reindex();
+    return count() - 1;
+  }
+  // One probe finds the entry, or else the slot for it.
+  const std::size_t slot = slot_of(item);
+  if (slots_[slot] != kFree) return slots_[slot];
   items_.push_back(const_cast<void*>(item));
   if (2 * items_.size() <= slots_.size()) {
-    slots_[slot_of(item)] = count() - 1;
-  } else if (items_.size() > kShortList) {
+    slots_[slot] = count() - 1;
+  } else {
     reindex();
   }
   return count() - 1;

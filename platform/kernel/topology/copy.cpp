@@ -1,5 +1,7 @@
 #include "kernel/topology/copy.h"
 
+#include <algorithm>
+
 #include "kernel/attributes/attrib.h"
 #include "kernel/topology/walk.h"
 
@@ -36,6 +38,8 @@ void attachAttributes(const ENTITY& original, ENTITY& copy, const pointer_map& m
 
 /// Where only some coedges of an edge have been copied, closes their ring.
 void closePartnerRing(const EDGE& original, const pointer_map& map) {
+  const auto copied = [&](const COEDGE* coedge) { return map.copy_of(coedge) != nullptr; };
+  if (std::ranges::all_of(coedgesOf(original), copied)) return;
   std::vector<COEDGE*> ring;
   for (COEDGE* coedge : coedgesOf(original)) ring.push_back(map.copy_of(coedge));
   if (std::erase(ring, nullptr) > 0) set_partner_ring(*map.copy_of(&original), ring);
@@ -48,15 +52,28 @@ void relistFans(const VERTEX& original, const pointer_map& map) {
   if (std::erase(around, nullptr) > 0) set_fans(*map.copy_of(&original), around);
 }
 
+/// How many entries ahead a walk of a list asks for the memory of the entity that it will reach.
+constexpr int kLookAhead = 8;
+
+void prefetch(const ENTITY_LIST& entities, int index) {
+  if (const ENTITY* ahead = entities[index + kLookAhead]) __builtin_prefetch(ahead);
+}
+
 }  // namespace
 
 void copy_scan(ENTITY_LIST& entities) {
-  for (ENTITY* entity : entities) entity->copy_scan(entities);
+  // Entities are far apart in memory, and reached one from another: each waits for its memory,
+  // unless it was asked for while the entities before it were scanned.
+  for (int i = 0; i < entities.count(); ++i) {
+    prefetch(entities, i);
+    if (const ENTITY* entity = entities[i]) entity->copy_scan(entities);
+  }
 }
 
 std::vector<ENTITY*> copy_scanned(const ENTITY_LIST& entities) {
   std::vector<ENTITY*> copies(entities.count());
   for (int i = 0; i < entities.count(); ++i) {
+    prefetch(entities, i);
     if (entities[i] && entities[i]->is_lost()) sys_error(API_LOST_ENTITY);
     if (entities[i]) copies[i] = entities[i]->copy_data();
   }

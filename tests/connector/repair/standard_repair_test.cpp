@@ -12,6 +12,7 @@
 #include "kernel/geometry/spl_sur.h"
 #include "kernel/queries/measure.h"
 #include "kernel/state/api_block.h"
+#include "kernel/topology/copy.h"
 #include "kernel/topology/delete.h"
 #include "kernel/topology/walk.h"
 #include "qe_bodytag.h"
@@ -266,7 +267,32 @@ TEST_F(StandardRepair, ADeepCopyIsLookedUpBothWays) {
   EXPECT_NE(copy, body);
   EXPECT_EQ(copier.GetCopy(edgesOf(body)[5]), edgesOf(copy)[5]);
   EXPECT_EQ(copier.GetOriginal(facesOf(copy)[2]), facesOf(body)[2]);
+  EXPECT_EQ(copier.GetOriginal(verticesOf(copy)[7]), verticesOf(body)[7]);
   EXPECT_EQ(copier.GetCopy(other), other);
+  EXPECT_EQ(copier.GetOriginal(other), other);
+
+  // Every ring of coedges closes within the copy, as it does within the body.
+  const std::vector<COEDGE*> copied = coedgesOf(copy);
+  for (EDGE* edge : edgesOf(copy)) {
+    const std::vector<COEDGE*> ring = coedgesOf(*edge).to_vector();
+    EXPECT_EQ(ring.size(), 2u);
+    for (const COEDGE* coedge : ring) {
+      EXPECT_EQ(coedge->edge(), edge);
+      EXPECT_EQ(std::ranges::count(copied, coedge), 1);
+    }
+  }
+  for (const COEDGE* coedge : coedgesOf(body)) EXPECT_EQ(coedge->partner()->partner(), coedge);
+
+  // A face copied alone keeps only its own half of each ring, whichever half its edge named.
+  for (FACE* face : facesOf(body)) {
+    FACE* alone = nullptr;
+    ASSERT_TRUE(api_copy_entity(face, alone).ok());
+    for (COEDGE* coedge : coedgesOf(alone)) {
+      EXPECT_EQ(coedge->partner(), nullptr);
+      EXPECT_EQ(coedge->edge()->coedge(), coedge);
+    }
+    api_del_entity(alone);
+  }
 }
 
 /// Follows one entity as a document would.

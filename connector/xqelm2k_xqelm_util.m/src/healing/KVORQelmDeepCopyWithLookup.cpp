@@ -19,17 +19,24 @@ bool canBeCopiedWhole(const ENTITY& entity) {
 
 outcome KVORQelmDeepCopyWithLookup::DeepCopy() {
   copies_.clear();
+  copyIndex_.clear();
   return apiBlock([&] {
     copy_scan(sources_);
     for (const ENTITY* source : sources_) {
       if (!canBeCopiedWhole(*source)) sys_error(SAVRES_NOT_DEEPCOPYABLE);
     }
-    copies_.add_all(copy_scanned(sources_));
+    copies_ = copy_scanned(sources_);
   });
 }
 
-ENTITY* KVORQelmDeepCopyWithLookup::counterpart(ENTITY* entity, const ENTITY_LIST& from,
-                                                const ENTITY_LIST& to) {
-  ENTITY* other = to[from.lookup(entity)];
-  return other ? other : entity;
+ENTITY* KVORQelmDeepCopyWithLookup::GetCopy(ENTITY* source) const {
+  const int index = sources_.lookup(source);
+  ENTITY* copy = index >= 0 && index < CountCopies() ? copies_[index] : nullptr;
+  return copy ? copy : source;
+}
+
+ENTITY* KVORQelmDeepCopyWithLookup::GetOriginal(ENTITY* copy) const {
+  if (copyIndex_.empty()) copyIndex_.add_all(copies_);
+  ENTITY* original = sources_[copyIndex_.lookup(copy)];
+  return original ? original : copy;
 }

@@ -219,6 +219,7 @@ Qe_BodyTag* KVORQelmParallelPostProcess::DeepCopyItemBody(Qe_BodyTag* body,
   if (!body || !copier.DeepCopy().ok()) return body;
 
   KVOROldToNewMapping mapping(copier.CountCopies());
+  if (callback_) item.copied.reserve(item.copied.size() + copier.CountCopies());
   copier.ForEachCopy([&](ENTITY* source, ENTITY* copy) {
     if (isCollectionData(copy)) return;
     RecordCopiedCollections(source, copy, copier, item);
@@ -233,6 +234,8 @@ Qe_BodyTag* KVORQelmParallelPostProcess::DeepCopyItemBody(Qe_BodyTag* body,
 void KVORQelmParallelPostProcess::RecordCopiedCollections(const ENTITY* source, ENTITY* copy,
                                                           const KVORQelmDeepCopyWithLookup& copier,
                                                           KVORQelmHealItem& item) {
+  // Most entities have no attribute, and so belong to no collection.
+  if (!copy->attrib()) return;
   for (ZEQCOLLECTION* copied : collectionsOf(copy)) {
     item.collectionAdds.push_back({copy, as<ZEQCOLLECTION>(copier.GetOriginal(copied)), source});
   }
