@@ -84,7 +84,8 @@ class EDGE : public entity_of<EDGE> {
   void set_geometry(CURVE* geometry);
   void set_sense(REVBIT sense);
 
-  /// The range that has been set, or else the one between its vertices; [0, 0] without a curve.
+  /// The range that has been set, or else the one between its vertices as they stand now; [0, 0]
+  /// without a curve.
   ZEQinterval param_range() const;
   const std::optional<ZEQinterval>& stored_range() const { return range_; }
   void set_param_range(const std::optional<ZEQinterval>& range);
