@@ -26,6 +26,8 @@ class CURVE : public ENTITY {
   static constexpr entity_class kClass{CURVE_TYPE, "curve"};
 
   virtual const curve& equation() const = 0;
+  /// The curve takes its new version here: read nothing worked out from it until the change made
+  /// through the reference is done, since that would be kept as the changed curve's.
   virtual curve& equation_for_update() = 0;
 };
 
@@ -34,6 +36,7 @@ class SURFACE : public ENTITY {
   static constexpr entity_class kClass{SURFACE_TYPE, "surface"};
 
   virtual const surface& equation() const = 0;
+  /// As for a curve: read nothing worked out from it until the change is done.
   virtual surface& equation_for_update() = 0;
 };
 

@@ -55,15 +55,9 @@ EDGE::EDGE(VERTEX* start, VERTEX* end, CURVE* geometry, REVBIT sense,
 
 ENTITY* EDGE::owner() const { return coedge_; }
 
-void EDGE::set_start(VERTEX* start) {
-  set(start_, start);
-  found_.known = false;
-}
+void EDGE::set_start(VERTEX* start) { set(start_, start); }
 
-void EDGE::set_end(VERTEX* end) {
-  set(end_, end);
-  found_.known = false;
-}
+void EDGE::set_end(VERTEX* end) { set(end_, end); }
 
 void EDGE::set_geometry(CURVE* geometry) {
   set_counted(geometry_, geometry);
@@ -76,19 +70,51 @@ void EDGE::set_sense(REVBIT sense) {
   set_param_range({});
 }
 
-void EDGE::set_param_range(const std::optional<ZEQinterval>& range) {
-  set(range_, range);
-  found_.known = false;
-}
+void EDGE::set_param_range(const std::optional<ZEQinterval>& range) { set(range_, range); }
 
 ZEQinterval EDGE::param_range() const {
   if (range_) return *range_;
-  if (found_.known) return {found_.low, found_.high};
+  if (!geometry_) return {0, 0};
+  const RangeFootprint footprint = range_footprint();
+  if (const std::optional<ZEQinterval> found = found_.find(footprint)) return *found;
   const ZEQinterval range = range_between_vertices();
-  found_.low = range.start_pt();
-  found_.high = range.end_pt();
-  found_.known = true;
+  found_.keep(footprint, range);
   return range;
+}
+
+EDGE::RangeFootprint EDGE::range_footprint() const {
+  const auto versionOf = [](const ENTITY* entity) { return entity ? entity->version() : 0; };
+  const auto pointOf = [](const VERTEX* vertex) { return vertex ? vertex->geometry() : nullptr; };
+  return {version(),       versionOf(geometry_),       versionOf(start_),
+          versionOf(end_), versionOf(pointOf(start_)), versionOf(pointOf(end_))};
+}
+
+// A sequence lock: a reader takes what it read only when the sequence was even and the same before
+// and after, so that the footprint and the range that it read were kept together.
+std::optional<ZEQinterval> EDGE::RangeCache::find(const RangeFootprint& footprint) const {
+  const std::uint32_t before = sequence_.load(std::memory_order_acquire);
+  if (before % 2 != 0) return {};
+  bool same = true;
+  for (std::size_t i = 0; i < footprint.size(); ++i)
+    same &= footprint_[i].load(std::memory_order_relaxed) == footprint[i];
+  const double low = low_.load(std::memory_order_relaxed);
+  const double high = high_.load(std::memory_order_relaxed);
+  std::atomic_thread_fence(std::memory_order_acquire);
+  if (!same || sequence_.load(std::memory_order_relaxed) != before) return {};
+  return ZEQinterval(low, high);
+}
+
+void EDGE::RangeCache::keep(const RangeFootprint& footprint, const ZEQinterval& range) {
+  std::uint32_t before = sequence_.load(std::memory_order_relaxed);
+  if (before % 2 != 0 ||
+      !sequence_.compare_exchange_strong(before, before + 1, std::memory_order_relaxed))
+    return;
+  std::atomic_thread_fence(std::memory_order_release);
+  for (std::size_t i = 0; i < footprint.size(); ++i)
+    footprint_[i].store(footprint[i], std::memory_order_relaxed);
+  low_.store(range.start_pt(), std::memory_order_relaxed);
+  high_.store(range.end_pt(), std::memory_order_relaxed);
+  sequence_.store(before + 2, std::memory_order_release);
 }
 
 ZEQinterval EDGE::range_between_vertices() const {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <array>
 #include <atomic>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -82,7 +84,8 @@ class EDGE : public entity_of<EDGE> {
   void set_geometry(CURVE* geometry);
   void set_sense(REVBIT sense);
 
-  /// The range that has been set, or else the one between its vertices; [0, 0] without a curve.
+  /// The range that has been set, or else the one between its vertices as they stand now; [0, 0]
+  /// without a curve.
   ZEQinterval param_range() const;
   const std::optional<ZEQinterval>& stored_range() const { return range_; }
   void set_param_range(const std::optional<ZEQinterval>& range);
@@ -107,16 +110,33 @@ class EDGE : public entity_of<EDGE> {
  private:
   ZEQinterval range_between_vertices() const;
 
-  /// Remembers the range between the vertices for any number of reading threads. A copy is empty.
-  struct RangeCache {
+  /// The versions of what the range between the vertices is found from: the edge, its curve, its
+  /// vertices and their points; 0 where there is nothing.
+  using RangeFootprint = std::array<std::uint64_t, 6>;
+  RangeFootprint range_footprint() const;
+
+  /// Remembers the range between the vertices with the footprint it was found from, for any number
+  /// of threads that read while nobody changes the model. Whoever finds it set while another
+  /// thread writes it, or finds a footprint that is not the model's, finds the range afresh. A
+  /// copy is empty.
+  class RangeCache {
+   public:
     RangeCache() = default;
     RangeCache(const RangeCache&) {}
     RangeCache& operator=(const RangeCache&) {
-      known = false;
+      footprint_[0].store(0, std::memory_order_relaxed);
       return *this;
     }
-    std::atomic<double> low = 0, high = 0;
-    std::atomic<bool> known = false;
+
+    std::optional<ZEQinterval> find(const RangeFootprint& footprint) const;
+    /// Does nothing while another thread keeps one.
+    void keep(const RangeFootprint& footprint, const ZEQinterval& range);
+
+   private:
+    /// Odd while a range is being kept.
+    std::atomic<std::uint32_t> sequence_ = 0;
+    std::array<std::atomic<std::uint64_t>, std::tuple_size_v<RangeFootprint>> footprint_{};
+    std::atomic<double> low_ = 0, high_ = 0;
   };
 
   VERTEX* start_ = nullptr;
