@@ -11,6 +11,7 @@
 #include "kernel/geometry/spline.h"
 #include "kernel/queries/coedge_curve.h"
 #include "kernel/queries/face_domain.h"
+#include "kernel/queries/gap_bound.h"
 #include "kernel/state/api_block.h"
 #include "kernel/state/entity_list.h"
 
@@ -277,6 +278,13 @@ class FaceFooting {
 
   const surface& surf() const { return surf_; }
   bool by_pcurve() const { return path_ != nullptr; }
+
+  /// A strict upper bound of every gap that a reading between `a` and `b` can give, where one can
+  /// be had.
+  std::optional<double> ceiling(const Reading& a, const Reading& b) const {
+    if (!closedForm_ || path_) return {};
+    return gap_ceiling(along_.equation(), along_.on_curve({a.t, b.t}), surf_);
+  }
   const ZEQpar_box& bounds() const { return bounds_; }
 
   Reading read(double t, const Reading* near) const {
@@ -429,21 +437,29 @@ class PeakSearch {
     if (params.size() > kMostReadings)
       sys_error(API_FAILED, "the edge is too intricate to measure");
     readings_.clear();
+    settled_.clear();
     readings_.reserve(params.size());
     for (const double t : params)
       readings_.push_back(take(t, readings_.empty() ? nullptr : &readings_.back()));
     return climbAll();
   }
 
-  /// The same again with every interval of the last cut into `each`, and what was read kept.
+  /// The same again with every interval of the last cut into `each`, and what was read kept. An
+  /// interval in which the gap is bound to stay below what was found is left as it is.
   double refined(int each) {
     if (readings_.size() * each > kMostReadings)
       sys_error(API_FAILED, "the edge is too intricate to measure");
+    const double found = best_;
     std::vector<Reading> coarse = std::move(readings_);
     readings_.clear();
     readings_.reserve(coarse.size() * each);
     for (size_t i = 0; i + 1 < coarse.size(); ++i) {
       readings_.push_back(coarse[i]);
+      const std::optional<double> top = footing_.ceiling(coarse[i], coarse[i + 1]);
+      if (top && *top < found) {
+        settled_.push_back(readings_.size() - 1);
+        continue;
+      }
       for (int k = 1; k < each; ++k)
         readings_.push_back(
             take(std::lerp(coarse[i].t, coarse[i + 1].t, double(k) / each), &readings_.back()));
@@ -466,7 +482,14 @@ class PeakSearch {
   };
 
   double climbAll() {
-    for (size_t i = 0; i + 1 < readings_.size(); ++i) examine(readings_[i], readings_[i + 1], 0);
+    auto settled = settled_.begin();
+    for (size_t i = 0; i + 1 < readings_.size(); ++i) {
+      if (settled != settled_.end() && *settled == i) {
+        ++settled;
+        continue;
+      }
+      examine(readings_[i], readings_[i + 1], 0);
+    }
     // The highest first, so that the others are seen to lie lower and need no climb.
     std::ranges::sort(brackets_, std::greater(), [](const Bracket& b) { return b.ceiling; });
     for (const Bracket& bracket : brackets_) {
@@ -623,6 +646,8 @@ class PeakSearch {
   ZEQpar_box bounds_;
   double best_ = 0;
   std::vector<Reading> readings_;
+  /// The first readings of the intervals in which the gap is known to stay low, in order.
+  std::vector<size_t> settled_;
   std::vector<Bracket> brackets_;
 };
 
