@@ -483,6 +483,84 @@ TEST(GapCeiling, HoldsTheDistanceFromAnAnalyticSurfaceClosely) {
   }
 }
 
+/// A weave about the x axis: in each unit span of t it crosses the axis at every third, rising at
+/// most `amplitude` between; the sign of the rise alternates from span to span.
+double weave(double t, double amplitude) {
+  const int span = std::clamp(static_cast<int>(std::floor(t)), 0, 3);
+  const double s = t - span;
+  const double quartic = s * (s - 1.0 / 3) * (s - 2.0 / 3) * (s - 1);
+  return (span % 2 ? -1 : 1) * 81 * amplitude * quartic;
+}
+
+/// Bezier points of degree 4, unit span by unit span over [0, 4], of (t, weave(t)).
+std::vector<ZEQpar_pos> weavePoints(double amplitude) {
+  std::vector<ZEQpar_pos> points;
+  for (int k = 0; k < 4; ++k) {
+    // The quartic s (s - 1/3) (s - 2/3) (s - 1) = s^4 - 2 s^3 + 11/9 s^2 - 2/9 s has the Bernstein
+    // coefficients 0, -1/18, 5/54, -1/18, 0 over [0, 1], and rises at most 1/81 off 0.
+    const double bernstein[] = {0, -1.0 / 18, 5.0 / 54, -1.0 / 18, 0};
+    const double scale = (k % 2 ? -1 : 1) * 81 * amplitude;
+    for (int j = k == 0 ? 0 : 1; j <= 4; ++j)
+      points.emplace_back(k + j / 4.0, scale * bernstein[j]);
+  }
+  return points;
+}
+
+std::vector<double> weaveKnots() {
+  std::vector<double> knots(5, 0.0);
+  for (int k = 1; k < 4; ++k) knots.insert(knots.end(), 4, double(k));
+  knots.insert(knots.end(), 5, 4.0);
+  return knots;
+}
+
+TEST_F(Gaps, OfPcurvesAndBetweenCurvesAreThePeaksBetweenReadings) {
+  // The image of a pcurve on the plane z = 0 weaves about its straight edge on the x axis, and so
+  // does a second curve about a line, meeting it at every point where a measure by thirds of a
+  // span would look.
+  constexpr double amplitude = 0.01;
+  double sampledWeave = 0;
+  for (int i = 0; i <= 40000; ++i)
+    sampledWeave = std::max(sampledWeave, std::abs(weave(i / 1e4, amplitude)));
+  ASSERT_NEAR(sampledWeave, amplitude, 1e-4 * amplitude);
+
+  plane flat({}, {0, 0, 1});
+  flat.u_deriv = {1, 0, 0};
+  const straight axis({}, {1, 0, 0});
+  EDGE* edge = build::edge(axis, {0, 4});
+  auto* coedge = new COEDGE(edge, FORWARD);
+  coedge->set_geometry(new PCURVE(
+      pcurve(bs2_curve_from_ctrlpts(4, weavePoints(amplitude), {}, weaveKnots()), 0, flat)));
+  auto* loop = new LOOP;
+  set_coedges(*loop, {coedge});
+  new FACE(loop, nullptr, make_surface(flat));
+  // The image of the pcurve at t is (t, weave(t), 0); the distance to the segment by hand.
+  double offEdge = 0;
+  const pcurve& path = coedge->geometry()->equation();
+  for (int i = 0; i <= 40000; ++i) {
+    const ZEQposition p = flat.eval_position(path.eval_position(i / 1e4));
+    offEdge = std::max(offEdge, std::hypot(p.x - std::clamp(p.x, 0.0, 4.0), p.y, p.z));
+  }
+  EXPECT_NEAR(offEdge, amplitude, 1e-4 * amplitude);
+  EXPECT_NEAR(calculate_pcurve_error(coedge), offEdge, 1e-4 * offEdge);
+
+  std::vector<ZEQposition> points;
+  for (const ZEQpar_pos& uv : weavePoints(amplitude)) points.emplace_back(uv.u, uv.v, 0);
+  const intcurve weaving(bs3_curve_from_ctrlpts(4, points, {}, weaveKnots()));
+  // From each point of the line, the nearest point of the weave by a fine search about it.
+  double apart = 0;
+  for (int i = 0; i <= 20000; ++i) {
+    const double x = 4.0 * i / 20000;
+    double nearest = std::numeric_limits<double>::infinity();
+    for (int j = -400; j <= 400; ++j) {
+      const double t = std::clamp(x + j * 1e-5, 0.0, 4.0);
+      nearest = std::min(nearest, std::hypot(x - t, weave(t, amplitude)));
+    }
+    apart = std::max(apart, nearest);
+  }
+  EXPECT_GT(apart, 0.99 * amplitude);
+  EXPECT_NEAR(calculate_curve_tolerance(axis, {0, 4}, weaving, {0, 4}), apart, 1e-4 * apart);
+}
+
 TEST_F(Gaps, AreTakenWithinTheRangeAndWhereThePcurvePutsTheEdge) {
   // On a tube cut off at a height of 1, a circle at 1.5 is half a unit off it, and so is a circle
   // at 2 whose pcurve puts it at 1.5, but for what a pcurve's fit may stray.
