@@ -82,6 +82,13 @@ struct Hermite {
   Hermite(double f0, double d0, double f1, double d1)
       : c0(f0), c1(d0), c2(3 * (f1 - f0) - 2 * d0 - d1), c3(2 * (f0 - f1) + d0 + d1) {}
   double operator()(double x) const { return c0 + x * (c1 + x * (c2 + x * c3)); }
+  /// Whether the cubic with these values and slopes stays below `level` everywhere on [0, 1], by
+  /// its Bezier ordinates and with room for what rounding does to its values: a quick answer for
+  /// where no peak of it can matter.
+  static bool staysBelow(double f0, double d0, double f1, double d1, double level) {
+    const double top = std::max({f0, f0 + d0 / 3, f1 - d1 / 3, f1});
+    return top + 1e-12 * (std::abs(f0) + std::abs(d0) + std::abs(f1) + std::abs(d1)) < level;
+  }
   /// Where it has a local maximum strictly inside, if it has one.
   std::optional<double> interior_max() const {
     // Roots of c1 + 2 c2 x + 3 c3 x^2 at which the second derivative 2 c2 + 6 c3 x is negative.
@@ -491,7 +498,7 @@ class PeakSearch {
     }
     if (depth >= kMostSplits) return;
     std::optional<double> split;
-    if (!alongSurface) {
+    if (!alongSurface && !Hermite::staysBelow(a.gap, a.rising * h, b.gap, b.falling * h, worth())) {
       const Hermite gap(a.gap, a.rising * h, b.gap, b.falling * h);
       split = gap.interior_max();
       if (split && gap(*split) <= worth()) split.reset();
@@ -596,13 +603,16 @@ class PeakSearch {
     for (const int d : {0, 1}) {
       const ZEQinterval& range = bounds_.range(d);
       if (!range.finite() || a.held[d] || b.held[d]) continue;
-      const Hermite high(a.uv[d] - range.end_pt(), a.duv[d] * h, b.uv[d] - range.end_pt(),
-                         b.duv[d] * h);
-      const Hermite low(range.start_pt() - a.uv[d], -a.duv[d] * h, range.start_pt() - b.uv[d],
-                        -b.duv[d] * h);
-      for (const Hermite* beyond : {&high, &low}) {
-        const std::optional<double> x = beyond->interior_max();
-        if (x && (*beyond)(*x) > 1e-9 * range.length()) return x;
+      const double enough = 1e-9 * range.length();
+      const std::array<std::array<double, 4>, 2> sides{{
+          {a.uv[d] - range.end_pt(), a.duv[d] * h, b.uv[d] - range.end_pt(), b.duv[d] * h},
+          {range.start_pt() - a.uv[d], -a.duv[d] * h, range.start_pt() - b.uv[d], -b.duv[d] * h},
+      }};
+      for (const auto& [f0, d0, f1, d1] : sides) {
+        if (Hermite::staysBelow(f0, d0, f1, d1, enough)) continue;
+        const Hermite beyond(f0, d0, f1, d1);
+        const std::optional<double> x = beyond.interior_max();
+        if (x && beyond(*x) > enough) return x;
       }
     }
     return {};
