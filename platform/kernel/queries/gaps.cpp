@@ -694,27 +694,26 @@ class PcurveFooting {
         return pinned;
       }
     }
-    const double s = footNear(at.position, t);
     ZEQvector tangent;
-    const ZEQposition foot = along_.position(s, tangent);
-    return readingToCurve(t, at.position, velocity, s, foot, tangent, range);
+    const curve_foot foot = footNear(at.position, t, tangent);
+    return readingToCurve(t, at.position, velocity, foot.param, foot.position, tangent, range);
   }
 
  private:
-  /// The foot of `p` on the edge's curve that Newton's method reaches from `s`.
-  double footNear(const ZEQposition& p, double s) const {
+  /// The foot of `p` on the edge's curve that Newton's method reaches from `s`, with the curve's
+  /// derivative there: where the miss is square to the curve, or the foot is held at an end.
+  curve_foot footNear(const ZEQposition& p, double s, ZEQvector& derivative) const {
     const ZEQinterval& range = along_.range();
+    curve_foot foot{along_.position(s, derivative), s};
     for (int i = 0; i < kMostSteps; ++i) {
-      ZEQvector derivative;
-      const ZEQvector miss = p - along_.position(s, derivative);
-      const double speed2 = derivative.len_sq();
-      if (!(speed2 > 0)) break;
-      const double next = range.clamp(s + dot(miss, derivative) / speed2);
-      const bool settled = std::abs(next - s) <= 1e-14 * range.length();
-      s = next;
-      if (settled) break;
+      const ZEQvector miss = p - foot.position;
+      const double speed2 = derivative.len_sq(), slide = dot(miss, derivative);
+      if (!(speed2 > 0) || std::abs(slide) <= 1e-9 * miss.len() * std::sqrt(speed2)) break;
+      const double next = range.clamp(foot.param + slide / speed2);
+      if (next == foot.param) break;
+      foot = {along_.position(next, derivative), next};
     }
-    return s;
+    return foot;
   }
 
   static constexpr int kMostSteps = 12;
