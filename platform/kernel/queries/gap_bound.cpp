@@ -3,12 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <numbers>
 
 #include "kernel/geometry/analytic_surfaces.h"
 #include "kernel/geometry/bs_curve.h"
 #include "kernel/geometry/intcurve.h"
-#include "kernel/geometry/pcurve.h"
 
 namespace {
 
@@ -102,35 +100,6 @@ struct Stretch {
   }
   Poly lengthSquared() const { return xyz[0] * xyz[0] + xyz[1] * xyz[1] + xyz[2] * xyz[2]; }
 };
-
-/// The polynomial that the spline is from `from` to `to` (either way round), within one span, as
-/// polynomials on [0, 1] in each of its first `dims` coordinates; none across a knot, outside the
-/// range, or for a rational spline or one of too high a degree.
-template <int dims>
-std::optional<std::array<Poly, dims>> spanOf(const bspline::Curve& spline, double from, double to) {
-  const int degree = spline.degree();
-  if (spline.rational() || degree > kMostCurveDegree) return {};
-  const double lo = std::min(from, to), hi = std::max(from, to);
-  if (!(lo >= spline.start() && hi <= spline.end() && hi > lo)) return {};
-  const std::vector<double>& knots = spline.knots().values();
-  const auto next = std::ranges::upper_bound(knots, lo);
-  if (next != knots.end() && *next < hi) return {};
-  std::array<bspline::Vec, kMostCurveDegree + 1> jet;
-  spline.evaluate(from, std::span(jet).first(degree + 1),
-                  to > from ? bspline::Side::Above : bspline::Side::Below);
-  std::array<Poly, dims> span;
-  double power = 1;
-  for (int k = 0; k <= degree; ++k) {
-    const double term[3] = {jet[k].x * power, jet[k].y * power, jet[k].z * power};
-    for (int d = 0; d < dims; ++d) {
-      span[d].c[k] = term[d];
-      span[d].size += std::abs(term[d]);
-    }
-    power *= (to - from) / (k + 1);
-  }
-  for (Poly& p : span) p.degree = degree;
-  return span;
-}
 
 std::optional<Stretch> stretchOf(const curve& along, const ZEQinterval& range,
                                  const ZEQposition& origin) {
@@ -238,133 +207,4 @@ std::optional<double> gap_ceiling(const curve& along, const ZEQinterval& range,
     default:
       return {};
   }
-}
-
-namespace {
-
-/// A polynomial on [0, 1] and how far the function that it stands for may lie from it.
-struct Model {
-  Poly p;
-  double error = 0;
-};
-
-double largestOf(const Model& m) { return largestSize(m.p) + m.error; }
-
-std::optional<Model> product(const Model& a, const Model& b) {
-  if (a.p.degree + b.p.degree > kMostDegree) return {};
-  return Model{a.p * b.p,
-               largestSize(a.p) * b.error + largestSize(b.p) * a.error + a.error * b.error};
-}
-
-/// The cosine and sine of `angle` by their series about its middle, as far as the degree allows,
-/// with the first term left out as the error: both series alternate with falling terms where the
-/// swing is below 1.
-std::optional<std::array<Model, 2>> turnOf(const Poly& angle) {
-  const double middle = value(angle, 0.5);
-  const Poly swing = angle - Poly::constant(middle);
-  const double most = largestSize(swing);
-  if (!(most < 1) || angle.degree == 0) return {};
-  std::array<Model, 2> series{Model{Poly::constant(1)}, Model{swing}};  // cos, sin of the swing
-  Poly power = swing;
-  double factorial = 1;
-  int k = 1;
-  for (;;) {
-    if (power.degree + swing.degree > kMostDegree / 2) break;
-    power = power * swing;
-    factorial *= ++k;
-    Model& into = series[k % 2 == 0 ? 0 : 1];
-    into.p = into.p + (((k / 2) % 2 ? -1.0 : 1.0) / factorial) * power;
-  }
-  const double left = std::pow(most, k + 1) / (factorial * (k + 1));
-  const double further = left * most / (k + 2);
-  series[(k + 1) % 2 == 0 ? 0 : 1].error = left;
-  series[(k + 2) % 2 == 0 ? 0 : 1].error = further;
-  const double c = std::cos(middle), s = std::sin(middle);
-  // cos(m + x) = cos m cos x - sin m sin x, sin(m + x) = sin m cos x + cos m sin x.
-  const auto mix = [&](double a, double b) {
-    return Model{a * series[0].p + b * series[1].p,
-                 std::abs(a) * series[0].error + std::abs(b) * series[1].error};
-  };
-  return std::array<Model, 2>{mix(c, -s), mix(s, c)};
-}
-
-std::optional<double> imageGapOnPiece(const curve& along, double sign, const pcurve& path,
-                                      const surface& surf, const ZEQinterval& range) {
-  if (!is_torus(surf) || !is_intcurve(along) || path.undefined() || range.empty() ||
-      !range.finite())
-    return {};
-  const auto& fitted = static_cast<const intcurve&>(along);
-  if (fitted.kind() == par_int_cur_id || !fitted.cur()) return {};
-  const double onCurve = fitted.reversed() ? -sign : sign, onPath = path.reversed() ? -1 : 1;
-  const auto edge =
-      spanOf<3>(fitted.cur()->get_cur(), onCurve * range.start_pt(), onCurve * range.end_pt());
-  const auto uv =
-      spanOf<2>(path.cur()->get_cur(), onPath * range.start_pt(), onPath * range.end_pt());
-  if (!edge || !uv) return {};
-  const auto& ring = static_cast<const torus&>(surf);
-  const double major = ring.major_radius, minor = std::abs(ring.minor_radius);
-  // The torus at u, v is centre + (R + r cos u) (cos v x + sin v y) + r sin u axis.
-  const ZEQposition centre = ring.centre;
-  const ZEQvector x = (surf.eval_position({0, 0}) - centre) / (major + minor),
-                  y = (surf.eval_position({0, std::numbers::pi / 2}) - centre) / (major + minor);
-  if (!std::isfinite(x.len()) || !std::isfinite(y.len())) return {};
-  const auto u = turnOf((*uv)[0] + Poly::constant(path.offset().du));
-  const auto v = turnOf((*uv)[1] + Poly::constant(path.offset().dv));
-  if (!u || !v) return {};
-  const Model reach{Poly::constant(major) + minor * (*u)[0].p, minor * (*u)[0].error};
-  double sum = 0;
-  for (int d = 0; d < 3; ++d) {
-    const Model around{x[d] * (*v)[0].p + y[d] * (*v)[1].p,
-                       std::abs(x[d]) * (*v)[0].error + std::abs(y[d]) * (*v)[1].error};
-    const std::optional<Model> out = product(reach, around);
-    if (!out) return {};
-    const Poly image = out->p + (minor * ring.normal[d]) * (*u)[1].p + Poly::constant(centre[d]);
-    const Model apart{image - (*edge)[d],
-                      out->error + minor * std::abs(ring.normal[d]) * (*u)[1].error};
-    const double most = largestOf(apart);
-    sum += most * most;
-  }
-  return std::sqrt(sum) * (1 + kRounding) +
-         kRounding * (std::abs(major) + minor + distance(centre, {}));
-}
-
-/// The parameters of the coedge strictly within `range` where either spline has a knot.
-std::vector<double> knotsWithin(const ZEQinterval& range, double onCurve,
-                                const bspline::Curve& edge, double onPath,
-                                const bspline::Curve& path) {
-  std::vector<double> cuts;
-  for (const auto& [sense, spline] : {std::pair{onCurve, &edge}, std::pair{onPath, &path}}) {
-    for (const double k : spline->knots().values()) {
-      const double t = sense * k;
-      if (t > range.start_pt() && t < range.end_pt()) cuts.push_back(t);
-    }
-  }
-  std::ranges::sort(cuts);
-  cuts.erase(std::ranges::unique(cuts).begin(), cuts.end());
-  return cuts;
-}
-
-}  // namespace
-
-std::optional<double> image_gap_ceiling(const curve& along, double sign, const pcurve& path,
-                                        const surface& surf, const ZEQinterval& range) {
-  if (!is_intcurve(along) || path.undefined() || range.empty() || !range.finite()) return {};
-  const auto& fitted = static_cast<const intcurve&>(along);
-  if (fitted.kind() == par_int_cur_id || !fitted.cur()) return {};
-  const double onCurve = fitted.reversed() ? -sign : sign, onPath = path.reversed() ? -1 : 1;
-  std::vector<double> ends =
-      knotsWithin(range, onCurve, fitted.cur()->get_cur(), onPath, path.cur()->get_cur());
-  // A stretch cut into many pieces is not worth the bounds.
-  constexpr size_t kMostPieces = 4;
-  if (ends.size() >= kMostPieces) return {};
-  ends.insert(ends.begin(), range.start_pt());
-  ends.push_back(range.end_pt());
-  double most = 0;
-  for (size_t i = 0; i + 1 < ends.size(); ++i) {
-    const std::optional<double> piece =
-        imageGapOnPiece(along, sign, path, surf, {ends[i], ends[i + 1]});
-    if (!piece) return {};
-    most = std::max(most, *piece);
-  }
-  return most;
 }

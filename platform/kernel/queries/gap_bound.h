@@ -5,7 +5,6 @@
 #include "kernel/math/interval.h"
 
 class curve;
-class pcurve;
 class surface;
 
 /// A strict upper bound of the distance from the curve to the surface, without its limits, at every
@@ -16,10 +15,3 @@ class surface;
 /// along the stretch, whose Bernstein coefficients hold its range.
 std::optional<double> gap_ceiling(const curve& along, const ZEQinterval& range,
                                   const surface& surf);
-
-/// A strict upper bound of the distance between the image of `path` on `surf` and the curve
-/// `along`, taken at equal parameters of a coedge over `range`, where the curve's parameter is
-/// `sign` times the coedge's; none where it cannot be had. It is had for a torus, with the image's
-/// cosines and sines by their series, under the same terms as `gap_ceiling` for both B-splines.
-std::optional<double> image_gap_ceiling(const curve& along, double sign, const pcurve& path,
-                                        const surface& surf, const ZEQinterval& range);

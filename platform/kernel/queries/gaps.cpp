@@ -249,15 +249,8 @@ class FaceFooting {
   /// A strict upper bound of every gap that a reading between `a` and `b` can give, where one can
   /// be had.
   std::optional<double> ceiling(const Reading& a, const Reading& b) const {
-    if (!closedForm_) return {};
-    const std::optional<double> offSurface =
-        gap_ceiling(along_.equation(), along_.on_curve({a.t, b.t}), surf_);
-    if (!offSurface || !path_) return offSurface;
-    // Where the pcurve names a point, the gap is at most how far that lies, less its reach.
-    const std::optional<double> offImage =
-        image_gap_ceiling(along_.equation(), along_.sign(), *path_, surf_, {a.t, b.t});
-    if (!offImage) return {};
-    return std::max(*offSurface, *offImage - reach_);
+    if (!closedForm_ || path_) return {};
+    return gap_ceiling(along_.equation(), along_.on_curve({a.t, b.t}), surf_);
   }
   const ZEQpar_box& bounds() const { return bounds_; }
 
@@ -682,13 +675,9 @@ class PcurveFooting {
         bounds_(along.range(), ZEQinterval::unbounded()) {}
 
   const ZEQpar_box& bounds() const { return bounds_; }
+  std::optional<double> ceiling(const Reading&, const Reading&) const { return {}; }
   /// Off a curve the gap has no side: a crossing is only a rate.
   static constexpr bool kSignedCrossing = false;
-
-  /// Between the ends no foot lies further from the image than the curve at the same parameter.
-  std::optional<double> ceiling(const Reading& a, const Reading& b) const {
-    return image_gap_ceiling(along_.equation(), along_.sign(), path_, chart_.surf(), {a.t, b.t});
-  }
 
   Reading read(double t, const Reading*) const {
     const pcurve_point named = path_.eval(t);
@@ -716,21 +705,13 @@ class PcurveFooting {
   curve_foot footNear(const ZEQposition& p, double s, ZEQvector& derivative) const {
     const ZEQinterval& range = along_.range();
     curve_foot foot{along_.position(s, derivative), s};
-    double least = distance(p, foot.position);
     for (int i = 0; i < kMostSteps; ++i) {
       const ZEQvector miss = p - foot.position;
       const double speed2 = derivative.len_sq(), slide = dot(miss, derivative);
       if (!(speed2 > 0) || std::abs(slide) <= 1e-9 * miss.len() * std::sqrt(speed2)) break;
       const double next = range.clamp(foot.param + slide / speed2);
       if (next == foot.param) break;
-      // Never further than where it started, so that the point at the same parameter bounds it.
-      ZEQvector tangent;
-      const ZEQposition q = along_.position(next, tangent);
-      const double apart = distance(p, q);
-      if (!(apart <= least)) break;
-      foot = {q, next};
-      derivative = tangent;
-      least = apart;
+      foot = {along_.position(next, derivative), next};
     }
     return foot;
   }

@@ -1,7 +1,6 @@
 #include <algorithm>
 #include <functional>
 #include <numbers>
-#include <ranges>
 
 #include "kernel/checks/check_entity.h"
 #include "kernel/checks/face_loops.h"
@@ -560,50 +559,6 @@ TEST_F(Gaps, OfPcurvesAndBetweenCurvesAreThePeaksBetweenReadings) {
   }
   EXPECT_GT(apart, 0.99 * amplitude);
   EXPECT_NEAR(calculate_curve_tolerance(axis, {0, 4}, weaving, {0, 4}), apart, 1e-4 * apart);
-}
-
-TEST(GapCeiling, HoldsTheImageOfAPcurveOnATorusAgainstItsEdge) {
-  // A cubic pcurve winding round a torus, and a cubic edge through points a little off its image,
-  // either side in turn, running against the pcurve's parameter: at t the image is near the edge at
-  // -t.
-  const torus ring(ZEQposition(1, 2, 3), ZEQunit_vector(0, 0, 1), 8, 3);
-  std::vector<ZEQpar_pos> path;
-  std::vector<ZEQposition> points;
-  for (int i = 0; i <= 24; ++i) {
-    const ZEQpar_pos uv(0.4 * std::sin(0.5 * i), 0.3 * i);
-    path.push_back(uv);
-    points.push_back(ring.eval_position(uv) + (i % 2 ? 1e-3 : -1e-3) * ring.eval_normal(uv));
-  }
-  std::ranges::reverse(points);
-  std::vector<double> knots(4, 0.0);
-  for (int k = 1; k < 22; ++k) knots.push_back(k);
-  knots.insert(knots.end(), 4, 22.0);
-  std::vector<double> mirrored;
-  for (const double k : std::views::reverse(knots)) mirrored.push_back(-k);
-  const pcurve image(bs2_curve_from_ctrlpts(3, path, {}, knots), 0, ring);
-  const intcurve edge(bs3_curve_from_ctrlpts(3, points, {}, mirrored));
-  const auto apart = [&](double t) {
-    return distance(ring.eval_position(image.eval_position(t)), edge.eval_position(-t));
-  };
-  int held = 0;
-  for (int k = 0; k < 66; ++k) {
-    const ZEQinterval third(k / 3.0, (k + 1) / 3.0);
-    double most = 0;
-    for (int i = 0; i <= 2000; ++i) most = std::max(most, apart(third.interpolate(i / 2000.0)));
-    const std::optional<double> ceiling = image_gap_ceiling(edge, -1, image, ring, third);
-    if (!ceiling) continue;
-    ++held;
-    EXPECT_GT(*ceiling, most) << k;
-    EXPECT_LT(*ceiling, 1.5 * most + 1e-6) << k;
-  }
-  EXPECT_EQ(held, 66);
-  // Across a knot, piece by piece.
-  double across = 0;
-  for (int i = 0; i <= 2000; ++i) across = std::max(across, apart(0.5 + i / 2000.0));
-  const std::optional<double> ceiling = image_gap_ceiling(edge, -1, image, ring, {0.5, 1.5});
-  ASSERT_TRUE(ceiling);
-  EXPECT_GT(*ceiling, across);
-  EXPECT_LT(*ceiling, 1.5 * across + 1e-6);
 }
 
 TEST_F(Gaps, AreTakenWithinTheRangeAndWhereThePcurvePutsTheEdge) {
