@@ -16,6 +16,10 @@ class coedge_curve {
         range_(coedge.param_range()) {}
 
   const ZEQinterval& range() const { return range_; }
+  /// The curve in its own parameters.
+  const curve& equation() const { return curve_; }
+  /// `part` of the coedge's range in the curve's own parameters.
+  ZEQinterval on_curve(const ZEQinterval& part) const { return part * sign_; }
   ZEQposition position(double t) const { return curve_.eval_position(sign_ * t); }
   ZEQposition position(double t, ZEQvector& derivative) const {
     const ZEQposition p = curve_.evaluate(sign_ * t, {&derivative, 1});

@@ -11,6 +11,7 @@
 #include "kernel/geometry/spline.h"
 #include "kernel/queries/coedge_curve.h"
 #include "kernel/queries/face_domain.h"
+#include "kernel/queries/gap_bound.h"
 #include "kernel/state/api_block.h"
 #include "kernel/state/entity_list.h"
 
@@ -21,48 +22,6 @@ constexpr int kLeastSamples = 12;
 constexpr int kWeaveSamples = 5;
 /// Gaps below this are not worth a closer look.
 constexpr double kNegligible = 0.1 * ZEQresabs;
-
-struct Peak {
-  double t = 0, gap = 0;
-};
-
-/// Climbs from the highest of three points by parabolas through them.
-template <class Gap>
-Peak climb(Peak left, Peak top, Peak right, Gap&& gapAt) {
-  for (int i = 0; i < 3; ++i) {
-    const double a = (top.t - left.t) * (top.gap - right.gap),
-                 b = (right.t - top.t) * (top.gap - left.gap);
-    if (!(a + b > 0)) break;
-    const double t = top.t + (b * (right.t - top.t) - a * (top.t - left.t)) / (2 * (a + b));
-    if (std::abs(t - top.t) < 0.01 * (right.t - left.t)) break;
-    Peak trial{t, gapAt(t)};
-    if (trial.gap > top.gap) std::swap(trial, top);
-    (trial.t < top.t ? left : right) = trial;
-  }
-  return top;
-}
-
-/// The largest gap at and between `params`. `gapAt` is told the index of a sample near `t` that has
-/// been taken, or its own index when that is the first.
-template <class Gap>
-Peak largestGap(const std::vector<double>& params, Gap&& gapAt) {
-  std::vector<Peak> samples;
-  samples.reserve(params.size());
-  Peak best;
-  for (const double t : params) {
-    samples.push_back({t, gapAt(t, samples.size())});
-    if (samples.size() == 1 || samples.back().gap > best.gap) best = samples.back();
-  }
-  const double worthClimbing = std::max(kNegligible, 0.7 * best.gap);
-  for (size_t i = 1; i + 1 < samples.size(); ++i) {
-    const double gap = samples[i].gap;
-    if (gap < worthClimbing || gap < samples[i - 1].gap || gap < samples[i + 1].gap) continue;
-    const Peak peak =
-        climb(samples[i - 1], samples[i], samples[i + 1], [&](double t) { return gapAt(t, i); });
-    if (peak.gap > best.gap) best = peak;
-  }
-  return best;
-}
 
 bool measurable(const COEDGE& coedge) {
   if (!has_curve(coedge.edge()) || !surface_of(coedge)) return false;
@@ -123,6 +82,13 @@ struct Hermite {
   Hermite(double f0, double d0, double f1, double d1)
       : c0(f0), c1(d0), c2(3 * (f1 - f0) - 2 * d0 - d1), c3(2 * (f0 - f1) + d0 + d1) {}
   double operator()(double x) const { return c0 + x * (c1 + x * (c2 + x * c3)); }
+  /// Whether the cubic with these values and slopes stays below `level` everywhere on [0, 1], by
+  /// its Bezier ordinates and with room for what rounding does to its values: a quick answer for
+  /// where no peak of it can matter.
+  static bool staysBelow(double f0, double d0, double f1, double d1, double level) {
+    const double top = std::max({f0, f0 + d0 / 3, f1 - d1 / 3, f1});
+    return top + 1e-12 * (std::abs(f0) + std::abs(d0) + std::abs(f1) + std::abs(d1)) < level;
+  }
   /// Where it has a local maximum strictly inside, if it has one.
   std::optional<double> interior_max() const {
     // Roots of c1 + 2 c2 x + 3 c3 x^2 at which the second derivative 2 c2 + 6 c3 x is negative.
@@ -277,6 +243,15 @@ class FaceFooting {
 
   const surface& surf() const { return surf_; }
   bool by_pcurve() const { return path_ != nullptr; }
+  /// A reading's crossing is signed, along the surface's normal.
+  static constexpr bool kSignedCrossing = true;
+
+  /// A strict upper bound of every gap that a reading between `a` and `b` can give, where one can
+  /// be had.
+  std::optional<double> ceiling(const Reading& a, const Reading& b) const {
+    if (!closedForm_ || path_) return {};
+    return gap_ceiling(along_.equation(), along_.on_curve({a.t, b.t}), surf_);
+  }
   const ZEQpar_box& bounds() const { return bounds_; }
 
   Reading read(double t, const Reading* near) const {
@@ -419,11 +394,13 @@ class FaceFooting {
 /// two readings imply, and climbing to it. The work is bounded: an interval is split at most
 /// `kMostSplits` deep and a climb takes at most `kMostClimbSteps` readings, so that a curve that
 /// weaves faster than its spans tell may keep a peak hidden; beyond `kMostReadings` points the
-/// measure is refused.
+/// measure is refused. The footing takes the readings: the gap at a parameter, its slopes, and
+/// where its foot lies within the bounds and how it moves.
+template <class Footing>
 class PeakSearch {
  public:
   /// Once a reading reaches `enough`, the search may stop and give what it has found.
-  explicit PeakSearch(const FaceFooting& footing,
+  explicit PeakSearch(const Footing& footing,
                       double enough = std::numeric_limits<double>::infinity())
       : footing_(footing), bounds_(footing.bounds()), enough_(enough) {}
 
@@ -432,6 +409,7 @@ class PeakSearch {
     if (params.size() > kMostReadings)
       sys_error(API_FAILED, "the edge is too intricate to measure");
     readings_.clear();
+    settled_.clear();
     readings_.reserve(params.size());
     for (const double t : params) {
       readings_.push_back(take(t, readings_.empty() ? nullptr : &readings_.back()));
@@ -440,15 +418,22 @@ class PeakSearch {
     return climbAll();
   }
 
-  /// The same again with every interval of the last cut into `each`, and what was read kept.
+  /// The same again with every interval of the last cut into `each`, and what was read kept. An
+  /// interval in which the gap is bound to stay below what was found is left as it is.
   double refined(int each) {
     if (readings_.size() * each > kMostReadings)
       sys_error(API_FAILED, "the edge is too intricate to measure");
+    const double found = best_;
     std::vector<Reading> coarse = std::move(readings_);
     readings_.clear();
     readings_.reserve(coarse.size() * each);
     for (size_t i = 0; i + 1 < coarse.size(); ++i) {
       readings_.push_back(coarse[i]);
+      const std::optional<double> top = footing_.ceiling(coarse[i], coarse[i + 1]);
+      if (top && *top < found) {
+        settled_.push_back(readings_.size() - 1);
+        continue;
+      }
       for (int k = 1; k < each; ++k)
         readings_.push_back(
             take(std::lerp(coarse[i].t, coarse[i + 1].t, double(k) / each), &readings_.back()));
@@ -471,7 +456,14 @@ class PeakSearch {
   };
 
   double climbAll() {
-    for (size_t i = 0; i + 1 < readings_.size(); ++i) examine(readings_[i], readings_[i + 1], 0);
+    auto settled = settled_.begin();
+    for (size_t i = 0; i + 1 < readings_.size(); ++i) {
+      if (settled != settled_.end() && *settled == i) {
+        ++settled;
+        continue;
+      }
+      examine(readings_[i], readings_[i + 1], 0);
+    }
     // The highest first, so that the others are seen to lie lower and need no climb.
     std::ranges::sort(brackets_, std::greater(), [](const Bracket& b) { return b.ceiling; });
     for (const Bracket& bracket : brackets_) {
@@ -511,7 +503,7 @@ class PeakSearch {
     }
     if (depth >= kMostSplits) return;
     std::optional<double> split;
-    if (!alongSurface) {
+    if (!alongSurface && !Hermite::staysBelow(a.gap, a.rising * h, b.gap, b.falling * h, worth())) {
       const Hermite gap(a.gap, a.rising * h, b.gap, b.falling * h);
       split = gap.interior_max();
       if (split && gap(*split) <= worth()) split.reset();
@@ -537,12 +529,16 @@ class PeakSearch {
     if (a.touching && b.touching) {
       // The curve runs along the surface, or through it: as far as the offset along the normal
       // swings between, with a margin for a cubic's guess.
-      const Hermite offset(0, a.crossing * h, 0, b.crossing * h);
-      const Hermite below(0, -a.crossing * h, 0, -b.crossing * h);
       double swing = 0;
-      for (const Hermite* side : {&offset, &below}) {
-        if (const std::optional<double> x = side->interior_max())
-          swing = std::max(swing, (*side)(*x));
+      // Where crossings have no sign, the far end may cross either way.
+      for (int turns = Footing::kSignedCrossing ? 1 : 2, k = 0; k < turns; ++k) {
+        const double turn = k == 0 ? 1.0 : -1.0;
+        const Hermite offset(0, a.crossing * h, 0, turn * b.crossing * h);
+        const Hermite below(0, -a.crossing * h, 0, -turn * b.crossing * h);
+        for (const Hermite* side : {&offset, &below}) {
+          if (const std::optional<double> x = side->interior_max())
+            swing = std::max(swing, (*side)(*x));
+        }
       }
       return std::max(a.gap, b.gap) + 1.5 * swing;
     }
@@ -612,49 +608,154 @@ class PeakSearch {
     for (const int d : {0, 1}) {
       const ZEQinterval& range = bounds_.range(d);
       if (!range.finite() || a.held[d] || b.held[d]) continue;
-      const Hermite high(a.uv[d] - range.end_pt(), a.duv[d] * h, b.uv[d] - range.end_pt(),
-                         b.duv[d] * h);
-      const Hermite low(range.start_pt() - a.uv[d], -a.duv[d] * h, range.start_pt() - b.uv[d],
-                        -b.duv[d] * h);
-      for (const Hermite* beyond : {&high, &low}) {
-        const std::optional<double> x = beyond->interior_max();
-        if (x && (*beyond)(*x) > 1e-9 * range.length()) return x;
+      const double enough = 1e-9 * range.length();
+      const std::array<std::array<double, 4>, 2> sides{{
+          {a.uv[d] - range.end_pt(), a.duv[d] * h, b.uv[d] - range.end_pt(), b.duv[d] * h},
+          {range.start_pt() - a.uv[d], -a.duv[d] * h, range.start_pt() - b.uv[d], -b.duv[d] * h},
+      }};
+      for (const auto& [f0, d0, f1, d1] : sides) {
+        if (Hermite::staysBelow(f0, d0, f1, d1, enough)) continue;
+        const Hermite beyond(f0, d0, f1, d1);
+        const std::optional<double> x = beyond.interior_max();
+        if (x && beyond(*x) > enough) return x;
       }
     }
     return {};
   }
 
-  const FaceFooting& footing_;
+  const Footing& footing_;
   ZEQpar_box bounds_;
   double enough_;
   double best_ = 0;
   std::vector<Reading> readings_;
+  /// The first readings of the intervals in which the gap is known to stay low, in order.
+  std::vector<size_t> settled_;
   std::vector<Bracket> brackets_;
 };
 
-/// The distance from `p` to the curve near the parameter `t`.
-double distanceNear(const coedge_curve& along, const ZEQposition& p, double t) {
-  double least = distance(p, along.position(t));
-  for (int i = 0; i < 6 && least > kNegligible; ++i) {
-    ZEQvector derivative;
-    const ZEQvector miss = p - along.position(t, derivative);
-    least = std::min(least, miss.len());
-    const double slide = dot(miss, derivative);
-    if (std::abs(slide) <= 0.01 * miss.len() * derivative.len()) break;
-    t = along.range().clamp(t + slide / derivative.len_sq());
+/// A reading of the gap from a point moving along one curve to its foot on another, whose
+/// parameter is held as u and kept within `range`.
+Reading readingToCurve(double t, const ZEQposition& p, const ZEQvector& velocity, double footParam,
+                       const ZEQposition& foot, const ZEQvector& footTangent,
+                       const ZEQinterval& range) {
+  constexpr double kTouching = 1e-3 * ZEQresabs;
+  Reading reading;
+  reading.t = t;
+  reading.uv = {footParam, 0};
+  reading.held[0] = range.finite() && !range.contains(footParam, -1e-12 * range.length());
+  const double tangent2 = footTangent.len_sq();
+  // To first order in the gap, as on a surface.
+  const double slide =
+      reading.held[0] || !(tangent2 > 0) ? 0 : dot(velocity, footTangent) / tangent2;
+  reading.duv = {slide, 0};
+  const ZEQvector miss = p - foot;
+  reading.gap = miss.len();
+  if (reading.gap > kTouching && reading.held[0]) {
+    // Where the foot is held at an end, the gap turns a corner that no slope foretells, as the
+    // foot leaves it: it can change no faster than the point moves.
+    reading.rising = velocity.len();
+    reading.falling = -reading.rising;
+  } else if (reading.gap > kTouching) {
+    reading.rising = reading.falling = dot(miss, velocity) / reading.gap;
+  } else {
+    // Off the curve in any direction square to it, at the rate of the motion across it.
+    reading.touching = true;
+    reading.crossing = (velocity - slide * footTangent).len();
+    reading.rising = reading.crossing;
+    reading.falling = -reading.crossing;
   }
-  return least;
+  return reading;
 }
 
-double oneWayGap(const curve& from, const ZEQinterval& fromRange, const curve& to,
-                 const ZEQinterval& toRange) {
-  return largestGap(subdivided(from.spans(fromRange), kSamplesPerSpan, kLeastSamples),
-                    [&](double t, size_t) {
-                      const ZEQposition p = from.eval_position(t);
-                      return distance(p, to.closest_point(p, toRange).position);
-                    })
-      .gap;
-}
+/// Where the gaps of a pcurve are taken: from its image on the face's surface to the foot on the
+/// edge's curve near the same parameter, within the coedge's range. At the ends the image must keep
+/// step too, or one that runs backwards would pass: it is held to the end of the edge unless that
+/// lies within the vertex's tolerance.
+class PcurveFooting {
+ public:
+  PcurveFooting(const COEDGE& coedge, const coedge_curve& along, const pcurve& path)
+      : coedge_(coedge),
+        along_(along),
+        path_(path),
+        chart_(*coedge.face()),
+        bounds_(along.range(), ZEQinterval::unbounded()) {}
+
+  const ZEQpar_box& bounds() const { return bounds_; }
+  std::optional<double> ceiling(const Reading&, const Reading&) const { return {}; }
+  /// Off a curve the gap has no side: a crossing is only a rate.
+  static constexpr bool kSignedCrossing = false;
+
+  Reading read(double t, const Reading*) const {
+    const pcurve_point named = path_.eval(t);
+    const surface_point at = chart_.surf().evaluate(chart_.on_surface(named.position), 1);
+    const ZEQvector velocity = at.du * named.d1.du + at.dv * named.d1.dv;
+    const ZEQinterval& range = along_.range();
+    if (t == range.start_pt() || t == range.end_pt()) {
+      ZEQvector tangent;
+      const ZEQposition end = along_.position(t, tangent);
+      const VERTEX* vertex = t == range.start_pt() ? coedge_.start() : coedge_.end();
+      if (!vertex || distance(at.position, end) > 2 * vertex->get_tolerance()) {
+        Reading pinned = readingToCurve(t, at.position, velocity - tangent, t, end, {}, range);
+        pinned.held[0] = true;
+        return pinned;
+      }
+    }
+    ZEQvector tangent;
+    const curve_foot foot = footNear(at.position, t, tangent);
+    return readingToCurve(t, at.position, velocity, foot.param, foot.position, tangent, range);
+  }
+
+ private:
+  /// The foot of `p` on the edge's curve that Newton's method reaches from `s`, with the curve's
+  /// derivative there: where the miss is square to the curve, or the foot is held at an end.
+  curve_foot footNear(const ZEQposition& p, double s, ZEQvector& derivative) const {
+    const ZEQinterval& range = along_.range();
+    curve_foot foot{along_.position(s, derivative), s};
+    for (int i = 0; i < kMostSteps; ++i) {
+      const ZEQvector miss = p - foot.position;
+      const double speed2 = derivative.len_sq(), slide = dot(miss, derivative);
+      if (!(speed2 > 0) || std::abs(slide) <= 1e-9 * miss.len() * std::sqrt(speed2)) break;
+      const double next = range.clamp(foot.param + slide / speed2);
+      if (next == foot.param) break;
+      foot = {along_.position(next, derivative), next};
+    }
+    return foot;
+  }
+
+  static constexpr int kMostSteps = 12;
+
+  const COEDGE& coedge_;
+  const coedge_curve& along_;
+  const pcurve& path_;
+  face_chart chart_;
+  ZEQpar_box bounds_;
+};
+
+/// Where the gaps from one stretch of curve to another are taken: at the nearest point of the
+/// second.
+class CurveFooting {
+ public:
+  CurveFooting(const curve& from, const curve& to, const ZEQinterval& toRange)
+      : from_(from), to_(to), bounds_(toRange, ZEQinterval::unbounded()) {}
+
+  const ZEQpar_box& bounds() const { return bounds_; }
+  std::optional<double> ceiling(const Reading&, const Reading&) const { return {}; }
+  /// Off a curve the gap has no side: a crossing is only a rate.
+  static constexpr bool kSignedCrossing = false;
+
+  Reading read(double t, const Reading*) const {
+    ZEQvector velocity, tangent;
+    const ZEQposition p = from_.evaluate(t, {&velocity, 1});
+    const curve_foot foot = to_.closest_point(p, bounds_.u_range());
+    to_.evaluate(foot.param, {&tangent, 1});
+    return readingToCurve(t, p, velocity, foot.param, foot.position, tangent, bounds_.u_range());
+  }
+
+ private:
+  const curve& from_;
+  const curve& to_;
+  ZEQpar_box bounds_;
+};
 
 }  // namespace
 
@@ -708,27 +809,17 @@ double calculate_pcurve_error(const COEDGE* coedge) {
   if (!measurable(required(coedge)) || !coedge->geometry()) return 0;
   const pcurve& path = coedge->geometry()->equation();
   if (path.undefined()) return 0;
-  const face_chart chart(*coedge->face());
   const coedge_curve along(*coedge);
-  const auto image = [&](double t) {
-    return chart.surf().eval_position(chart.on_surface(path.eval_position(t)));
-  };
-  const std::vector<double> params =
-      subdivided(path.spans(along.range()), kSamplesPerSpan, kLeastSamples);
-  return largestGap(
-             params,
-             [&](double t, size_t) {
-               // At the ends a pcurve must keep step too, or one that runs backwards would pass.
-               if (t == params.front() || t == params.back()) {
-                 const ZEQposition p = image(t);
-                 const double apart = distance(p, along.position(t));
-                 const VERTEX* vertex = t == params.front() ? coedge->start() : coedge->end();
-                 return vertex && apart <= 2 * vertex->get_tolerance() ? distanceNear(along, p, t)
-                                                                       : apart;
-               }
-               return distanceNear(along, image(t), t);
-             })
-      .gap;
+  const PcurveFooting footing(*coedge, along, path);
+  PeakSearch search(footing);
+  // The gap bends where either curve does.
+  std::vector<double> breaks = path.spans(along.range());
+  std::ranges::copy(along.spans(along.range()), std::back_inserter(breaks));
+  std::ranges::sort(breaks);
+  breaks.erase(std::ranges::unique(breaks).begin(), breaks.end());
+  const double gap = search.largest(subdivided(breaks, kSamplesPerSpan, kLeastSamples));
+  // A fitted pcurve weaves about its edge, as a fitted curve does about its surface.
+  return gap <= kNegligible ? gap : std::max(gap, search.refined(kWeaveSamples));
 }
 
 double calculate_vertex_error(const VERTEX* vertex) {
@@ -764,7 +855,9 @@ double calculate_curve_tolerance(const curve& a, const ZEQinterval& aRange, cons
                                  const ZEQinterval& bRange) {
   if (aRange.empty() || bRange.empty() || !aRange.finite() || !bRange.finite())
     sys_error(API_BAD_ARGUMENT);
-  return oneWayGap(a, aRange, b, bRange);
+  const CurveFooting footing(a, b, bRange);
+  PeakSearch search(footing);
+  return search.largest(subdivided(a.spans(aRange), kSamplesPerSpan, kLeastSamples));
 }
 
 outcome api_get_edges_needing_tolerization(const ENTITY_LIST& entities, ENTITY_LIST& needing,

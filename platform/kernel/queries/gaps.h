@@ -27,14 +27,17 @@ double calculate_curve_surface_error(const COEDGE* coedge);
 double calculate_curve_surface_error(const COEDGE* coedge, double enough);
 /// The largest distance from the edge's curve to the surfaces of its faces.
 double calculate_edge_error(const EDGE* edge);
-/// The largest distance from the image of the coedge's pcurve to the edge's curve.
+/// The largest distance from the image of the coedge's pcurve to the edge's curve near the same
+/// parameter; at an end, to the end of the edge, unless the vertex's tolerance covers that. The
+/// peaks between samples are found, as for the coedge.
 double calculate_pcurve_error(const COEDGE* coedge);
 /// The largest distance from the vertex to the ends of its edges' curves; for a curveless edge, to
 /// the surfaces of its faces.
 double calculate_vertex_error(const VERTEX* vertex);
 /// The same for the ends of one edge.
 double calculate_end_error(const EDGE* edge, const VERTEX* vertex);
-/// The largest distance from a point of the first stretch to the second.
+/// The largest distance from a point of the first stretch to the second, peaks between samples
+/// included.
 double calculate_curve_tolerance(const curve& a, const ZEQinterval& aRange, const curve& b,
                                  const ZEQinterval& bRange);
 

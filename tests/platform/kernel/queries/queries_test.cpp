@@ -12,6 +12,7 @@
 #include "kernel/geometry/projection.h"
 #include "kernel/queries/boxes.h"
 #include "kernel/queries/containment.h"
+#include "kernel/queries/gap_bound.h"
 #include "kernel/queries/gaps.h"
 #include "kernel/queries/loops.h"
 #include "kernel/queries/measure.h"
@@ -351,6 +352,213 @@ TEST_F(Gaps, ArePeaksBetweenSamplesOnTheFacesOwnSurface) {
     }
     EXPECT_FALSE(checksClean(face));
   }
+}
+
+/// A curve of Bezier spans of degree 8 joined end to end, one a unit of t; `height(k, s)` gives
+/// the polynomial of span k at s from 0 to 1, of degree at most 8, and the curve runs along x.
+intcurve spansAlongX(int spans, const std::function<double(int, double)>& height) {
+  constexpr int kDegree = 8;
+  std::vector<ZEQposition> points;
+  std::vector<double> knots(kDegree + 1, 0.0);
+  for (int k = 0; k < spans; ++k) {
+    // The Bezier points of a polynomial of degree 8, from its values at nine points by solving the
+    // Bernstein system, which is small and well conditioned at these points.
+    constexpr int n = kDegree + 1;
+    std::array<std::array<double, n + 1>, n> system{};
+    for (int i = 0; i < n; ++i) {
+      const double s = double(i) / kDegree;
+      for (int j = 0; j < n; ++j) {
+        double binomial = 1;
+        for (int m = 0; m < j; ++m) binomial = binomial * (kDegree - m) / (m + 1);
+        system[i][j] = binomial * std::pow(s, j) * std::pow(1 - s, kDegree - j);
+      }
+      system[i][n] = height(k, s);
+    }
+    for (int c = 0; c < n; ++c) {
+      for (int r = c + 1; r < n; ++r) {
+        const double f = system[r][c] / system[c][c];
+        for (int j = c; j <= n; ++j) system[r][j] -= f * system[c][j];
+      }
+    }
+    std::array<double, n> z{};
+    for (int r = n - 1; r >= 0; --r) {
+      double sum = system[r][n];
+      for (int j = r + 1; j < n; ++j) sum -= system[r][j] * z[j];
+      z[r] = sum / system[r][r];
+    }
+    for (int j = k == 0 ? 0 : 1; j < n; ++j) points.emplace_back(k + double(j) / kDegree, 0, z[j]);
+    knots.insert(knots.end(), k + 1 < spans ? kDegree : kDegree + 1, k + 1.0);
+  }
+  return intcurve(bs3_curve_from_ctrlpts(kDegree, points, {}, knots));
+}
+
+TEST_F(Gaps, AreFoundInIntervalsThatNoBoundShowsToStayLower) {
+  // Over the plane z = 0 a curve rises in its first span to a peak that any reading finds, and
+  // weaves in the others: it rests at `lift` at every third of them and rises between, lower than
+  // the peak in two spans and higher in the third.
+  constexpr double lift = 2e-4, peak = 1e-3;
+  const double weaves[] = {0, 0.2 * peak, 3 * peak, 0.2 * peak};
+  const auto rests = [](double s) {
+    return std::pow(s * (s - 1.0 / 3) * (s - 2.0 / 3) * (s - 1), 2);
+  };
+  double restsMost = 0;
+  for (int i = 0; i <= 30000; ++i) restsMost = std::max(restsMost, rests(i / 90000.0));
+  const auto height = [&](int k, double s) {
+    return k == 0 ? lift + 4 * peak * s * (1 - s) : lift + weaves[k] / restsMost * rests(s);
+  };
+  const intcurve along = spansAlongX(4, height);
+  auto* loop = new LOOP;
+  set_coedges(*loop, {new COEDGE(build::edge(along, {0, 4}), FORWARD)});
+  FACE* face = new FACE(loop, nullptr, make_surface(plane({}, {0, 0, 1})));
+  const EDGE* edge = edgesOf(face).front();
+
+  const double sampled = finelySampled(edge, [](const ZEQposition& p) { return std::abs(p.z); });
+  EXPECT_NEAR(sampled, lift + 3 * peak, 1e-6);
+  EXPECT_NEAR(calculate_edge_error(edge), sampled, 1e-4 * sampled);
+}
+
+TEST(GapCeiling, HoldsTheDistanceFromAnAnalyticSurfaceClosely) {
+  // Cubic splines through points a little off each surface, either side in turn, held against the
+  // distance sampled finely over each third of a span.
+  const struct {
+    const char* name;
+    std::unique_ptr<surface> on;
+    std::function<double(const ZEQposition&)> distance;
+    std::function<ZEQposition(double)> path;
+  } cases[] = {
+      {"plane", std::make_unique<plane>(ZEQposition(), ZEQunit_vector(0, 0, 1)),
+       [](const ZEQposition& p) { return std::abs(p.z); },
+       [](double a) { return ZEQposition(3 * a, std::sin(a), 0); }},
+      {"sphere", std::make_unique<sphere>(ZEQposition(), 4),
+       [](const ZEQposition& p) { return std::abs(std::hypot(p.x, p.y, p.z) - 4); },
+       [](double a) {
+         return ZEQposition(4 * std::cos(a) * std::cos(a / 3), 4 * std::sin(a) * std::cos(a / 3),
+                            4 * std::sin(a / 3));
+       }},
+      {"doughnut", std::make_unique<torus>(ZEQposition(), ZEQunit_vector(0, 0, 1), 8, 3),
+       [](const ZEQposition& p) { return std::abs(std::hypot(std::hypot(p.x, p.y) - 8, p.z) - 3); },
+       [](double a) {
+         const double u = 2 * a, rho = 8 + 3 * std::cos(u);
+         return ZEQposition(rho * std::cos(a), rho * std::sin(a), 3 * std::sin(u));
+       }},
+      {"apple", std::make_unique<torus>(ZEQposition(), ZEQunit_vector(0, 0, 1), 2, 5),
+       [](const ZEQposition& p) { return std::abs(std::hypot(std::hypot(p.x, p.y) - 2, p.z) - 5); },
+       [](double a) {
+         const double u = std::sin(a), rho = 2 + 5 * std::cos(u);
+         return ZEQposition(rho * std::cos(a), rho * std::sin(a), 5 * std::sin(u));
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Points pushed off the surface along the distance's own gradient, found by differences.
+    std::vector<ZEQposition> points;
+    for (int i = 0; i <= 24; ++i) {
+      const ZEQposition p = c.path(0.25 * i);
+      const double e = 1e-6;
+      const ZEQvector gradient(
+          (c.distance(p + ZEQvector(e, 0, 0)) - c.distance(p - ZEQvector(e, 0, 0))) / (2 * e),
+          (c.distance(p + ZEQvector(0, e, 0)) - c.distance(p - ZEQvector(0, e, 0))) / (2 * e),
+          (c.distance(p + ZEQvector(0, 0, e)) - c.distance(p - ZEQvector(0, 0, e))) / (2 * e));
+      points.push_back(p + (i % 2 ? 1e-3 : -1e-3) * gradient);
+    }
+    std::vector<double> knots(4, 0.0);
+    for (int k = 1; k < 22; ++k) knots.push_back(k);
+    knots.insert(knots.end(), 4, 22.0);
+    const intcurve along(bs3_curve_from_ctrlpts(3, points, {}, knots));
+    int held = 0;
+    for (int k = 0; k < 66; ++k) {
+      const ZEQinterval third(k / 3.0, (k + 1) / 3.0);
+      double most = 0;
+      for (int i = 0; i <= 2000; ++i)
+        most = std::max(most, c.distance(along.eval_position(third.interpolate(i / 2000.0))));
+      const std::optional<double> ceiling = gap_ceiling(along, third, *c.on);
+      if (!ceiling) continue;
+      ++held;
+      EXPECT_GT(*ceiling, most) << k;
+      EXPECT_LT(*ceiling, 1.5 * most + 1e-6) << k;
+    }
+    EXPECT_EQ(held, 66);
+    // Across a knot, or off a rational or procedural curve, there is none.
+    EXPECT_FALSE(gap_ceiling(along, {0.5, 1.5}, *c.on));
+  }
+}
+
+/// A weave about the x axis: in each unit span of t it crosses the axis at every third, rising at
+/// most `amplitude` between; the sign of the rise alternates from span to span.
+double weave(double t, double amplitude) {
+  const int span = std::clamp(static_cast<int>(std::floor(t)), 0, 3);
+  const double s = t - span;
+  const double quartic = s * (s - 1.0 / 3) * (s - 2.0 / 3) * (s - 1);
+  return (span % 2 ? -1 : 1) * 81 * amplitude * quartic;
+}
+
+/// Bezier points of degree 4, unit span by unit span over [0, 4], of (t, weave(t)).
+std::vector<ZEQpar_pos> weavePoints(double amplitude) {
+  std::vector<ZEQpar_pos> points;
+  for (int k = 0; k < 4; ++k) {
+    // The quartic s (s - 1/3) (s - 2/3) (s - 1) = s^4 - 2 s^3 + 11/9 s^2 - 2/9 s has the Bernstein
+    // coefficients 0, -1/18, 5/54, -1/18, 0 over [0, 1], and rises at most 1/81 off 0.
+    const double bernstein[] = {0, -1.0 / 18, 5.0 / 54, -1.0 / 18, 0};
+    const double scale = (k % 2 ? -1 : 1) * 81 * amplitude;
+    for (int j = k == 0 ? 0 : 1; j <= 4; ++j)
+      points.emplace_back(k + j / 4.0, scale * bernstein[j]);
+  }
+  return points;
+}
+
+std::vector<double> weaveKnots() {
+  std::vector<double> knots(5, 0.0);
+  for (int k = 1; k < 4; ++k) knots.insert(knots.end(), 4, double(k));
+  knots.insert(knots.end(), 5, 4.0);
+  return knots;
+}
+
+TEST_F(Gaps, OfPcurvesAndBetweenCurvesAreThePeaksBetweenReadings) {
+  // The image of a pcurve on the plane z = 0 weaves about its straight edge on the x axis, and so
+  // does a second curve about a line, meeting it at every point where a measure by thirds of a
+  // span would look.
+  constexpr double amplitude = 0.01;
+  double sampledWeave = 0;
+  for (int i = 0; i <= 40000; ++i)
+    sampledWeave = std::max(sampledWeave, std::abs(weave(i / 1e4, amplitude)));
+  ASSERT_NEAR(sampledWeave, amplitude, 1e-4 * amplitude);
+
+  plane flat({}, {0, 0, 1});
+  flat.u_deriv = {1, 0, 0};
+  const straight axis({}, {1, 0, 0});
+  EDGE* edge = build::edge(axis, {0, 4});
+  auto* coedge = new COEDGE(edge, FORWARD);
+  coedge->set_geometry(new PCURVE(
+      pcurve(bs2_curve_from_ctrlpts(4, weavePoints(amplitude), {}, weaveKnots()), 0, flat)));
+  auto* loop = new LOOP;
+  set_coedges(*loop, {coedge});
+  new FACE(loop, nullptr, make_surface(flat));
+  // The image of the pcurve at t is (t, weave(t), 0); the distance to the segment by hand.
+  double offEdge = 0;
+  const pcurve& path = coedge->geometry()->equation();
+  for (int i = 0; i <= 40000; ++i) {
+    const ZEQposition p = flat.eval_position(path.eval_position(i / 1e4));
+    offEdge = std::max(offEdge, std::hypot(p.x - std::clamp(p.x, 0.0, 4.0), p.y, p.z));
+  }
+  EXPECT_NEAR(offEdge, amplitude, 1e-4 * amplitude);
+  EXPECT_NEAR(calculate_pcurve_error(coedge), offEdge, 1e-4 * offEdge);
+
+  std::vector<ZEQposition> points;
+  for (const ZEQpar_pos& uv : weavePoints(amplitude)) points.emplace_back(uv.u, uv.v, 0);
+  const intcurve weaving(bs3_curve_from_ctrlpts(4, points, {}, weaveKnots()));
+  // From each point of the line, the nearest point of the weave by a fine search about it.
+  double apart = 0;
+  for (int i = 0; i <= 20000; ++i) {
+    const double x = 4.0 * i / 20000;
+    double nearest = std::numeric_limits<double>::infinity();
+    for (int j = -400; j <= 400; ++j) {
+      const double t = std::clamp(x + j * 1e-5, 0.0, 4.0);
+      nearest = std::min(nearest, std::hypot(x - t, weave(t, amplitude)));
+    }
+    apart = std::max(apart, nearest);
+  }
+  EXPECT_GT(apart, 0.99 * amplitude);
+  EXPECT_NEAR(calculate_curve_tolerance(axis, {0, 4}, weaving, {0, 4}), apart, 1e-4 * apart);
 }
 
 TEST_F(Gaps, AreTakenWithinTheRangeAndWhereThePcurvePutsTheEdge) {
