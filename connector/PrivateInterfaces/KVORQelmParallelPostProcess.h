@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -13,6 +14,7 @@
 #include "qe_cocoontag.h"
 #include "toolkit/base/thread_pool.h"
 
+class BODY;
 class ENTITY;
 class KVORQelmDeepCopyWithLookup;
 class KVORQelmLossTracking;
@@ -41,11 +43,15 @@ struct KVORQelmHealItem {
   };
 
   std::unique_ptr<HISTORY_STREAM> history;
+  /// The body below which its repair follows entities: its copy as the repair begins.
+  const BODY* tracked = nullptr;
   KVOROldToNewMapping::Replacements replacements;
   std::vector<Membership> collectionAdds;
   /// Each source entity with its copy.
   std::vector<std::pair<ENTITY*, ENTITY*>> copied;
   bool awaitsCopy = true;
+  /// Whether it has been handed to the pool in the current round.
+  bool queued = false;
 };
 
 /// The frame of every healing job: it heals the cocoon's bodies in place on the calling thread, or
@@ -111,7 +117,18 @@ class KVORQelmParallelPostProcess : public KVORThreadJob {
   /// Gives each item of the range a history for as long as `enqueueAndWait` runs.
   void RunItems(int first, int end, const std::function<void()>& enqueueAndWait);
   void CreateItemHistories(int first, int end);
+  /// Those that the calling thread has not taken in yet.
   void MergeItemHistories(int first, int end);
+  /// Waits for the items of the range in turn, and hands each to `takeIn` as soon as it has ended,
+  /// while the later ones still run; `meanwhile` is run between the items that have not ended yet.
+  /// Without workers to run them, the items run here first, all of them.
+  void TakeInItemsAsTheyEnd(int first, int end, const std::function<void(int)>& takeIn,
+                            const std::function<bool()>& meanwhile = {});
+  void MergeItemHistory(KVORQelmHealItem& item);
+  /// The calling thread's share of a repaired item: its history and its trackers.
+  void TakeInRepairedItem(KVORQelmHealItem& item);
+  /// A source whose copy the pool repairs is no longer needed; one that stands in for its copy is.
+  std::vector<Qe_BodyTag*> CopiedSources(int first, int end) const;
   void FollowSourcesAgain();
   void ReleaseSourceBodies();
 
@@ -132,6 +149,10 @@ class KVORQelmParallelPostProcess : public KVORThreadJob {
   std::vector<ZEQCOLLECTION*> joinedCollections_;
   /// During the repairs of a pass, the tracking to which each item's thread adds its trackers.
   KVORQelmLossTracking* tracking_ = nullptr;
+  /// Set, by item index, once the pool has run an item in the current round.
+  std::unique_ptr<std::atomic<bool>[]> ended_;
+  /// The sources that the calling thread may release while the pass's copies are repaired.
+  std::vector<Qe_BodyTag*> releasable_;
 };
 
 /// Gives every body the standard repair.

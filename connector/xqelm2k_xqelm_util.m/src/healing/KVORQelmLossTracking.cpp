@@ -80,12 +80,24 @@ void KVORQelmLossTracking::AttachTrackersBelow(const BODY& body) {
   }
 }
 
-/// A tracker itself knows whether it is lost: a failed block may have brought it back.
+void KVORQelmLossTracking::RemoveTrackersBelow(const BODY& body) {
+  const auto found = recordsOfBody_.find(&body);
+  if (found == recordsOfBody_.end()) return;
+  for (const int k : found->second) RemoveTracker(trackers_[k]);
+}
+
+/// What a removed tracker reported stays reported: removing one tells nobody anything.
 void KVORQelmLossTracking::RemoveTrackers() {
   callback_->FinalizeLossCallback();
-  for (ATTRIB_NQV_QELM_REPLINKER_TRACKER* tracker : trackers_) {
-    if (!tracker || tracker->is_lost()) continue;
+  for (ATTRIB_NQV_QELM_REPLINKER_TRACKER*& tracker : trackers_) RemoveTracker(tracker);
+}
+
+/// A tracker itself knows whether it is lost: a failed block may have brought it back.
+void KVORQelmLossTracking::RemoveTracker(ATTRIB_NQV_QELM_REPLINKER_TRACKER*& tracker) {
+  if (!tracker) return;
+  if (!tracker->is_lost()) {
     tracker->invalidate();
     tracker->lose();
   }
+  tracker = nullptr;
 }

@@ -25,12 +25,17 @@ class [[nodiscard]] KVORQelmLossTracking {
   /// Follows the entities of `body`, from the thread that is about to repair it, so that the
   /// trackers are made in that thread's history. Threads may do this at once for different bodies.
   void AttachTrackersBelow(const BODY& body);
+  /// Stops following the entities of `body`, whose repair has ended, so that their trackers are
+  /// gone before the tracking ends. On the thread that made the tracking, while other threads may
+  /// still repair other bodies.
+  void RemoveTrackersBelow(const BODY& body);
 
  private:
   bool Follows(const KVOROldToNewMapping::LossCallbackData_t& record) const;
   void AttachTrackers();
   void AssignRecordsToBodies();
   void RemoveTrackers();
+  static void RemoveTracker(ATTRIB_NQV_QELM_REPLINKER_TRACKER*& tracker);
 
   KVOROldToNewMapping::EntityReplacementCallback_t* callback_;
   KVOROldToNewMapping::LossRecords records_;

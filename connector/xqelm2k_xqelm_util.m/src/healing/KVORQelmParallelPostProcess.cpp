@@ -106,6 +106,9 @@ Qe_BodyTags KVORQelmParallelPostProcess::RunPass(int first, int end) {
   const KVORScopeExit untrack([&] { tracking_ = nullptr; });
   Qe_BodyTags newBodies;
   const std::uint64_t repairsBegin = ZEQCOLLECTION::rank_mark();
+  for (int i = first; i < end; ++i)
+    items_[i].tracked = items_[i].body ? entityOf(items_[i].body) : nullptr;
+  releasable_ = CopiedSources(first, end);
   RunItems(first, end, [&] { RepairRangeParallel(first, end, newBodies); });
   RankJoinedByItem(first, end, repairsBegin);
   return newBodies;
@@ -138,6 +141,7 @@ void KVORQelmParallelPostProcess::RankJoinedByItem(int first, int end, std::uint
 void KVORQelmParallelPostProcess::CopyItems(int first, int end) {
   RunItems(first, end, [&] {
     for (int i = first; i < end; ++i) EnqueueItem(i);
+    TakeInItemsAsTheyEnd(first, end, [&](int i) { MergeItemHistory(items_[i]); });
     KVORSingletonThreadPool::WaitForAllCurrentJobs();
   });
   for (int i = first; i < end; ++i) {
@@ -163,18 +167,67 @@ void KVORQelmParallelPostProcess::RunItems(int first, int end,
 }
 
 void KVORQelmParallelPostProcess::CreateItemHistories(int first, int end) {
-  for (int i = first; i < end; ++i) items_[i].history = api_create_history();
+  for (int i = first; i < end; ++i) {
+    items_[i].history = api_create_history();
+    items_[i].queued = false;
+  }
+  ended_ = std::make_unique<std::atomic<bool>[]>(static_cast<std::size_t>(end));
 }
 
 void KVORQelmParallelPostProcess::MergeItemHistories(int first, int end) {
-  for (int i = first; i < end; ++i) {
-    merge_child_state(*items_[i].history);
-    api_delete_history(items_[i].history);
+  for (int i = first; i < end; ++i) MergeItemHistory(items_[i]);
+}
+
+void KVORQelmParallelPostProcess::MergeItemHistory(KVORQelmHealItem& item) {
+  if (!item.history) return;
+  merge_child_state(*item.history);
+  api_delete_history(item.history);
+}
+
+/// The calling thread's own kernel work goes on beside the pool's; the callback is not called from
+/// here, and no entity of an item that still runs is touched.
+void KVORQelmParallelPostProcess::TakeInItemsAsTheyEnd(int first, int end,
+                                                       const std::function<void(int)>& takeIn,
+                                                       const std::function<bool()>& meanwhile) {
+  const bool workersRunThem = KVORSingletonThreadPool::GetCurrentThreadID() == 0 &&
+                              KVORSingletonThreadPool::GetThreadCount() > 0;
+  if (!workersRunThem) KVORSingletonThreadPool::WaitForAllCurrentJobs();
+  int next = first;
+  const auto takeInEnded = [&] {
+    while (next < end && ended_[next].load(std::memory_order_acquire)) takeIn(next++);
+  };
+  while (meanwhile && meanwhile()) takeInEnded();
+  for (; next < end; ++next) {
+    if (items_[next].queued) ended_[next].wait(false, std::memory_order_acquire);
+    takeIn(next);
   }
 }
 
+void KVORQelmParallelPostProcess::TakeInRepairedItem(KVORQelmHealItem& item) {
+  MergeItemHistory(item);
+  if (tracking_ && item.tracked) tracking_->RemoveTrackersBelow(*item.tracked);
+}
+
+std::vector<Qe_BodyTag*> KVORQelmParallelPostProcess::CopiedSources(int first, int end) const {
+  std::unordered_set<const Qe_BodyTag*> repaired;
+  for (int i = 0; i < end; ++i) repaired.insert(items_[i].body);
+  std::vector<Qe_BodyTag*> sources;
+  for (int i = first; i < end; ++i) {
+    Qe_BodyTag* source = bodies_[items_[i].index];
+    if (source && !repaired.contains(source)) sources.push_back(source);
+  }
+  return sources;
+}
+
 void KVORQelmParallelPostProcess::Run(void* item) {
-  if (item) ExecuteJob(*static_cast<KVORQelmHealItem*>(item));
+  if (!item) return;
+  auto& healItem = *static_cast<KVORQelmHealItem*>(item);
+  const KVORScopeExit ended([&] {
+    std::atomic<bool>& flag = ended_[healItem.index];
+    flag.store(true, std::memory_order_release);
+    flag.notify_one();
+  });
+  ExecuteJob(healItem);
 }
 
 void KVORQelmParallelPostProcess::ExecuteJob(KVORQelmHealItem& item) {
@@ -272,10 +325,23 @@ void KVORQelmParallelPostProcess::FireRepairEvent(int number) {
 }
 
 void KVORQelmParallelPostProcess::EnqueueItem(int index) {
+  items_[index].queued = true;
   KVORSingletonThreadPool::Enqueue(this, &items_[index]);
 }
 
+/// While the copies heal, the calling thread releases their sources, which it would otherwise do
+/// once all have healed, and takes in each item that has ended.
 void KVORQelmParallelPostProcess::WaitForJobs(int first, int end) {
+  const auto releaseNextSource = [&] {
+    if (releasable_.empty()) return false;
+    Qe_BodyTag* const source = releasable_.back();
+    releasable_.pop_back();
+    if (!entityOf(source)->is_lost()) source->release();
+    return true;
+  };
+  std::ranges::reverse(releasable_);
+  TakeInItemsAsTheyEnd(
+      first, end, [&](int i) { TakeInRepairedItem(items_[i]); }, releaseNextSource);
   KVORSingletonThreadPool::WaitForAllCurrentJobs();
   for (int i = first; i < end; ++i) {
     resultIndex_[items_[i].body] = i;
