@@ -27,8 +27,9 @@ class ChainHeads {
     return slot.head;
   }
 
-  /// Starts to fetch the slot where the search for `key` begins, for a search soon after.
-  void prefetch(const void* key) const {
+  /// Starts to fetch the slot where the search for `key` begins, for a search soon after. Inlined
+  /// by force: the compiler drops a call to a function without effects before it would inline it.
+  [[gnu::always_inline]] void prefetch(const void* key) const {
     if (!slots_.empty()) __builtin_prefetch(&slots_[homeOf(key)]);
   }
 
