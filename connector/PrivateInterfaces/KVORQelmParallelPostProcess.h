@@ -1,10 +1,12 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -149,8 +151,11 @@ class KVORQelmParallelPostProcess : public KVORThreadJob {
   std::vector<ZEQCOLLECTION*> joinedCollections_;
   /// During the repairs of a pass, the tracking to which each item's thread adds its trackers.
   KVORQelmLossTracking* tracking_ = nullptr;
-  /// Set, by item index, once the pool has run an item in the current round.
+  /// Set, by item index, once the pool has run an item in the current round. The calling thread
+  /// sleeps on `anEnded_` for the next one, rather than spin beside the workers.
   std::unique_ptr<std::atomic<bool>[]> ended_;
+  std::mutex endedMutex_;
+  std::condition_variable anEnded_;
   /// The sources that the calling thread may release while the pass's copies are repaired.
   std::vector<Qe_BodyTag*> releasable_;
 };

@@ -198,7 +198,10 @@ void KVORQelmParallelPostProcess::TakeInItemsAsTheyEnd(int first, int end,
   };
   while (meanwhile && meanwhile()) takeInEnded();
   for (; next < end; ++next) {
-    if (items_[next].queued) ended_[next].wait(false, std::memory_order_acquire);
+    if (items_[next].queued) {
+      std::unique_lock lock(endedMutex_);
+      anEnded_.wait(lock, [&] { return ended_[next].load(std::memory_order_acquire); });
+    }
     takeIn(next);
   }
 }
@@ -223,9 +226,11 @@ void KVORQelmParallelPostProcess::Run(void* item) {
   if (!item) return;
   auto& healItem = *static_cast<KVORQelmHealItem*>(item);
   const KVORScopeExit ended([&] {
-    std::atomic<bool>& flag = ended_[healItem.index];
-    flag.store(true, std::memory_order_release);
-    flag.notify_one();
+    {
+      const std::lock_guard lock(endedMutex_);
+      ended_[healItem.index].store(true, std::memory_order_release);
+    }
+    anEnded_.notify_one();
   });
   ExecuteJob(healItem);
 }
