@@ -1,69 +1,12 @@
 #include "kernel/state/change_log.h"
 
-#include <mutex>
-#include <utility>
-#include <vector>
-
 #include "kernel/state/api_block.h"
 #include "kernel/state/births.h"
 
 namespace {
 
-/// The lists of the entities that have been lost at some time, and not yet freed: one a thread, so
-/// that losing an entity takes no lock and writes no memory that other threads write too.
-class Graveyards {
- public:
-  /// Never destroyed: pool threads may end after every other static object.
-  static Graveyards& all() {
-    static auto* const graveyards = new Graveyards;
-    return *graveyards;
-  }
-
-  void open(ENTITY** head) {
-    const std::lock_guard lock(mutex_);
-    heads_.push_back(head);
-  }
-
-  /// What lies in it waits among the deserted lists, which are freed with the rest.
-  void close(ENTITY** head) {
-    const std::lock_guard lock(mutex_);
-    std::erase(heads_, head);
-    if (*head) deserted_.push_back(std::exchange(*head, nullptr));
-  }
-
-  /// Empties every list; no other thread may be losing entities meanwhile.
-  std::vector<ENTITY*> gather() {
-    const std::lock_guard lock(mutex_);
-    std::vector<ENTITY*> lists = std::exchange(deserted_, {});
-    for (ENTITY** head : heads_) {
-      if (*head) lists.push_back(std::exchange(*head, nullptr));
-    }
-    return lists;
-  }
-
- private:
-  std::mutex mutex_;
-  std::vector<ENTITY**> heads_;
-  std::vector<ENTITY*> deserted_;
-};
-
-class OwnGraveyard {
- public:
-  OwnGraveyard() { Graveyards::all().open(&head_); }
-  OwnGraveyard(const OwnGraveyard&) = delete;
-  OwnGraveyard& operator=(const OwnGraveyard&) = delete;
-  ~OwnGraveyard() { Graveyards::all().close(&head_); }
-
-  ENTITY*& head() { return head_; }
-
- private:
-  ENTITY* head_ = nullptr;
-};
-
-ENTITY*& ownGraveyard() {
-  static thread_local OwnGraveyard graveyard;
-  return graveyard.head();
-}
+/// The head of the list of entities that have been lost at some time, and not yet freed.
+std::atomic<ENTITY*> graveyard = nullptr;
 
 }  // namespace
 
@@ -113,19 +56,18 @@ void change_log::forget(const ENTITY& entity) {
 void change_log::bury(ENTITY& entity) {
   entity.lost_ = true;
   if (std::exchange(entity.buried_, true)) return;
-  ENTITY*& graveyard = ownGraveyard();
-  entity.nextBuried_ = std::exchange(graveyard, &entity);
+  entity.nextBuried_ = graveyard.load(std::memory_order_relaxed);
+  while (!graveyard.compare_exchange_weak(entity.nextBuried_, &entity)) {
+  }
 }
 
 void change_log::free_buried() {
-  for (ENTITY* next : Graveyards::all().gather()) {
-    while (next) {
-      ENTITY* entity = std::exchange(next, next->nextBuried_);
-      if (entity->lost_) {
-        delete entity;
-      } else {
-        entity->buried_ = false;
-      }
+  for (ENTITY* next = graveyard.exchange(nullptr); next;) {
+    ENTITY* entity = std::exchange(next, next->nextBuried_);
+    if (entity->lost_) {
+      delete entity;
+    } else {
+      entity->buried_ = false;
     }
   }
 }
