@@ -36,6 +36,7 @@ void translation(benchmark::State& state, const fs::path& file, int threads) {
     state.SetIterationTime(timing.import + timing.postProcess);
     total.import += timing.import;
     total.postProcess += timing.postProcess;
+    total.postProcessOwnCpu += timing.postProcessOwnCpu;
   }
   KVORSingletonThreadPool::SetThreadCount(0);
 
@@ -44,6 +45,8 @@ void translation(benchmark::State& state, const fs::path& file, int threads) {
   };
   state.counters["import_ms"] = milliseconds(total.import);
   state.counters["postprocess_ms"] = milliseconds(total.postProcess);
+  // The calling thread's own share, which no number of workers shortens.
+  state.counters["postprocess_own_cpu_ms"] = milliseconds(total.postProcessOwnCpu);
   if (const auto faces = source->model().expected.find("faces");
       faces != source->model().expected.end() && faces->second > 0) {
     state.counters["ms_per_face"] =

@@ -213,5 +213,15 @@ const T* as(const ENTITY* entity) {
   return isa<T>(entity) ? static_cast<const T*>(entity) : nullptr;
 }
 
+/// Starts to fetch the memory of an entity, such as one that another thread has made, for a read
+/// soon after: a walk over many entities that asks for each a few steps ahead of reading it waits
+/// for them together rather than one after another. Harmless for null. Inlined by force: the
+/// compiler drops a call to a function without effects before it would inline it.
+[[gnu::always_inline]] inline void prefetch_entity(const ENTITY* entity) {
+  constexpr int kLine = 64;
+  __builtin_prefetch(entity);
+  __builtin_prefetch(reinterpret_cast<const char*>(entity) + kLine);
+}
+
 /// Frees every lost entity. Does nothing inside an API block; no other thread may be at work.
 void free_lost_entities();

@@ -241,8 +241,32 @@ void set_fans(VERTEX& vertex, const std::vector<EDGE*>& edges) {
 }
 
 ENTITY* topOwnerOf(const ENTITY* entity) {
-  while (entity && entity->owner()) entity = entity->owner();
+  for (const ENTITY* up = entity ? entity->owner() : nullptr; up; up = up->owner()) entity = up;
   return const_cast<ENTITY*>(entity);
+}
+
+std::vector<ENTITY*> topOwnersOf(std::span<const ENTITY* const> entities) {
+  constexpr std::size_t kLookAhead = 8;
+  std::vector<ENTITY*> tops;
+  std::vector<std::size_t> climbing;
+  tops.reserve(entities.size());
+  for (const ENTITY* entity : entities) {
+    if (entity) climbing.push_back(tops.size());
+    tops.push_back(const_cast<ENTITY*>(entity));
+  }
+  while (!climbing.empty()) {
+    std::size_t still = 0;
+    for (std::size_t k = 0; k < climbing.size(); ++k) {
+      if (k + kLookAhead < climbing.size()) prefetch_entity(tops[climbing[k + kLookAhead]]);
+      ENTITY*& top = tops[climbing[k]];
+      if (ENTITY* up = top->owner()) {
+        top = up;
+        climbing[still++] = climbing[k];
+      }
+    }
+    climbing.resize(still);
+  }
+  return tops;
 }
 
 ZEQtransf get_owner_transf(const ENTITY* entity) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <iterator>
+#include <span>
 #include <vector>
 
 #include "kernel/state/entity_list.h"
@@ -107,6 +108,9 @@ inline void sg_q_coedges_around_vertex(const VERTEX* vertex, ENTITY_LIST& found)
 /// The last of the chain of owners: the body, for anything that is in one.
 ENTITY* topOwnerOf(const ENTITY* entity);
 inline BODY* bodyOf(const ENTITY* entity) { return as<BODY>(topOwnerOf(entity)); }
+/// The top owners of many entities, null for null, as `topOwnerOf` gives them. The walks climb
+/// side by side, a level at a time, so that each entity is asked for well before it is read.
+std::vector<ENTITY*> topOwnersOf(std::span<const ENTITY* const> entities);
 /// The transform of the entity's body; the identity when there is none.
 ZEQtransf get_owner_transf(const ENTITY* entity);
 

@@ -166,8 +166,13 @@ void KVORQelmDocument::ReplaceItem(const KVOROldToNewMapping::ReplacementData_t&
 }
 
 void KVORQelmDocument::RetrieveLossCallbackEntities(KVOROldToNewMapping::LossRecords& records) {
-  for (const KVORIdentifier& target : GetRepLinker()->GetAllTargets()) {
-    if (ENTITY* entity = KVORQelmEntityUtils::GetExporterEntity(target)) {
+  // Repairs on other threads may have made the targets last.
+  constexpr std::size_t kLookAhead = 8;
+  const KVORIdentifiers targets = GetRepLinker()->GetAllTargets();
+  for (std::size_t k = 0; k < targets.size(); ++k) {
+    if (k + kLookAhead < targets.size())
+      prefetch_entity(static_cast<const ENTITY*>(targets[k + kLookAhead].GetNativeEntity()));
+    if (ENTITY* entity = KVORQelmEntityUtils::GetExporterEntity(targets[k])) {
       records.push_back({.entity = entity, .callback = this, .typeName = "ENTITY"});
     }
   }

@@ -1,6 +1,7 @@
 #include "toolkit/translation/converter.h"
 
 #include <chrono>
+#include <ctime>
 
 #include "toolkit/translation/cleanup.h"
 
@@ -15,6 +16,13 @@ KVORResult timed(double& seconds, Step step) {
   const KVORResult result = step();
   seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   return result;
+}
+
+/// The processor time that the calling thread has used, in seconds.
+double ownCpuSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
 }
 
 }  // namespace
@@ -142,7 +150,9 @@ KVORResult KVORConverter::Translate(Aspect& aspect) {
   });
   if (result.IsFailure()) return result;
 
+  const double cpuBefore = ownCpuSeconds();
   result &= timed(timing_.postProcess, [&aspect] { return aspect.importer->PostProcess(); });
+  timing_.postProcessOwnCpu += ownCpuSeconds() - cpuBefore;
   result &= exporter->DoPostProcess();
   if (const KVORDefaultImporterSummary* summary = importer->GetSummary()) {
     for (const auto& [name, count] : summary->GetItems()) summary_.AddItem(name, count);

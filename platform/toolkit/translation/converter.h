@@ -13,10 +13,12 @@
 /// `KVORAbortException` and `KVORAllocException` pass to the caller.
 class KVORConverter : public KVORReferenceCount {
  public:
-  /// Wall-clock seconds of the last translation.
+  /// Wall-clock seconds of the last translation, and the seconds of processor time that the
+  /// calling thread itself spent post-processing, beside those of the pool.
   struct Timing {
     double import = 0.0;
     double postProcess = 0.0;
+    double postProcessOwnCpu = 0.0;
   };
 
   /// Gives the translation a user option. A name that is one of a connector's internal options

@@ -27,11 +27,18 @@ class ChainHeads {
     return slot.head;
   }
 
-  /// Makes room for so many more pointers.
+  /// Starts to fetch the slot where the search for `key` begins, for a search soon after. Inlined
+  /// by force: the compiler drops a call to a function without effects before it would inline it.
+  [[gnu::always_inline]] void prefetch(const void* key) const {
+    if (!slots_.empty()) __builtin_prefetch(&slots_[homeOf(key)]);
+  }
+
+  /// Makes room for so many more pointers. Pointers that lead nowhere any more keep their slots
+  /// until then, and searches that find nothing pass them: at most half of the slots are taken.
   void reserve(size_t more) {
-    if (4 * (used_ + more) < 3 * slots_.size()) return;
+    if (2 * (used_ + more) <= slots_.size()) return;
     const std::vector<Slot> old =
-        std::exchange(slots_, std::vector<Slot>(std::bit_ceil(2 * (used_ + more) + 2)));
+        std::exchange(slots_, std::vector<Slot>(std::bit_ceil(4 * (used_ + more) + 2)));
     used_ = 0;
     for (const Slot& slot : old) {
       if (slot.head == kNone) continue;
@@ -46,10 +53,14 @@ class ChainHeads {
     int head = kNone;
   };
 
-  size_t placeOf(const void* key) const {
+  size_t homeOf(const void* key) const {
     constexpr std::uint64_t kGoldenRatio = 0x9e3779b97f4a7c15;
+    return (reinterpret_cast<std::uintptr_t>(key) * kGoldenRatio >> 32) & (slots_.size() - 1);
+  }
+
+  size_t placeOf(const void* key) const {
     const size_t mask = slots_.size() - 1;
-    size_t place = (reinterpret_cast<std::uintptr_t>(key) * kGoldenRatio >> 32) & mask;
+    size_t place = homeOf(key);
     while (slots_[place].key && slots_[place].key != key) place = (place + 1) & mask;
     return place;
   }
@@ -105,11 +116,25 @@ class KVORRepLinker::Links {
 
   /// Puts what `replace` makes of it in each link to `target`; an invalid identifier ends the link.
   void relink(const void* target, const auto& replace) {
-    if (!leadTo(target)) return;
-    for (int i = std::exchange(byTarget_[target], kNone), next; i != kNone; i = next) {
-      next = links_[i].nextOfTarget;
-      links_[i].target = replace(links_[i].target);
-      if (links_[i].target.IsValid()) chainToTarget(i);
+    chainByTarget();
+    relinkChained(target, replace);
+  }
+
+  /// Leads the links to each original to its copy. A copy of a copy's original is rare, most copies
+  /// have no link, and the lookups go to random places: each is started well before it is needed.
+  void moveToCopies(std::span<const std::pair<const void*, void*>> copies) {
+    constexpr size_t kLookAhead = 8;
+    chainByTarget();
+    byTarget_.reserve(copies.size());
+    for (size_t k = 0; k < copies.size(); ++k) {
+      if (k + kLookAhead < copies.size()) {
+        byTarget_.prefetch(copies[k + kLookAhead].first);
+        byTarget_.prefetch(copies[k + kLookAhead].second);
+      }
+      const auto& [original, copy] = copies[k];
+      relinkChained(original, [copy](const KVORIdentifier& old) {
+        return KVORIdentifier(copy, old.GetType(), old.GetOwner(), old.GetClassName());
+      });
     }
   }
 
@@ -132,6 +157,16 @@ class KVORRepLinker::Links {
       const std::lock_guard lock(tray.mutex);
       links_.insert(links_.end(), tray.links.begin(), tray.links.end());
       tray.links.clear();
+    }
+  }
+
+  /// As `relink`, once every link is chained.
+  void relinkChained(const void* target, const auto& replace) {
+    if (byTarget_.find(target) == kNone) return;
+    for (int i = std::exchange(byTarget_[target], kNone), next; i != kNone; i = next) {
+      next = links_[i].nextOfTarget;
+      links_[i].target = replace(links_[i].target);
+      if (links_[i].target.IsValid()) chainToTarget(i);
     }
   }
 
@@ -212,11 +247,7 @@ void KVORRepLinker::MoveLinks(const void* oldTarget, const KVORIdentifier& newTa
 
 void KVORRepLinker::MoveLinksToCopies(std::span<const std::pair<const void*, void*>> copies) {
   const std::lock_guard lock(mutex_);
-  for (const auto& [oldTarget, copy] : copies) {
-    links_->relink(oldTarget, [&](const KVORIdentifier& old) {
-      return KVORIdentifier(copy, old.GetType(), old.GetOwner(), old.GetClassName());
-    });
-  }
+  links_->moveToCopies(copies);
 }
 
 void KVORRepLinker::RemoveLinksTo(const void* target) { MoveLinks(target, {}); }

@@ -59,10 +59,13 @@ void KVORQelmLossTracking::AttachTrackers() {
 void KVORQelmLossTracking::AssignRecordsToBodies() {
   callback_->RetrieveLossCallbackEntities(records_);
   trackers_.assign(records_.size(), nullptr);
+  std::vector<const ENTITY*> followed(records_.size());
   for (int k = 0; k < records_.count(); ++k) {
-    if (!Follows(records_[k])) continue;
-    if (const BODY* body = bodyOf(static_cast<const ENTITY*>(records_[k].entity)))
-      recordsOfBody_[body].push_back(k);
+    if (Follows(records_[k])) followed[k] = static_cast<const ENTITY*>(records_[k].entity);
+  }
+  const std::vector<ENTITY*> tops = topOwnersOf(followed);
+  for (int k = 0; k < records_.count(); ++k) {
+    if (const BODY* body = as<BODY>(tops[k])) recordsOfBody_[body].push_back(k);
   }
 }
 

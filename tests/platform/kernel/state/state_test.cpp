@@ -255,6 +255,38 @@ TEST_F(State, InCheckedBuildsAnEntityLostWhileStillLinkedTripsAnAssertion) {
   EXPECT_TRUE(edge->is_lost());
 }
 
+/// Counts the entities of its class that are freed.
+struct Mortal final : entity_of<Mortal> {
+  static constexpr entity_class kClass{9001, "mortal"};
+  static inline int freed = 0;
+  ~Mortal() override { ++freed; }
+};
+
+TEST(Graveyard, WhatAnyThreadLosesIsFreedOnceEvenWhenTheThreadHasEnded) {
+  Mortal::freed = 0;
+  Mortal* const broughtBack = new Mortal;
+  std::jthread([] {
+    apiBlock([] { (new Mortal)->lose(); });
+    (new Mortal)->lose();
+  }).join();
+  std::jthread([&] {
+    const outcome failed = apiBlock([&] {
+      broughtBack->lose();
+      sys_error(API_FAILED);
+    });
+    EXPECT_FALSE(failed.ok());
+  }).join();
+  (new Mortal)->lose();
+  ASSERT_FALSE(broughtBack->is_lost());
+
+  free_lost_entities();
+  EXPECT_EQ(Mortal::freed, 3);
+  broughtBack->lose();
+  free_lost_entities();
+  free_lost_entities();
+  EXPECT_EQ(Mortal::freed, 4);
+}
+
 TEST(EntityList, KeepsIndicesThroughRemovalAndGrowth) {
   int items[1000];
   VOID_LIST list;
