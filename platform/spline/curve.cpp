@@ -18,35 +18,37 @@ void sumFixed(Degree degree, Order order, const Knots& knots, const Weighted* po
   sumCurveSpan(degree, order, points + first, rows, result, weights);
 }
 
+using CurveSummation = void (*)(const Knots& knots, const Weighted* points, double t, Side side,
+                                int order, Vec* result, double* weights);
+
+template <int Degree, int Order>
+void sumFixedDegree(const Knots& knots, const Weighted* points, double t, Side side, int,
+                    Vec* result, double* weights) {
+  sumFixed(Fixed<Degree>(), Fixed<Order>(), knots, points, t, side, result, weights);
+}
+
+void sumAnyDegree(const Knots& knots, const Weighted* points, double t, Side side, int order,
+                  Vec* result, double* weights) {
+  BasisRow rows[kMaxDegree + 1];
+  const int first = basisAt(knots, knots.degree(), order, t, side, rows);
+  sumCurveSpan(knots.degree(), order, points + first, rows, result, weights);
+}
+
+/// The degrees up to this are unrolled, for every order up to the degree.
+constexpr int kFixedDegrees = 3;
+
 /// `result[k]` and `weights[k]`, for k up to `order`, which is at most the degree, receive the
 /// derivatives of weight times position, and of the weight, at `t`.
 void sumSpanAt(const Knots& knots, const Weighted* points, double t, Side side, int order,
                Vec* result, double* weights) {
-  switch (knots.degree() * 4 + order) {
-    case 1 * 4 + 0:
-      return sumFixed(Fixed<1>(), Fixed<0>(), knots, points, t, side, result, weights);
-    case 1 * 4 + 1:
-      return sumFixed(Fixed<1>(), Fixed<1>(), knots, points, t, side, result, weights);
-    case 2 * 4 + 0:
-      return sumFixed(Fixed<2>(), Fixed<0>(), knots, points, t, side, result, weights);
-    case 2 * 4 + 1:
-      return sumFixed(Fixed<2>(), Fixed<1>(), knots, points, t, side, result, weights);
-    case 2 * 4 + 2:
-      return sumFixed(Fixed<2>(), Fixed<2>(), knots, points, t, side, result, weights);
-    case 3 * 4 + 0:
-      return sumFixed(Fixed<3>(), Fixed<0>(), knots, points, t, side, result, weights);
-    case 3 * 4 + 1:
-      return sumFixed(Fixed<3>(), Fixed<1>(), knots, points, t, side, result, weights);
-    case 3 * 4 + 2:
-      return sumFixed(Fixed<3>(), Fixed<2>(), knots, points, t, side, result, weights);
-    case 3 * 4 + 3:
-      return sumFixed(Fixed<3>(), Fixed<3>(), knots, points, t, side, result, weights);
-    default: {
-      BasisRow rows[kMaxDegree + 1];
-      const int first = basisAt(knots, knots.degree(), order, t, side, rows);
-      sumCurveSpan(knots.degree(), order, points + first, rows, result, weights);
-    }
-  }
+  constexpr CurveSummation kFixed[kFixedDegrees][kFixedDegrees + 1] = {
+      {sumFixedDegree<1, 0>, sumFixedDegree<1, 1>, nullptr, nullptr},
+      {sumFixedDegree<2, 0>, sumFixedDegree<2, 1>, sumFixedDegree<2, 2>, nullptr},
+      {sumFixedDegree<3, 0>, sumFixedDegree<3, 1>, sumFixedDegree<3, 2>, sumFixedDegree<3, 3>}};
+  const int degree = knots.degree();
+  const bool fixed = degree >= 1 && degree <= kFixedDegrees && order >= 0 && order <= degree;
+  const CurveSummation sum = fixed ? kFixed[degree - 1][order] : sumAnyDegree;
+  sum(knots, points, t, side, order, result, weights);
 }
 
 }  // namespace

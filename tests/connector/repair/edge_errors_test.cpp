@@ -14,6 +14,7 @@
 #include "kernel/topology/walk.h"
 #include "qe_bodytag.h"
 #include "qe_standard_repair.h"
+#include "support/connector/owned_bodies.h"
 #include "support/kernel/builders.h"
 #include "support/kernel/checks.h"
 #include "toolkit/events/event_bus.h"
@@ -88,14 +89,8 @@ const Mode kModes[] = {{"serial", 0, false},
                        {"parallel on 4 threads", 4, true},
                        {"parallel on 4 threads, older algorithms", 4, true, {11, 0, 0}}};
 
-class EdgeErrors : public testing::Test {
+class EdgeErrors : public OwnedBodies {
  protected:
-  ~EdgeErrors() override {
-    KVORSingletonThreadPool::SetThreadCount(0);
-    for (BODY* body : bodies_) api_del_entity(body);
-    free_lost_entities();
-  }
-
   /// Runs the pass over every edge of the body, as tolerizing runs it, in an API block of its own.
   Pass run(const Mode& mode, BODY* body, teo_data& data) {
     KVORSingletonThreadPool::SetThreadCount(mode.threads);
@@ -145,10 +140,6 @@ class EdgeErrors : public testing::Test {
     }
     return *first;
   }
-
-  BODY* own(BODY* body) { return bodies_.emplace_back(body); }
-
-  std::vector<BODY*> bodies_;
 };
 
 TEST_F(EdgeErrors, AnEdgeThatCannotBeMeasuredIsOneProblemInEdgeOrderAndIsNotReplaced) {

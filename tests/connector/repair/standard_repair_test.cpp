@@ -20,6 +20,7 @@
 #include "qe_edgetag.h"
 #include "qe_postprocessutil.h"
 #include "qe_standard_repair.h"
+#include "support/connector/owned_bodies.h"
 #include "support/kernel/builders.h"
 #include "support/kernel/checks.h"
 #include "toolkit/base/exceptions.h"
@@ -49,18 +50,10 @@ EDGE* displaceAnEdge(BODY* box) {
   return edge;
 }
 
-class StandardRepair : public testing::Test {
+class StandardRepair : public OwnedBodies {
  protected:
-  ~StandardRepair() override {
-    KVORSingletonThreadPool::SetThreadCount(0);
-    for (BODY* body : bodies_) api_del_entity(body);
-    free_lost_entities();
-  }
-
-  BODY* own(BODY* body) { return bodies_.emplace_back(body); }
   BODY* cube(double x = 0) { return own(build::box({x, 0, 0}, {x + 10, 10, 10})); }
 
-  std::vector<BODY*> bodies_;
   std::vector<Replacement> replacements_;
   std::vector<int> repairEvents_;
   std::vector<std::string> tasks_;
