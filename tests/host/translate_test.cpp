@@ -109,9 +109,20 @@ class Translate : public testing::Test {
     for (const model::Edge& edge : result.edges) EXPECT_LE(edge.tolerance, 1);
   }
 
-  /// A fillet's band and a rounded corner, each with its sense turned, heal to the sound solids
-  /// that they were made from: held against the figures measured on those, serially and on the
-  /// pool, and so are their exports read back unhealed.
+  /// The export, or nothing when the healed model fails its check.
+  std::string healedExport(const std::string& input, const char* healing, const char* threads) {
+    if (run({input, "--heal", healing, "--check", "--threads", threads, "--out", out}) !=
+        host::kSucceeded) {
+      ADD_FAILURE() << printed;
+      return {};
+    }
+    std::ifstream in(out, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  /// A fillet's band and a rounded corner, each with its sense turned, heal to just the sound
+  /// solids that they were made from, serially and on the pool: held against the figures measured
+  /// on those, exported as those are, and so read back unhealed.
   void expectTurnedClosedFacesTurnedBack(const char* healing) {
     for (const auto& [name, sound] : kTurnedClosedFaces) {
       SCOPED_TRACE(std::string(name) + " healed by " + healing);
@@ -119,10 +130,9 @@ class Translate : public testing::Test {
       turned.expected = testModel(sound).expected;
       const std::string input = (folder / "turned.model").string();
       model::writeFile(turned, input);
+      const std::string wanted = healedExport(pathOf(sound), healing, "0");
       for (const char* threads : {"0", "4"}) {
-        EXPECT_EQ(run({input, "--heal", healing, "--check", "--threads", threads, "--out", out}),
-                  host::kSucceeded)
-            << printed;
+        EXPECT_EQ(healedExport(input, healing, threads), wanted);
         EXPECT_EQ(run({out, "--heal", "none", "--check"}), host::kSucceeded) << printed;
       }
     }
