@@ -11,8 +11,8 @@
 
 namespace {
 
-/// Normals this close to one line, as a sine, meet tangentially; the fillets of real parts keep
-/// well within it.
+/// Normals this close to one line, as a sine, meet tangentially. Where the real parts that we hold
+/// meet a sphere or a torus so, they do within 1e-13.
 constexpr double kTangent = 0.05;
 /// Where along an edge its faces are compared: normals that cross at one point alone are not
 /// tangent.
