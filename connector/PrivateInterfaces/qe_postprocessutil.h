@@ -13,7 +13,8 @@ class Qe_PostProcessUtil {
   /// Makes the abort check, and asserts for a null body.
   explicit Qe_PostProcessUtil(Qe_BodyTag* body);
 
-  /// Flips a planar face whose area is negative. False for any other face, and without an area.
+  /// Flips a planar face whose area is negative, and a face on a closed surface whose sense turns
+  /// its lump inside out (`face_turned_inside_out`). False for any other face, and without an area.
   bool correctFaceSense(FACE* face);
   /// Reverses the first loop of a face that fails the loop check and whose area is negative.
   bool correctLoopSense(FACE* face);

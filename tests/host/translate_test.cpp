@@ -109,6 +109,58 @@ class Translate : public testing::Test {
     for (const model::Edge& edge : result.edges) EXPECT_LE(edge.tolerance, 1);
   }
 
+  /// The export, or nothing when the healed model fails its check.
+  std::string healedExport(const std::string& input, const char* healing, const char* threads) {
+    if (run({input, "--heal", healing, "--check", "--threads", threads, "--out", out}) !=
+        host::kSucceeded) {
+      ADD_FAILURE() << printed;
+      return {};
+    }
+    std::ifstream in(out, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  /// A fillet's band and a rounded corner, each with its sense turned, heal to just the sound
+  /// solids that they were made from, serially and on the pool: held against the figures measured
+  /// on those, exported as those are, and so read back unhealed.
+  void expectTurnedClosedFacesTurnedBack(const char* healing) {
+    for (const auto& [name, sound] : kTurnedClosedFaces) {
+      SCOPED_TRACE(std::string(name) + " healed by " + healing);
+      model::Model turned = testModel(name);
+      turned.expected = testModel(sound).expected;
+      const std::string input = (folder / "turned.model").string();
+      model::writeFile(turned, input);
+      const std::string wanted = healedExport(pathOf(sound), healing, "0");
+      for (const char* threads : {"0", "4"}) {
+        EXPECT_EQ(healedExport(input, healing, threads), wanted);
+        EXPECT_EQ(run({out, "--heal", "none", "--check"}), host::kSucceeded) << printed;
+      }
+    }
+  }
+
+  /// An edge whose curve leaves out 6.4 of its length, and a wire whose curve jumps as far, are
+  /// never passed whole: the check fails, naming the jump or the gap that it leaves, or the wire
+  /// comes apart into its two pieces (or is left out, by a source that takes no wires).
+  void expectJumpsNotPassed(const char* healing) {
+    SCOPED_TRACE(healing);
+    EXPECT_EQ(run({pathOf("damaged/jumping-edge-box"), "--heal", healing, "--check"}),
+              host::kFailed);
+    EXPECT_THAT(printed, HasSubstr("6.4\n"));
+    EXPECT_THAT(printed, Not(HasSubstr("check passed")));
+    if (run({pathOf("damaged/jumping-wire"), "--heal", healing, "--check", "--out", out}) ==
+        host::kSucceeded) {
+      EXPECT_EQ(model::readFile(out).bodies.size(), 2u);
+    } else {
+      EXPECT_THAT(printed,
+                  testing::AnyOf(HasSubstr("6.4\n"), HasSubstr("wire body[ies] left out")));
+    }
+  }
+
+  static constexpr std::pair<const char*, const char*> kTurnedClosedFaces[] = {
+      {"damaged/turned-fillet-band", "solids/rounded-boss"},
+      {"damaged/turned-rounded-corner", "solids/rounded-block"},
+  };
+
   const fs::path folder = testing::TempDir() + "translate-" + std::to_string(getpid());
   const std::string out = folder / "out.model";
   std::string printed;
@@ -237,6 +289,23 @@ TEST_F(Translate, ASolidThatEnclosesNoRoomFailsTheCheckHealedOrNot) {
   }
 }
 
+TEST_F(Translate, AClosedFaceWhoseSenseIsTurnedFailsTheCheckUntilHealed) {
+  for (const auto& [name, sound] : kTurnedClosedFaces) {
+    EXPECT_EQ(run({pathOf(name), "--heal", "none", "--check"}), host::kFailed) << name;
+    EXPECT_EQ(linesWith(printed, "fault: face has a sense that turns its lump inside out"), 1u)
+        << printed;
+  }
+  expectTurnedClosedFacesTurnedBack("default");
+}
+
+TEST_F(Translate, ACurveThatJumpsAtAKnotFailsTheCheckHealedOrNot) {
+  for (const char* name : {"damaged/jumping-edge-box", "damaged/jumping-wire"}) {
+    EXPECT_EQ(run({pathOf(name), "--heal", "none", "--check"}), host::kFailed) << name;
+    EXPECT_THAT(printed, HasSubstr("fault: edge has a curve that jumps by 6.4\n"));
+  }
+  expectJumpsNotPassed("default");
+}
+
 TEST_F(Translate, ASeamBetweenTolerantVerticesIsNotDoubledWhenItsFaceIsSplit) {
   for (const std::string& name : gappedModels()) {
     EXPECT_TRUE(comesThrough(
@@ -257,6 +326,12 @@ TEST_P(Healing, AVertexOffWhereItsEdgesMeetGoesThere) { expectCornerWhereEdgesMe
 TEST_P(Healing, AGapThatNoSmallToleranceCoversIsKeptAndNamed) {
   expectCrossedEdgesKeepTheirGaps(GetParam());
 }
+
+TEST_P(Healing, AClosedFaceWhoseSenseIsTurnedIsTurnedBack) {
+  expectTurnedClosedFacesTurnedBack(GetParam());
+}
+
+TEST_P(Healing, ACurveThatJumpsAtAKnotIsNeverPassedWhole) { expectJumpsNotPassed(GetParam()); }
 
 TEST_F(Translate, TheDefaultJobMovesAVertexAndKeepsAGapAsTheOthersDo) {
   expectCornerWhereEdgesMeet("default");

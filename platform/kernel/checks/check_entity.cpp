@@ -8,6 +8,7 @@
 #include "kernel/checks/check_topology.h"
 #include "kernel/checks/check_wire.h"
 #include "kernel/checks/face_loops.h"
+#include "kernel/checks/turned_face.h"
 #include "kernel/queries/boxes.h"
 #include "kernel/queries/coedge_curve.h"
 #include "kernel/queries/face_domain.h"
@@ -56,9 +57,29 @@ void checkPcurve(const COEDGE& coedge, insanity_list& problems) {
            coedge.edge()->get_tolerance() + std::max(path->fitol(), ZEQresfit), problems);
 }
 
+/// The widest step in position that the edge's curve takes at a knot within the edge; 0 for a curve
+/// without breaks there. Every other measure follows the curve across such a step as if nothing
+/// were missing, so a jump along the faces is seen by none of them.
+double widestJump(const EDGE& edge) {
+  const curve& along = edge.geometry()->equation();
+  const ZEQinterval range = edge.curve_range();
+  double widest = 0;
+  for (double t : along.discontinuities(1)) {
+    t = wrap_period(t, range.start_pt(), along.param_period());
+    if (t <= range.start_pt() || t >= range.end_pt()) continue;
+    widest = std::max(widest, distance(along.evaluate(t, {}, evaluate_curve_below),
+                                       along.evaluate(t, {}, evaluate_curve_above)));
+  }
+  return widest;
+}
+
 void checkEdge(const EDGE& edge, insanity_list& problems) {
   if (!has_curve(&edge)) return;
   if (!hasProperRange(edge)) return problems.add(&edge, BAD_EDGE_RANGE);
+  if (const double jump = widestJump(edge);
+      jump > kMeasuringSlack * std::max(edge.get_tolerance(), ZEQresabs)) {
+    problems.add(&edge, CURVE_JUMPS, jump);
+  }
   for (const VERTEX* vertex : {edge.start(), edge.end()}) {
     checkGap(*vertex, VERTEX_OFF_EDGE, calculate_end_error(&edge, vertex), vertex->get_tolerance(),
              problems);
@@ -140,7 +161,9 @@ void checkGeometry(const ENTITY& entity, insanity_list& problems) {
   if (isa<EDGE>(&entity) || isa<COEDGE>(&entity) || isa<LOOP>(&entity)) return;
   FigureChecker figures(problems);
   for (const FACE* face : facesOf(&entity)) {
-    if (checkLoops(*face, problems)) figures.checkArea(*face);
+    if (!checkLoops(*face, problems)) continue;
+    figures.checkArea(*face);
+    if (face_turned_inside_out(face)) problems.add(face, FACE_TURNED_INSIDE_OUT);
   }
   for (const LUMP* lump : lumpsOf(&entity)) figures.checkVolume(*lump);
   for (const WIRE* wire : wiresOf(&entity)) check_wire_crossings(*wire, problems);

@@ -49,10 +49,14 @@ const char* textOf(insanity_id id) {
       return "encloses no volume";
     case FIGURE_NOT_FINITE:
       return "measures as a figure that is not finite";
+    case CURVE_JUMPS:
+      return "has a curve that jumps";
     case GAP_TOO_LARGE:  // In the kernel's own words: see `message`.
       break;
     case BAD_LOOP_ORIENTATION:
       return "has loops that do not bound it";
+    case FACE_TURNED_INSIDE_OUT:
+      return "has a sense that turns its lump inside out";
     case NULL_EDGE_AT_APEX:
       return "has a degenerate loop that does not fit its apex";
     case BAD_SURFACE:

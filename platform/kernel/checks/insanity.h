@@ -30,8 +30,12 @@ enum insanity_id {
   FIGURE_NOT_FINITE,
   /// A gap, or a tolerance, beyond what a tolerance may cover there (kernel/queries/gap_limit.h).
   GAP_TOO_LARGE,
+  /// An edge's curve breaks apart at a knot within the edge: `gap` is the widest jump.
+  CURVE_JUMPS,
 
   BAD_LOOP_ORIENTATION = 100,
+  /// A face whose sense turns its lump inside out (kernel/checks/turned_face.h).
+  FACE_TURNED_INSIDE_OUT,
   NULL_EDGE_AT_APEX = 108,
 
   BAD_SURFACE = 150,

@@ -843,12 +843,15 @@ double calculate_end_error(const EDGE* edge, const VERTEX* vertex) {
   if (!has_curve(edge) || !vertex || !vertex->geometry()) return 0;
   const ZEQinterval range = edge->param_range();
   if (range.empty() || !range.finite()) return 0;
-  const auto gapAt = [&](double t) {
+  // From within the edge: its curve may break apart just at an end.
+  const bool reversed = edge->sense() == REVERSED;
+  const auto gapAt = [&](double t, evaluate_curve_side inward) {
     return distance(vertex->position(),
-                    edge->geometry()->equation().eval_position(edge->sense() == REVERSED ? -t : t));
+                    edge->geometry()->equation().evaluate(reversed ? -t : t, {},
+                                                          reversed ? opposite(inward) : inward));
   };
-  return std::max(edge->start() == vertex ? gapAt(range.start_pt()) : 0,
-                  edge->end() == vertex ? gapAt(range.end_pt()) : 0);
+  return std::max(edge->start() == vertex ? gapAt(range.start_pt(), evaluate_curve_above) : 0,
+                  edge->end() == vertex ? gapAt(range.end_pt(), evaluate_curve_below) : 0);
 }
 
 double calculate_curve_tolerance(const curve& a, const ZEQinterval& aRange, const curve& b,

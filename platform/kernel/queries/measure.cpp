@@ -236,6 +236,11 @@ double ent_area_prop(const ENTITY* entity, double accuracy) {
   return area;
 }
 
+double face_parameter_area(const FACE* face, double accuracy) {
+  const auto density = [](const ZEQposition&, const ZEQvector&) { return 1.0; };
+  return FaceIntegral(required(face), accuracy, density).value();
+}
+
 outcome api_ent_area(const ENTITY* entity, double accuracy, double& area) {
   return errorTrap([&] { area = ent_area_prop(entity, accuracy); });
 }

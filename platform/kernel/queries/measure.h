@@ -3,6 +3,7 @@
 #include "kernel/state/outcome.h"
 
 class ENTITY;
+class FACE;
 
 /// A relative accuracy for figures that are compared, and one that is enough to tell a sign.
 inline constexpr double kFineAccuracy = 1e-7;
@@ -13,6 +14,10 @@ inline constexpr double kRoughAccuracy = 0.1;
 /// kernel error for a face without a surface or without bounds.
 double ent_area_prop(const ENTITY* entity, double accuracy = kFineAccuracy);
 outcome api_ent_area(const ENTITY* entity, double accuracy, double& area);
+
+/// The area that a face covers in the parameter plane of its surface, counted as `ent_area_prop`
+/// counts its area.
+double face_parameter_area(const FACE* face, double accuracy = kRoughAccuracy);
 
 /// The volume that the single-sided faces of a shell, lump or body enclose, in the body's own
 /// space; negative when they point inward.

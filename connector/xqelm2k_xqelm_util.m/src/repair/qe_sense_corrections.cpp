@@ -1,4 +1,5 @@
 #include "kernel/checks/face_loops.h"
+#include "kernel/checks/turned_face.h"
 #include "kernel/geometry/entities.h"
 #include "kernel/queries/measure.h"
 #include "kernel/state/api_block.h"
@@ -24,7 +25,13 @@ Qe_PostProcessUtil::Qe_PostProcessUtil(Qe_BodyTag* body) : body_(body) {
 }
 
 bool Qe_PostProcessUtil::correctFaceSense(FACE* face) {
-  if (!face || !is_PLANE(face->geometry())) return false;
+  if (!face) return false;
+  // A closed face bounds a region of positive area with either sense: its neighbours judge it.
+  if (!is_PLANE(face->geometry())) {
+    if (!face_turned_inside_out(face)) return false;
+    face->set_sense(opposite(face->sense()));
+    return true;
+  }
   const std::optional<double> area = signedArea(face);
   if (area && *area < 0) face->set_sense(opposite(face->sense()));
   return area.has_value();
