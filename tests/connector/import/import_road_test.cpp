@@ -644,7 +644,9 @@ TEST(Import, AFaceWithoutSurfaceFailsItsBodyUnlessBadDataIsAccepted) {
     ASSERT_THAT(run.bodies(), SizeIs(1));
     EXPECT_THAT(facesOf(run.bodies()[0]), SizeIs(source.topology().faces().size() - 1));
     EXPECT_THAT(run.fired(Kind::Warning), ElementsAre(warning));
-    if (std::string_view(name).starts_with("sheets")) EXPECT_TRUE(checksClean(run.bodies()[0]));
+    if (std::string_view(name).starts_with("sheets")) {
+      EXPECT_TRUE(checksClean(run.bodies()[0]));
+    }
   }
 }
 

@@ -65,7 +65,7 @@ struct KVORSheetCreationItem {
   KVORIdentifier sourceFace;
   Qe_BaseStitchCreator::Faces faces;
   /// Of the item's block.
-  outcome made;
+  outcome made{};
 };
 
 /// What the items of a pass share.
