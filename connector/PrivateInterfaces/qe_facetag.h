@@ -7,6 +7,10 @@
 
 class KVORBRepExporter;
 
+/// Why a face cannot be part of its body, for the warning "FACE n of the body ...".
+inline constexpr const char* kFaceWithoutSourceSurface = "has no surface in its source";
+inline constexpr const char* kFaceNotMadeFromSource = "could not be made from its source";
+
 /// The typed view of a kernel `FACE`. The loop queries and the changes of the model answer for a
 /// null tag.
 class Qe_FaceTag {
@@ -64,6 +68,8 @@ class Qe_FaceTag {
   /// when `AcceptBadData` is on. `makeG1` smooths slight creases.
   bool addSurface(const KVORIdentifier& face, KVORBRepExporter* exporter, const KVORMorph3D& morph,
                   Gk_BiLinMap* map, bool makeG1);
+  /// Whether the source gives the face a surface at all.
+  static bool sourceGivesSurface(const KVORIdentifier& face, KVORBRepExporter& exporter);
   /// `addSurface`, and then the pcurves of the coedges.
   bool attachSurface(const KVORIdentifier& face, KVORBRepExporter* exporter,
                      const KVORMorph3D& morph);

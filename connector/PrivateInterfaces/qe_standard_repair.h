@@ -36,10 +36,12 @@ struct EdgeErrorRecord {
 };
 
 /// The edge-error pass of one tolerizing: where its replacements go, what limits them, and the
-/// problems that its pool threads meet. It owns none of them but those problems.
+/// problems that its pool threads meet. It owns none of them but those problems. A pass that is
+/// only to list finds the edges with gaps and changes nothing.
 class KVORQelmEdgeErrorJob : public KVORThreadJob {
  public:
-  KVORQelmEdgeErrorJob(double tolerance, teo_data* data, gap_report& replaced);
+  KVORQelmEdgeErrorJob(double tolerance, teo_data* data, gap_report& replaced,
+                       gap_action action = gap_action::tolerize);
 
   /// Measures the record's edge, on a pool thread. An edge that cannot be measured, or whose gap
   /// no tolerance may cover, is marked not ok, and is a problem of the pass.
@@ -52,10 +54,18 @@ class KVORQelmEdgeErrorJob : public KVORThreadJob {
   /// The pass's account, or else one without limits of its own.
   teo_data& account() { return data_ ? *data_ : unlimited_; }
   gap_report& replaced() const { return *replaced_; }
-  /// What the kernel's own check would replace the edge with, under the pass's kernel options.
+  gap_action action() const { return action_; }
+  /// Sets the replace flag from what the pass is to do; each run on the pool starts with it.
+  void StartRun() { replace_ = action_ == gap_action::tolerize ? 1 : 0; }
+  /// Whether this run makes tolerant edges, or only lists.
+  bool Replaces() const { return replace_ != 0; }
+  /// What the kernel's own check would replace the edge with, under the pass's kernel options, in a
+  /// nested block. A kernel error there is a problem of the edge, the block undoes what the
+  /// replacement had half done, and nothing is made; the block itself succeeds.
   outcome ReplaceEdge(EDGE& edge, double gap, TEDGE*& made) const;
-  /// Moves the problems met at the edge to the current problems list, but for a refusal of its gap.
-  void ListProblemsOf(const EDGE* edge);
+  /// Moves the problems met at the edge to the current problems list. A refusal of its gap goes
+  /// only while the edge keeps the gap: the kernel's rules judge it again.
+  void ListProblemsOf(const EDGE* edge, bool keepsItsGap);
   /// Whether the pool refused the edge only for its gap, which the kernel's rules judge again.
   bool RefusedForItsGap(const EDGE* edge) const;
   /// Whether the pass leaves the edge alone: a tolerant one, without an account or when that
@@ -67,6 +77,8 @@ class KVORQelmEdgeErrorJob : public KVORThreadJob {
   teo_data* data_;
   teo_data unlimited_;
   double tolerance_;
+  gap_action action_;
+  int replace_ = 0;
   option_header* smoothPCurves_;
   option_header* pcurveFit_;
   mutable KVORMutex mutex_;

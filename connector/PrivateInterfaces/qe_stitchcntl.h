@@ -15,6 +15,16 @@ class surface;
 
 /// Builds kernel faces from source faces, one at a time and each with edges and vertices of its
 /// own, and then makes sheet bodies of them. One creator serves one thread.
+class outcome;
+
+/// Ends the block of a face that got no surface from its source, unless bad data is accepted: such
+/// a face fails the body that it was to be part of.
+void requireSourceSurface(const FACE& face, const KVORIdentifier& sourceFace,
+                          KVORBRepExporter& source);
+/// Why the face failed its body, for the warning "FACE n of the body ...", when `failed` ended its
+/// block so; null for any other failure.
+const char* unmadeFaceReason(const outcome& failed);
+
 class Qe_BaseStitchCreator {
  public:
   using Faces = KVORDynamicArray<Qe_FaceTag*>;

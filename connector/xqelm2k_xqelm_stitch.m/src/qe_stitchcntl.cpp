@@ -144,6 +144,22 @@ Qe_BodyTags bodyForEach(const Qe_BaseStitchCreator::Faces& faces) {
 
 }  // namespace
 
+void requireSourceSurface(const FACE& face, const KVORIdentifier& sourceFace,
+                          KVORBRepExporter& source) {
+  if (face.geometry() || Qe_OptionDoc::AcceptBadData.IsOn()) return;
+  sys_error(API_BAD_GEOMETRY, Qe_FaceTag::sourceGivesSurface(sourceFace, source)
+                                  ? kFaceNotMadeFromSource
+                                  : kFaceWithoutSourceSurface);
+}
+
+const char* unmadeFaceReason(const outcome& failed) {
+  if (failed.error_number() != API_BAD_GEOMETRY) return nullptr;
+  for (const char* reason : {kFaceNotMadeFromSource, kFaceWithoutSourceSurface}) {
+    if (failed.text() == reason) return reason;
+  }
+  return nullptr;
+}
+
 Qe_StitchShell::Qe_StitchShell(Qe_FaceTag* face) : shell_(tagOf(new SHELL(entityOf(face)))) {}
 
 Qe_BaseStitchCreator::Qe_BaseStitchCreator(Qe_CocoonTagHandle cocoon,
@@ -161,6 +177,7 @@ Qe_FaceTag* Qe_BaseStitchCreator::CreateFace(const KVORIdentifier& sourceFace,
   Gk_BiLinMap map;
   if (!tagOf(face)->addSurface(sourceFace, source, context_->GetMorph(), &map, makeG1)) {
     face->lose();
+    requireSourceSurface(*face, sourceFace, *source);
     return nullptr;
   }
   LoopCopier(*source, *geometry, context_->GetMorph(), map, *face).copyLoops(sourceFace);

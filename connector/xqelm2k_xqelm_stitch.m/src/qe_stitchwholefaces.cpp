@@ -6,6 +6,7 @@
 #include "kernel/edits/make.h"
 #include "kernel/geometry/entities.h"
 #include "kernel/topology/walk.h"
+#include "qe_facetag.h"
 #include "qe_stitch_support.h"
 #include "qe_stitchcntl.h"
 #include "toolkit/qelm/entity_utils.h"
@@ -114,7 +115,10 @@ Qe_FaceTag* Qe_BaseStitchCreator::CreateFaceFromFreeFaceSurface(const KVORIdenti
   if (!geometry) return nullptr;
   KVORIdentifier sourceSurface;
   source->GetFaceSurface(sourceFace, sourceSurface);
-  if (!sourceSurface.IsValid()) return nullptr;
+  if (!sourceSurface.IsValid()) {
+    if (!Qe_OptionDoc::AcceptBadData.IsOn()) sys_error(API_BAD_GEOMETRY, kFaceWithoutSourceSurface);
+    return nullptr;
+  }
 
   if (Qe_OptionDoc::UseDefaultGeomImporter.IsOn()) {
     const auto* converted = as<PLANE>(convertSurface(importer_, sourceSurface));

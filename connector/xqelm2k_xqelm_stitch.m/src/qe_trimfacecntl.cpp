@@ -8,6 +8,7 @@
 #include "kernel/topology/walk.h"
 #include "qe_facetag.h"
 #include "qe_stitch_support.h"
+#include "qe_stitchcntl.h"
 #include "toolkit/brep/brep_exporter_utils.h"
 #include "toolkit/events/events.h"
 #include "toolkit/qelm/option_doc.h"
@@ -57,6 +58,7 @@ bool Qe_TrimFaceCntl::seed(const KVORIdentifier& sourceFace, KVORBRepExporter* s
   const Qe_TrimImportContext trim = addSurface(face, sourceFace, source);
   if (!face->geometry()) {
     face->lose();
+    if (source) requireSourceSurface(*face, sourceFace, *source);
     return false;
   }
 

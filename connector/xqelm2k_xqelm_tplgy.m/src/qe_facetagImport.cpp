@@ -140,6 +140,11 @@ bool Qe_FaceTag::addSurface(const KVORIdentifier& source, KVORBRepExporter* expo
   return true;
 }
 
+bool Qe_FaceTag::sourceGivesSurface(const KVORIdentifier& face, KVORBRepExporter& exporter) {
+  KVORIdentifier surface;
+  return exporter.GetFaceSurface(face, surface).IsSuccess() && surface.IsValid();
+}
+
 bool Qe_FaceTag::attachSurface(const KVORIdentifier& source, KVORBRepExporter* exporter,
                                const KVORMorph3D& morph) {
   Gk_BiLinMap map;

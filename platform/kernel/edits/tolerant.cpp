@@ -252,13 +252,17 @@ void replaceAndReport(EDGE& edge, double error, gap_report& report, const edge_r
   const double endGap = vertexPass && end != start ? calculate_vertex_error(end) : startGap;
   TEDGE* made = nullptr;
   const outcome replaced = replace(edge, error, made);
-  if (!replaced.ok() || !made) {
-    if (pass) add_problem_to_current_problems_list(prepare_ent_error_info(replaced, &edge));
-    return reportWithGap(report, &edge, &edge, error, pass);
-  }
-  reportWithGap(report, &edge, made, error, pass);
-  if (made->start() != start) reportWithGap(report, start, made->start(), startGap, vertexPass);
-  if (made->end() != end) reportWithGap(report, end, made->end(), endGap, vertexPass);
+  // A replacer that traps its own error has listed it already, and made nothing.
+  if (!replaced.ok() && pass)
+    add_problem_to_current_problems_list(prepare_ent_error_info(replaced, &edge));
+  const bool isReplaced = replaced.ok() && made;
+  reportWithGap(report, &edge, isReplaced ? made : &edge, error, pass);
+  // A pass accounts for the vertices at both ends, those that stand for themselves included.
+  VERTEX* const newStart = isReplaced ? made->start() : start;
+  VERTEX* const newEnd = isReplaced ? made->end() : end;
+  if (pass || newStart != start) reportWithGap(report, start, newStart, startGap, vertexPass);
+  if (end != start && (pass || newEnd != end))
+    reportWithGap(report, end, newEnd, endGap, vertexPass);
 }
 
 void settleEdge(EDGE* edge, double error, gap_report& report, gap_action action, double limit,
@@ -419,9 +423,18 @@ VERTEX* cover_gaps(VERTEX& vertex) {
 }
 
 void gap_report::add(ENTITY* entity, ENTITY* replacement) {
-  if (found.contains(entity) || replacements.contains(replacement)) return;
-  found.add(entity);
-  replacements.add(replacement);
+  if (replacements.contains(replacement)) return;
+  const int at = found.lookup(entity);
+  if (at < 0) {
+    found.add(entity);
+    replacements.add(replacement);
+  } else if (replacements[at] == entity) {
+    // It stood for itself until now: its replacement takes its place.
+    ENTITY_LIST renewed;
+    for (int i = 0; i < replacements.count(); ++i)
+      renewed.add(i == at ? replacement : replacements[i]);
+    replacements = std::move(renewed);
+  }
 }
 
 void gap_report::add_too_large(ENTITY* entity, double gap) {

@@ -119,7 +119,8 @@ struct gap_report {
   double worst_error = 0;
   std::vector<uncovered_gap> too_large;
 
-  /// Does nothing when either is there already.
+  /// Does nothing when either is there already, but for an entity that stood for itself: its
+  /// replacement then takes its place.
   void add(ENTITY* entity, ENTITY* replacement);
   /// Does nothing when the entity is there already.
   void add_too_large(ENTITY* entity, double gap);
@@ -154,10 +155,12 @@ outcome replace_measured_edge(EDGE& edge, double gap, TEDGE*& tedge);
 
 /// The same two to tolerize in a pass that keeps account in `data` and in the current API block's
 /// problems list. Tolerant edges are left as they are when `data` ignores them; a widened edge's
-/// faces forget their boxes. The gap of each entity reported is recorded in `data`, that of a
-/// replaced vertex as it was before, and only while `data` does not leave vertices to their own
+/// faces forget their boxes. A replaced edge is reported with the vertices at both of its ends,
+/// each with its replacement or as itself. The gap of each entity reported is recorded in `data`,
+/// that of a vertex as it was before, and only while `data` does not leave vertices to their own
 /// check. An edge whose gap cannot be measured, is too large, or whose replacement fails is a
-/// problem; the check goes on with the next, and a failed replacement stands for itself.
+/// problem; the check goes on with the next, and a failed replacement stands for itself. A
+/// replacer may trap its own error: it then lists the problem itself and makes nothing.
 void settle_edge_error(EDGE* edge, double error, gap_report& report, double limit, teo_data& data,
                        const edge_replacer& replace = replace_measured_edge);
 void check_edge_error(const ENTITY_LIST& edges, gap_report& report, double limit, teo_data& data);

@@ -10,7 +10,7 @@ namespace {
 thread_local problems_list* currentList = nullptr;
 
 bool sameProblem(const error_info& a, const error_info& b) {
-  return a.error == b.error && a.entity == b.entity;
+  return a.error == b.error && a.entity == b.entity && a.severity == b.severity;
 }
 
 }  // namespace
@@ -22,8 +22,7 @@ error_info prepare_ent_error_info(const outcome& error, ENTITY* entity, int seve
 void problems_list::add(error_info problem) {
   const auto known = std::ranges::find_if(
       entries_, [&](const error_info& entry) { return sameProblem(entry, problem); });
-  if (known == entries_.end()) return entries_.push_back(std::move(problem));
-  known->severity = std::min(known->severity, problem.severity);
+  if (known == entries_.end()) entries_.push_back(std::move(problem));
 }
 
 void problems_list::add_all(const std::vector<error_info>& problems) {

@@ -25,8 +25,9 @@ error_info prepare_ent_error_info(const outcome& error, ENTITY* entity,
                                   int severity = problem_error);
 
 /// The problems of one API block, in the order in which they were met. Each is listed once: a
-/// problem with the number and the entity of one listed before it only makes that one an error
-/// when it is.
+/// problem with the number, the entity and the severity of one listed before it adds nothing. A
+/// warning and an error of one kind at one entity are two problems: the warning says that the work
+/// went on past the error, the error what the entity kept.
 class problems_list {
  public:
   void add(error_info problem);

@@ -1,5 +1,7 @@
 #include "toolkit/brep/geometry_exporter.h"
 
+#include <type_traits>
+
 KVORGeometryExporter::~KVORGeometryExporter() = default;
 
 KVORResult KVORGeometryExporter::GetAttributeExporter(KVORAttributeExporter*&) const {
@@ -105,4 +107,14 @@ KVORResult KVORGeometryExporter::GetOffsetSurfaceData(const Id&, KVOROffsetData&
 
 KVORResult KVORGeometryExporter::GetNurbsSurfaceData(const Id&, KVORNurbsSurfaceData&) const {
   return KVOR_RESULT_FAILURE;
+}
+
+void KVORGeometryExporter::DeleteNurbsSurfaceData(KVORNurbsSurfaceData& data) const {
+  const auto release = [](auto& values) { std::decay_t<decltype(values)>().swap(values); };
+  release(data.points);
+  release(data.weights);
+  release(data.uKnots);
+  release(data.uMultiplicities);
+  release(data.vKnots);
+  release(data.vMultiplicities);
 }

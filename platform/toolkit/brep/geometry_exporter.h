@@ -166,4 +166,6 @@ class KVORGeometryExporter {
   /// Any surface can be had as NURBS, under the same map and sense as its own data. Readers ask so
   /// for an offset whose result is analytic, and whenever they cannot use the surface's own kind.
   virtual KVORResult GetNurbsSurfaceData(const Id& surface, KVORNurbsSurfaceData& data) const;
+  /// Frees the six arrays that `GetNurbsSurfaceData` filled, once the reader has taken them in.
+  void DeleteNurbsSurfaceData(KVORNurbsSurfaceData& data) const;
 };

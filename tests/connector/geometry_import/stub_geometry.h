@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <map>
 #include <variant>
 
 #include "toolkit/brep/geometry_exporter.h"
@@ -20,6 +21,8 @@ class StubGeometry : public KVORGeometryExporter {
   // The same answers for every item.
   Gk_LinMap curveMap;
   Gk_BiLinMap surfaceMap;
+  /// Answers for one surface in place of `surfaceMap`.
+  std::map<const void*, Gk_BiLinMap> surfaceMaps;
   bool surfaceSense = true;
   /// What any other kind of surface gives when asked for NURBS.
   KVORNurbsSurfaceData asNurbs;
@@ -41,9 +44,11 @@ class StubGeometry : public KVORGeometryExporter {
   KVORResult GetPCurveParameterization(const Id&, Gk_LinMap& map) const override {
     return give(curveMap, map);
   }
-  KVORResult GetSurfaceParameterization(const Id&, Gk_BiLinMap& map, bool& sense) const override {
+  KVORResult GetSurfaceParameterization(const Id& id, Gk_BiLinMap& map,
+                                        bool& sense) const override {
     sense = surfaceSense;
-    return give(surfaceMap, map);
+    const auto own = surfaceMaps.find(id.GetNativeEntity());
+    return give(own != surfaceMaps.end() ? own->second : surfaceMap, map);
   }
   KVORResult GetNurbsSurfaceData(const Id& id, KVORNurbsSurfaceData& d) const override {
     return read(id, d).IsSuccess() ? KVOR_RESULT_SUCCESS : give(asNurbs, d);

@@ -193,6 +193,51 @@ TEST_F(SurfaceImport, AnOffsetOfAnAnalyticSurfaceIsExactAndKeepsTheSourcesParame
   }
 }
 
+// The exact offset of a plane keeps the base plane's kernel parameters, and the offset's map is
+// the base's composed after the offset's own; so no derivative needs rescaling. The figures here
+// come from the source's definitions alone: the offset's data parameters are its base's, and the
+// base is O + s X + t (N x X) there.
+TEST_F(SurfaceImport, AnOffsetOfAPlaneLiesWhereTheSourcePutsItWhateverTheUnitsAndTheMaps) {
+  const KVORPoint3D origin{1, 2, 3};
+  const KVORPoint3D references[] = {kX, 2 * kX, KVORPoint3D{0.3, 0.4, 0}};
+  const Gk_BiLinMap maps[] = {Gk_BiLinMap(), Gk_BiLinMap::straight({2, 1}, {3, -1}),
+                              Gk_BiLinMap::crossed({-1, 0.5}, {2, 0})};
+  const KVORPoint2D samples[] = {{0.3, 0.7}, {1.1, -0.4}, {-2, 1.5}};
+  for (const double scale : {1.0, 25.4}) {
+    for (const KVORPoint3D& reference : references) {
+      for (const Gk_BiLinMap& baseMap : maps) {
+        // The offset's own map: its base's, as a model file gives it, or another.
+        const Gk_BiLinMap offsetMaps[] = {baseMap, maps[0], maps[1]};
+        for (const Gk_BiLinMap& offsetMap : offsetMaps) {
+          for (const double distance : {0.5, -0.25}) {
+            SCOPED_TRACE(testing::Message()
+                         << "scale " << scale << ", reference " << reference.x << " " << reference.y
+                         << ", maps " << &baseMap - maps << " and " << &offsetMap - offsetMaps
+                         << ", distance " << distance);
+            const auto base = source.add(KVORPlaneData{origin, reference, kZ});
+            const auto offset = source.add(KVOROffsetData{distance, base});
+            source.surfaceMaps = {{base.GetNativeEntity(), baseMap},
+                                  {offset.GetNativeEntity(), offsetMap}};
+            const auto made = imported(offset, scale);
+            ASSERT_TRUE(made);
+            EXPECT_TRUE(is_plane(*made));
+            for (const KVORPoint2D& uv : samples) {
+              const KVORPoint2D st = offsetMap.apply(uv);
+              const KVORPoint3D across{-reference.y, reference.x, 0};
+              const KVORPoint3D expected =
+                  scale * (origin + st.u * reference + st.v * across + distance * kZ);
+              const ZEQposition got = pointAt(*made, uv.u, uv.v);
+              EXPECT_LT((got - ZEQposition(expected.x, expected.y, expected.z)).len(),
+                        1e-12 * scale * 100)
+                  << uv.u << " " << uv.v;
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST_F(SurfaceImport, AnOffsetFollowsItsBasesOwnNormalAndIsRemembered) {
   source.surfaceSense = false;
   const auto made = imported(KVOROffsetData{0.5, source.add(wall(bezier({kO, kX})))}, 2);

@@ -534,7 +534,8 @@ bool failsTheBody(Faulty::Fault fault) {
 
 /// The warning that says why the second body of `Faulty` is not delivered.
 std::string removalWarning(Faulty::Fault fault) {
-  if (fault == Faulty::NoSurface) return "BODY has no face left, removing it.";
+  if (fault == Faulty::NoSurface)
+    return "of the body has no surface in its source, removing the body.";
   return "of the body could not be made from its source, removing the body.";
 }
 
@@ -555,10 +556,6 @@ TEST(Import, ABadSourceHarmsOnlyTheBodyConcerned) {
       EXPECT_TRUE(checksClean(run.bodies().back()));
       if (fails) {
         EXPECT_THAT(run.fired(Kind::Warning), Contains(HasSubstr(removalWarning(Faulty::fault))));
-      }
-      if (Faulty::fault == Faulty::NoSurface) {
-        EXPECT_THAT(run.fired(Kind::Warning),
-                    Contains("FACE with NULL geometry found, removing it from body."));
       }
     }
   }
@@ -626,7 +623,7 @@ TEST(Import, AFaceOfInvalidLoopsIsLeftOutWithOneWarning) {
   }
 }
 
-TEST(Import, AFaceWithoutSurfaceIsTakenOutWithItsBuildersWarning) {
+TEST(Import, AFaceWithoutSurfaceFailsItsBodyUnlessBadDataIsAccepted) {
   const struct {
     const char* model;
     const char* warning;
@@ -635,17 +632,22 @@ TEST(Import, AFaceWithoutSurfaceIsTakenOutWithItsBuildersWarning) {
   for (const auto& [name, warning] : cases) {
     SCOPED_TRACE(name);
     SourceWith<FirstFaceWithoutSurface> source(testModel(name));
-    ImportRun run;
-    run.from(source);
+    ImportRun failed;
+    EXPECT_EQ(failed.from(source), KVOR_RESULT_NOTHING_TRANSLATED);
+    EXPECT_THAT(failed.bodies(), IsEmpty());
+    EXPECT_THAT(failed.fired(Kind::Warning),
+                ElementsAre("FACE 0 of the body has no surface in its source, removing the body."));
+
+    // Accepted, the face is taken out with the builder's warning, and the rest is whole.
+    ImportRun run({{"AcceptBadData", true}});
+    EXPECT_EQ(run.from(source), KVOR_RESULT_SUCCESS);
     ASSERT_THAT(run.bodies(), SizeIs(1));
     EXPECT_THAT(facesOf(run.bodies()[0]), SizeIs(source.topology().faces().size() - 1));
     EXPECT_THAT(run.fired(Kind::Warning), ElementsAre(warning));
+    if (std::string_view(name).starts_with("sheets")) {
+      EXPECT_TRUE(checksClean(run.bodies()[0]));
+    }
   }
-  // What is left of a sheet is whole.
-  SourceWith<FirstFaceWithoutSurface> sheet(testModel("sheets/open-box"));
-  ImportRun run;
-  run.from(sheet);
-  EXPECT_TRUE(checksClean(run.bodies().at(0)));
 }
 
 /// Two boxes; the top of the second lies on a chain of `depth` offsets of its plane by nothing, or,

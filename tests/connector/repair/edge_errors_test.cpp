@@ -69,8 +69,13 @@ class Names {
 struct Pass {
   std::vector<std::string> replaced, problems, tooLarge;
   std::vector<double> gaps;
+  /// Only the pool's measuring gives them, from version 12 on, so modes differ in them.
+  std::vector<std::string> warnings;
 
-  bool operator==(const Pass&) const = default;
+  bool operator==(const Pass& other) const {
+    return replaced == other.replaced && problems == other.problems && tooLarge == other.tooLarge &&
+           gaps == other.gaps;
+  }
   friend void PrintTo(const Pass& pass, std::ostream* out) {
     *out << testing::PrintToString(pass.replaced) << testing::PrintToString(pass.problems)
          << testing::PrintToString(pass.tooLarge);
@@ -92,13 +97,13 @@ const Mode kModes[] = {{"serial", 0, false},
 class EdgeErrors : public OwnedBodies {
  protected:
   /// Runs the pass over every edge of the body, as tolerizing runs it, in an API block of its own.
-  Pass run(const Mode& mode, BODY* body, teo_data& data) {
+  Pass run(const Mode& mode, BODY* body, teo_data& data, gap_action action = gap_action::tolerize) {
     KVORSingletonThreadPool::SetThreadCount(mode.threads);
     const algorithmic_version_scope version(mode.version);
     const Names name(body);
     gap_report report;
     const outcome result = apiBlock([&] {
-      KVORQelmEdgeErrorJob job(ZEQresabs, &data, report);
+      KVORQelmEdgeErrorJob job(ZEQresabs, &data, report, action);
       const ENTITY_LIST edges(edgesOf(body));
       mode.parallel ? CheckEdgeErrorsParallel(job, edges) : CheckEdgeErrorsSerial(job, edges);
     });
@@ -109,8 +114,8 @@ class EdgeErrors : public OwnedBodies {
       pass.replaced.push_back(name(before) + (before == after ? " itself" : " by " + name(after)));
     }
     for (const error_info& problem : result.problems()) {
-      EXPECT_EQ(problem.severity, problem_error);
-      pass.problems.push_back(name(problem.entity) + ": " + problem.text);
+      auto& into = problem.severity == problem_error ? pass.problems : pass.warnings;
+      into.push_back(name(problem.entity) + ": " + problem.text);
     }
     for (const uncovered_gap& gap : report.too_large) pass.tooLarge.push_back(name(gap.entity));
     pass.gaps = data.recorded_gaps();
@@ -120,17 +125,18 @@ class EdgeErrors : public OwnedBodies {
   /// The same pass in every mode, on a fresh body each time; they must agree.
   /// A pass may leave the body with a fault, that `sound` says is gone.
   Pass runInEveryMode(const std::function<BODY*()>& make,
-                      const std::function<void(const Pass&, BODY*)>& check = {},
-                      bool sound = true) {
+                      const std::function<void(const Pass&, BODY*)>& check = {}, bool sound = true,
+                      gap_action action = gap_action::tolerize) {
     std::optional<Pass> first;
     for (const Mode& mode : kModes) {
       SCOPED_TRACE(mode.name);
       BODY* body = own(make());
       teo_data data;
-      const Pass pass = run(mode, body, data);
+      const Pass pass = run(mode, body, data, action);
       if (sound) {
         EXPECT_TRUE(checksClean(body));
       }
+      EXPECT_EQ(pass.warnings, warningsOnlyOnThePool(mode, pass));
       if (check) check(pass, body);
       if (first) {
         EXPECT_EQ(pass, *first);
@@ -139,6 +145,13 @@ class EdgeErrors : public OwnedBodies {
       }
     }
     return *first;
+  }
+
+  /// The pool's measuring warns of each edge that it could not measure or whose gap stays too
+  /// large, from version 12 on; the kernel's own check warns of none.
+  static std::vector<std::string> warningsOnlyOnThePool(const Mode& mode, const Pass& pass) {
+    if (!mode.parallel || mode.version < algorithmic_version{12, 0, 0}) return {};
+    return pass.problems;
   }
 };
 
@@ -276,6 +289,92 @@ TEST_F(EdgeErrors, AVertexMadeTolerantForAnEarlierEdgeIsNotAddedAgain) {
                                   [](const std::string& r) { return r.ends_with("TVERTEX"); }),
             3);
   EXPECT_EQ(pass.gaps.size(), 5u);
+}
+
+TEST_F(EdgeErrors, AVertexThatComesThroughUnchangedStandsForItself) {
+  const Pass pass = runInEveryMode([] {
+    BODY* box = build::box({0, 0, 0}, {10, 10, 10});
+    EDGE* edge = edgesOf(box)[0];
+    TVERTEX* tolerant = nullptr;
+    EXPECT_TRUE(api_replace_vertex_with_tvertex(edge->start(), tolerant).ok());
+    displace(edge, 0.001);
+    return box;
+  });
+  // The tolerant start vertex stays; the edge and its end vertex are replaced. Each is recorded
+  // with its gap, in that order.
+  ASSERT_EQ(pass.replaced.size(), 3u);
+  EXPECT_EQ(pass.replaced[0], "E0 by new TEDGE");
+  EXPECT_THAT(pass.replaced[1], testing::EndsWith(" itself"));
+  EXPECT_THAT(pass.replaced[2], testing::EndsWith(" by new TVERTEX"));
+  EXPECT_EQ(pass.gaps.size(), 3u);
+}
+
+TEST_F(EdgeErrors, AFailedReplacementStandsForItselfWithItsEndsUntilTheyAreReplaced) {
+  BODY* box = own(build::box({0, 0, 0}, {10, 10, 10}));
+  EDGE* edge = edgesOf(box)[0];
+  VERTEX *const start = edge->start(), *const end = edge->end();
+  displace(edge, 0.001);
+  gap_report report;
+  teo_data data;
+  const outcome result = apiBlock([&] {
+    settle_edge_error(edge, calculate_edge_error(edge), report, ZEQresabs, data,
+                      [](EDGE&, double, TEDGE*&) { return outcome(API_FAILED, "refused"); });
+  });
+  ASSERT_EQ(result.problems().size(), 1u);
+  EXPECT_EQ(result.problems()[0].entity, edge);
+  EXPECT_EQ(result.problems()[0].text, "refused");
+  ASSERT_EQ(report.found.count(), 3);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(report.found[i], report.replacements[i]);
+  EXPECT_EQ(report.found[1], start);
+  EXPECT_EQ(report.found[2], end);
+
+  // The ends lie off the displaced line: the vertex check replaces them, in their places.
+  check_vertex_error(ENTITY_LIST(verticesOf(box)), report, gap_action::tolerize, ZEQresabs, data);
+  ASSERT_EQ(report.found.count(), report.replacements.count());
+  EXPECT_EQ(report.found[1], start);
+  EXPECT_TRUE(is_TVERTEX(report.replacements[1]));
+  EXPECT_EQ(report.found[2], end);
+  EXPECT_TRUE(is_TVERTEX(report.replacements[2]));
+}
+
+TEST_F(EdgeErrors, AReplacementThatFailsInsideTheJobIsTheEdgesProblemAndIsUndone) {
+  BODY* box = own(build::box({0, 0, 0}, {10, 10, 10}));
+  EDGE* edge = edgesOf(box)[5];
+  displace(edge, 2);
+  gap_report report;
+  teo_data data;
+  outcome replaced(API_FAILED);
+  TEDGE* made = nullptr;
+  const outcome result = apiBlock([&] {
+    const KVORQelmEdgeErrorJob job(ZEQresabs, &data, report);
+    replaced = job.ReplaceEdge(*edge, calculate_edge_error(edge), made);
+  });
+  EXPECT_TRUE(replaced.ok());
+  EXPECT_EQ(made, nullptr);
+  EXPECT_EQ(edgesOf(box)[5], edge);
+  EXPECT_FALSE(is_TEDGE(edge));
+  EXPECT_TRUE(std::ranges::none_of(verticesOf(box), [](const VERTEX* v) { return is_TVERTEX(v); }));
+  ASSERT_EQ(result.problems().size(), 1u);
+  EXPECT_EQ(result.problems()[0].entity, edge);
+  EXPECT_EQ(result.problems()[0].error, TOL_GAP_TOO_LARGE);
+  EXPECT_EQ(result.problems()[0].severity, problem_error);
+}
+
+TEST_F(EdgeErrors, APassThatIsOnlyToListChangesNothing) {
+  const Pass pass = runInEveryMode(
+      [] {
+        BODY* box = build::box({0, 0, 0}, {10, 10, 10});
+        displace(edgesOf(box)[4], 0.001);
+        return box;
+      },
+      [](const Pass&, BODY* body) {
+        EXPECT_TRUE(std::ranges::none_of(edgesOf(body), [](const EDGE* e) { return is_TEDGE(e); }));
+        EXPECT_TRUE(
+            std::ranges::none_of(verticesOf(body), [](const VERTEX* v) { return is_TVERTEX(v); }));
+      },
+      false, gap_action::list);
+  EXPECT_THAT(pass.replaced, ElementsAre("E4 itself"));
+  EXPECT_TRUE(pass.problems.empty());
 }
 
 TEST_F(EdgeErrors, AGapBeyondTheLimitIsRefusedAndIsAProblem) {

@@ -210,6 +210,48 @@ TEST(TrimmedFaces, AStripIsOneBodyAsTopologyAndThreeAsTrimmedFaces) {
   EXPECT_TRUE(checksClean(together.bodies[0]));
 }
 
+TEST(TrimmedFaces, AFaceThatCannotGetItsSurfaceFailsItsBodyUnlessBadDataIsAccepted) {
+  for (const bool refused : {false, true}) {
+    Model model = stripOfThreeSquares();
+    model::Face& middle = model.bodies[0].sheets[0].faces[1];
+    if (refused) {
+      // Deeper than any kernel file lets offsets nest.
+      for (int level = 0; level < 17; ++level)
+        model.surfaces.push_back(model::Offset{0, static_cast<int>(model.surfaces.size()) - 1});
+      middle.surface = static_cast<int>(model.surfaces.size()) - 1;
+    } else {
+      middle.surface = kNone;
+    }
+    const std::string warning =
+        std::string("FACE 1 of the body ") +
+        (refused ? "could not be made from its source" : "has no surface in its source") +
+        ", removing the body.";
+    for (const bool repair : {false, true}) {
+      for (const bool together : {false, true}) {
+        SCOPED_TRACE(testing::Message() << "refused " << refused << ", repair " << repair
+                                        << ", in one body " << together);
+        const Options options{{"RepairTrim", repair}, {"AllSheetsInSingleBody", together}};
+        Trimmed failed(model, options);
+        EXPECT_EQ(failed.run().result, KVOR_RESULT_NOTHING_TRANSLATED);
+        EXPECT_TRUE(failed.bodies.empty());
+        EXPECT_THAT(failed.warnings, testing::Contains(warning));
+
+        Options accepting = options;
+        accepting.emplace_back("AcceptBadData", true);
+        Trimmed accepted(model, accepting);
+        EXPECT_EQ(accepted.run().result, KVOR_RESULT_SUCCESS);
+        // As bad data is accepted, a face may even stay without its surface.
+        int faces = 0;
+        for (const BODY* body : accepted.bodies) {
+          for (const FACE* face : facesOf(body)) faces += face->geometry() ? 1 : 0;
+        }
+        EXPECT_EQ(faces, 2);
+        EXPECT_THAT(accepted.warnings, testing::Not(testing::Contains(warning)));
+      }
+    }
+  }
+}
+
 TEST(TrimmedFaces, OneClosedPolylineIsCutAtItsCorners) {
   for (const bool asPCurve : {true, false}) {
     Sheet sheet;
@@ -368,6 +410,7 @@ TEST(TrimmedFacesDeathTest, TheParallelPassGivesTheSerialResultInOrder) {
   const auto compareThreadCounts = [] {
     std::vector<double> areas[2];
     std::pair<std::vector<double>, std::vector<std::string>> lossy[2];
+    std::vector<std::string> unmade[2];
     bool ranInParallel = false;
     const ZEQCEventBus::Subscription listening(
         [&](const KVOREvent&) { ranInParallel |= KVORMTEventBus::IsParallelMode(); });
@@ -376,11 +419,18 @@ TEST(TrimmedFacesDeathTest, TheParallelPassGivesTheSerialResultInOrder) {
       Trimmed trimmed(fixture("sheets/open-box"));
       areas[run] = trimmed.run().areas();
       lossy[run] = withSecondFaceRaising("sheets/open-box", {{"RepairTrim", true}});
+      Model withoutSurface = fixture("sheets/open-box");
+      withoutSurface.bodies[0].sheets[0].faces[1].surface = kNone;
+      Trimmed failing(withoutSurface, {{"RepairTrim", true}});
+      if (failing.run().result == KVOR_RESULT_NOTHING_TRANSLATED) unmade[run] = failing.warnings;
     }
     KVORSingletonThreadPool::SetThreadCount(0);
+    const std::vector<std::string> unmadeWarning{
+        "FACE 1 of the body has no surface in its source, removing the body."};
     std::exit(ranInParallel && areas[0].size() == 5 && areas[0] == areas[1] &&
                       lossy[0].first.size() == 4 && lossy[0].second.size() == 1 &&
-                      lossy[0] == lossy[1]
+                      lossy[0] == lossy[1] && unmade[0] == unmadeWarning &&
+                      unmade[1] == unmadeWarning
                   ? 0
                   : 1);
   };

@@ -85,6 +85,7 @@ KVORResult KVORQelmSurfaceImporter::ImportNurbs() {
   if (const KVORResult read = exporter_->GetNurbsSurfaceData(source_, data); read.IsFailure())
     return read;
   KVORBSplineNetDef3D definition(data);
+  exporter_->DeleteNurbsSurfaceData(data);
   for (KVORWeightPoint3D& point : definition.net().points()) point.coords.Transform(morph_);
   if (MakeSplineFromNet(definition).IsFailure()) return KVOR_RESULT_FAILURE;
   ExtendToSpan();

@@ -110,7 +110,8 @@ KVORResult KVORQelmSurfaceImporter::ImportOffset() {
     RegisterOffset(static_cast<const spline&>(*offset), *base, distance);
   } else {
     // The exact offset of an analytic base keeps the base's kernel parameters, which the base's
-    // own map reaches from the source's.
+    // own map reaches from the source's: the map carries every scale, shift and swap of them, so
+    // no derivative of a base plane needs rescaling.
     map_.compose(BaseParametersFromData(data.base)).compose(nested.GetParamMap());
   }
   surface_ = std::move(offset);

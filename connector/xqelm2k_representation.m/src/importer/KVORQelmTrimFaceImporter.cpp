@@ -70,10 +70,16 @@ class TrimmedBody {
   void makeSheets(const MakeFaces& makeFaces) {
     const outcome made = apiBlock([&] {
       makeFaces();
+      // The body is delivered whole or not at all.
+      if (steps_.FailsBody()) sys_error(API_BAD_GEOMETRY, "a face of the body could not be made");
       creator_.MakeSheets();
     });
     sheets_ = madeSheets(*creator_.getCocoon());
-    if (!made.ok() && sheets_.empty()) KVORWarningEvent::Fire(kSheetBodyFailed);
+    if (steps_.FailsBody()) {
+      job_.importer.NoteLostBody();
+    } else if (!made.ok() && sheets_.empty()) {
+      KVORWarningEvent::Fire(kSheetBodyFailed);
+    }
     putFacesOnLayers();
   }
 
@@ -81,19 +87,21 @@ class TrimmedBody {
     if (Qe_OptionDoc::RepairTrim.IsOn())
       return KVORSheetCreationUtil::CreateSheets(job_, faces, creator_, steps_);
     for (const KVORIdentifier& face : faces) {
-      makeFacesOfOneSourceFace([&] { copyFace(face); });
+      makeFacesOfOneSourceFace([&] { copyFace(face); }, steps_);
       steps_.CountSourceFace();
     }
   }
 
   void repairFacesOfLumps(const KVORIdentifiers& faces) {
     for (const KVORIdentifier& face : faces) {
-      makeFacesOfOneSourceFace([&] {
-        const Qe_BaseStitchCreator::Faces made = creator_.CreateSheets(face, &source());
-        source().ReleaseGeometryOfTopology(face, KVORReleaseKind::FaceSurface);
-        steps_.Repaired(made, face);
-        steps_.Announce(made, face);
-      });
+      makeFacesOfOneSourceFace(
+          [&] {
+            const Qe_BaseStitchCreator::Faces made = creator_.CreateSheets(face, &source());
+            source().ReleaseGeometryOfTopology(face, KVORReleaseKind::FaceSurface);
+            steps_.Repaired(made, face);
+            steps_.Announce(made, face);
+          },
+          steps_);
       steps_.CountSourceFace();
     }
   }
@@ -101,9 +109,12 @@ class TrimmedBody {
   void copyFacesOfLumps(const KVORIdentifiers& faces) {
     Qe_OptionDoc::ImportSurfacePhase.setMax(faces.count());
     for (const KVORIdentifier& face : faces) {
-      makeFacesOfOneSourceFace([&] {
-        if (copyFace(face)) source().ReleaseGeometryOfTopology(face, KVORReleaseKind::FaceSurface);
-      });
+      makeFacesOfOneSourceFace(
+          [&] {
+            if (copyFace(face))
+              source().ReleaseGeometryOfTopology(face, KVORReleaseKind::FaceSurface);
+          },
+          steps_);
       Qe_OptionDoc::ImportSurfacePhase.setDone(steps_.CountSourceFace());
     }
   }

@@ -67,6 +67,11 @@ int KVORQelmTrimFaceSteps::CountSourceFace() {
   return done_;
 }
 
+void KVORQelmTrimFaceSteps::FailBodyForFace(const char* reason) {
+  KVORWarningEvent::Fire("FACE %d of the body %s, removing the body.", done_, reason);
+  failsBody_ = true;
+}
+
 void KVORQelmTrimFaceSteps::Decorate(FACE& face, const KVORIdentifier& source) const {
   observer_.setEntityCallback(source.GetNativeEntity(), &face);
   KVORQelmBRepAttribTransfer::transferPlaneUnboundedness(&face, source, attributes());
@@ -77,9 +82,8 @@ void KVORQelmTrimFaceSteps::Decorate(FACE& face, const KVORIdentifier& source) c
 
 void KVORSheetCreationJob::Run(KVORSheetCreationItem& item) const {
   Qe_BaseStitchCreator creator({}, &context, &importer);
-  item.failed =
-      !apiBlock([&] { item.faces = creator.CreateSheets(item.sourceFace, &source); }).ok();
-  if (item.failed) item.faces = {};
+  item.made = apiBlock([&] { item.faces = creator.CreateSheets(item.sourceFace, &source); });
+  if (!item.made.ok()) item.faces = {};
 }
 
 void KVORSheetCreationUtil::CreateSheets(const KVORSheetCreationJob& job,
@@ -100,7 +104,7 @@ void KVORSheetCreationUtil::CreateSheetsSerially(const KVORSheetCreationJob& job
                                                  KVORQelmTrimFaceSteps& steps) {
   for (const KVORIdentifier& sourceFace : sourceFaces) {
     Qe_BaseStitchCreator::Faces made;
-    makeFacesOfOneSourceFace([&] { made = creator.CreateSheets(sourceFace, &job.source); });
+    makeFacesOfOneSourceFace([&] { made = creator.CreateSheets(sourceFace, &job.source); }, steps);
     finishSourceFace(made, sourceFace, steps);
   }
 }
@@ -119,8 +123,8 @@ void KVORSheetCreationUtil::CreateSheetsInParallel(const KVORSheetCreationJob& j
   KVORQelmPoolPass{sourceFaces.count(), runItem}.Run();
   job.source.FinalizeParallelReleaseGeometry();
 
-  for (const auto& [sourceFace, faces, failed] : items) {
-    if (failed) KVORWarningEvent::Fire(kSheetBodyFailed);
+  for (const auto& [sourceFace, faces, made] : items) {
+    if (!made.ok()) warnOfLostSourceFace(made, steps);
     creator.AddFacesToFaceList(faces);
     finishSourceFace(faces, sourceFace, steps);
   }

@@ -24,6 +24,10 @@ class KVORQelmTrimFaceSteps {
   void Announce(const Qe_BaseStitchCreator::Faces& faces, const KVORIdentifier& source) const;
   /// Reports one more source face of the stage as done, and gives its number.
   int CountSourceFace();
+  /// Warns that the source face now due could not be made, for `reason`, and that this fails the
+  /// body: none of the body's sheets is to be delivered.
+  void FailBodyForFace(const char* reason);
+  bool FailsBody() const { return failsBody_; }
 
  private:
   void Decorate(FACE& face, const KVORIdentifier& source) const;
@@ -34,25 +38,34 @@ class KVORQelmTrimFaceSteps {
   Gk_ObsWraper observer_;
   KVORHashMap<const FACE*, KVORIdentifier> sources_;
   int done_ = 0;
+  bool failsBody_ = false;
 };
 
 /// The warning for each source face whose faces a kernel error has lost.
 inline constexpr const char* kSheetBodyFailed = "1 sheet body failed to create";
 
+/// Tells of a source face whose faces a failed block has lost: a face that could not get its
+/// surface fails the body, any other kernel error loses that face alone.
+inline void warnOfLostSourceFace(const outcome& failed, KVORQelmTrimFaceSteps& steps) {
+  if (const char* reason = unmadeFaceReason(failed)) return steps.FailBodyForFace(reason);
+  KVORWarningEvent::Fire(kSheetBodyFailed);
+}
+
 /// Makes the faces of one source face in a block of their own, so that a kernel error loses them
 /// alone. False, with the warning, when it did.
 template <class MakeFaces>
-bool makeFacesOfOneSourceFace(const MakeFaces& makeFaces) {
-  if (apiBlock(makeFaces).ok()) return true;
-  KVORWarningEvent::Fire(kSheetBodyFailed);
-  return false;
+bool makeFacesOfOneSourceFace(const MakeFaces& makeFaces, KVORQelmTrimFaceSteps& steps) {
+  const outcome made = apiBlock(makeFaces);
+  if (!made.ok()) warnOfLostSourceFace(made, steps);
+  return made.ok();
 }
 
 /// One source face of a parallel pass, and what became of it.
 struct KVORSheetCreationItem {
   KVORIdentifier sourceFace;
   Qe_BaseStitchCreator::Faces faces;
-  bool failed = false;
+  /// Of the item's block.
+  outcome made{};
 };
 
 /// What the items of a pass share.

@@ -6,6 +6,7 @@
 #include "kernel/state/api_block.h"
 #include "kernel/state/options.h"
 #include "kernel/topology/edge.h"
+#include "qe_facetag.h"
 #include "toolkit/base/exceptions.h"
 #include "toolkit/events/events.h"
 #include "toolkit/qelm/entity_utils.h"
@@ -57,9 +58,13 @@ KVORQelmEdgeCreationJob::KVORQelmEdgeCreationJob(KVORQelmBRepCreator& creator,
 
 bool KVORQelmFaceCreationJob::IsMadeAt(int index) const {
   const FACE* face = static_cast<const FACE*>(EntityAt(index));
-  if (!face || face->geometry() || Qe_OptionDoc::AcceptBadData.IsOn()) return true;
-  KVORIdentifier surface;
-  return GetExporter().GetFaceSurface(SourceAt(index), surface).IsFailure() || !surface.IsValid();
+  return !face || face->geometry() || Qe_OptionDoc::AcceptBadData.IsOn();
+}
+
+const char* KVORQelmFaceCreationJob::WhyNotMadeAt(int index) const {
+  return Qe_FaceTag::sourceGivesSurface(SourceAt(index), GetExporter())
+             ? KVORQelmPairCreationJob::WhyNotMadeAt(index)
+             : kFaceWithoutSourceSurface;
 }
 
 bool KVORQelmEdgeCreationJob::IsMadeAt(int index) const {
@@ -167,13 +172,14 @@ void KVORQelmPairCreationJob::ReportFinished() const {
   KVORStartTranslateEntityEvent::Fire(kind_.name, kKVORRepTypeBRep, finished);
 }
 
+const char* KVORQelmPairCreationJob::WhyNotMadeAt(int) const { return kFaceNotMadeFromSource; }
+
 KVORResult KVORQelmPairCreationJob::WarnOfFailures(const std::vector<bool>& made) const {
   KVORResult result;
   for (int index = 0; index < Count(); ++index) {
     if (made[index]) continue;
-    KVORWarningEvent::Fire(
-        "%s %d of the body could not be made from its source, removing the body.", kind_.entity,
-        index);
+    KVORWarningEvent::Fire("%s %d of the body %s, removing the body.", kind_.entity, index,
+                           WhyNotMadeAt(index));
     result &= KVOR_RESULT_FAILURE;
   }
   return result;

@@ -39,6 +39,8 @@ class KVORQelmPairCreationJob {
   virtual ENTITY* EntityAt(int index) const = 0;
   /// Whether the item's entity came out fit to be part of its body.
   virtual bool IsMadeAt(int index) const = 0;
+  /// Why an item that is not made fails its body, for the warning: "... of the body `why`".
+  virtual const char* WhyNotMadeAt(int index) const;
   KVORBRepExporter& GetExporter() const { return creator_.GetExporter(); }
 
  private:
@@ -90,9 +92,9 @@ class KVORQelmFaceCreationJob : public KVORQelmFactoryCreationJob<KVORQelmFacePa
                           int layer, KVORString layerName);
 
  private:
-  /// A face needs its surface. Only one for which the source has none is not a failure here: the
-  /// builder removes it.
+  /// A face needs its surface, unless bad data is accepted: the builder then removes it.
   bool IsMadeAt(int index) const override;
+  const char* WhyNotMadeAt(int index) const override;
 };
 
 class KVORQelmEdgeCreationJob : public KVORQelmFactoryCreationJob<KVORQelmEdgePair> {

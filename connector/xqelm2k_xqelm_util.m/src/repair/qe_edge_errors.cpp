@@ -38,22 +38,33 @@ void listInEdgeOrder(const ENTITY_LIST& edges, Check&& check) {
   for (error_info& problem : met) add_problem_to_current_problems_list(std::move(problem));
 }
 
+/// Settles one measured edge by the kernel's rules: with the replace flag, as the kernel's own
+/// check tolerizes; without it, as that check lists.
+void settleMeasuredEdge(KVORQelmEdgeErrorJob& job, const EdgeErrorRecord& record) {
+  if (!job.Replaces()) {
+    return settle_edge_error(record.edge, record.error, job.replaced(), gap_action::list,
+                             job.tolerance(), job.account());
+  }
+  const auto replace = [&job](EDGE& edge, double gap, TEDGE*& made) {
+    return job.ReplaceEdge(edge, gap, made);
+  };
+  settle_edge_error(record.edge, record.error, job.replaced(), job.tolerance(), job.account(),
+                    replace);
+}
+
 void CheckExactEdgeErrorsOnPool(KVORQelmEdgeErrorJob& job, const ENTITY_LIST& edges) {
+  job.StartRun();
   std::vector<EdgeErrorRecord> records;
   for (EDGE* edge : edges.to_vector<EDGE>()) records.push_back({edge});
   for (EdgeErrorRecord& record : records) KVORSingletonThreadPool::Enqueue(&job, &record);
   KVORSingletonThreadPool::WaitForAllCurrentJobs();
 
-  const auto replace = [&job](EDGE& edge, double gap, TEDGE*& made) {
-    return job.ReplaceEdge(edge, gap, made);
-  };
   for (const EdgeErrorRecord& record : records) {
     if (!record.edge || job.Skips(record.edge)) continue;
-    if (record.ok || job.RefusedForItsGap(record.edge)) {
-      settle_edge_error(record.edge, record.error, job.replaced(), job.tolerance(), job.account(),
-                        replace);
-    }
-    job.ListProblemsOf(record.edge);
+    if (record.ok || job.RefusedForItsGap(record.edge)) settleMeasuredEdge(job, record);
+    const auto& tooLarge = job.replaced().too_large;
+    job.ListProblemsOf(record.edge,
+                       std::ranges::count(tooLarge, record.edge, &uncovered_gap::entity) > 0);
   }
 }
 
@@ -61,10 +72,12 @@ void CheckExactEdgeErrorsOnPool(KVORQelmEdgeErrorJob& job, const ENTITY_LIST& ed
 
 bool IsKernelOptionOn(const option_header* option) { return option && option->on(); }
 
-KVORQelmEdgeErrorJob::KVORQelmEdgeErrorJob(double tolerance, teo_data* data, gap_report& replaced)
+KVORQelmEdgeErrorJob::KVORQelmEdgeErrorJob(double tolerance, teo_data* data, gap_report& replaced,
+                                           gap_action action)
     : replaced_(&replaced),
       data_(data),
       tolerance_(tolerance),
+      action_(action),
       smoothPCurves_(find_option("tqh_c2_pcurve")),
       pcurveFit_(find_option("tqh_pcurve_fit_tol")) {}
 
@@ -88,21 +101,31 @@ void KVORQelmEdgeErrorJob::ExecuteJob(EdgeErrorRecord* record) {
   record->ok = 0;
   const KVORMutex::LockGuard_t lock(mutex_);
   const problems_list_prop onThisPass(met_);
+  // Both are told, and stay apart in the list. The warning says that the pass went on past a
+  // kernel error, for whoever reads the warnings of the call; the error is the edge's own
+  // problem, the reason it keeps its geometry.
   if (GET_ALGORITHMIC_VERSION() >= kWarnsOfMeasuringErrors)
     sys_warning(measured.error_number(), edge, measured.text());
-  add_problem_to_current_problems_list(prepare_ent_error_info(measured, edge));
+  add_problem_to_current_problems_list(prepare_ent_error_info(measured, edge, problem_error));
 }
 
 outcome KVORQelmEdgeErrorJob::ReplaceEdge(EDGE& edge, double gap, TEDGE*& made) const {
-  tolerize_options options;
-  options.set_make_C2_pcurves(IsKernelOptionOn(smoothPCurves_));
-  double fit = -1.0;
-  if (pcurveFit_) fit = pcurveFit_->type() == double_option ? pcurveFit_->value() : 0.0;
-  options.set_pcurve_req_tol(fit < -ZEQresmch ? gap : fit);
+  return apiBlock([&] {
+    tolerize_options options;
+    options.set_make_C2_pcurves(IsKernelOptionOn(smoothPCurves_));
+    double fit = -1.0;
+    if (pcurveFit_) fit = pcurveFit_->type() == double_option ? pcurveFit_->value() : 0.0;
+    options.set_pcurve_req_tol(fit < -ZEQresmch ? gap : fit);
 
-  if (GET_ALGORITHMIC_VERSION() >= kReplacesInItsOwnBlock)
-    return replace_edge_with_tedge(&edge, made, options);
-  return apiBlock([&] { replace_edge_with_tedge_internal(&edge, gap, made, options); });
+    // The inner block is the error trap; unlike a bare trap, it undoes what it fails in.
+    const outcome replaced =
+        GET_ALGORITHMIC_VERSION() >= kReplacesInItsOwnBlock
+            ? replace_edge_with_tedge(&edge, made, options)
+            : apiBlock([&] { replace_edge_with_tedge_internal(&edge, gap, made, options); });
+    if (replaced.ok()) return;
+    made = nullptr;
+    add_problem_to_current_problems_list(prepare_ent_error_info(replaced, &edge, problem_error));
+  });
 }
 
 bool KVORQelmEdgeErrorJob::RefusedForItsGap(const EDGE* edge) const {
@@ -112,16 +135,20 @@ bool KVORQelmEdgeErrorJob::RefusedForItsGap(const EDGE* edge) const {
   });
 }
 
-void KVORQelmEdgeErrorJob::ListProblemsOf(const EDGE* edge) {
+void KVORQelmEdgeErrorJob::ListProblemsOf(const EDGE* edge, bool keepsItsGap) {
   const KVORMutex::LockGuard_t lock(mutex_);
   for (const error_info& problem : met_.entries()) {
     // The kernel's rules list a gap that stays too large after they have renewed stray pcurves.
-    if (problem.entity == edge && problem.error != TOL_GAP_TOO_LARGE)
+    if (problem.entity == edge && (keepsItsGap || problem.error != TOL_GAP_TOO_LARGE))
       add_problem_to_current_problems_list(problem);
   }
 }
 
 void CheckEdgeErrorsSerial(KVORQelmEdgeErrorJob& job, const ENTITY_LIST& edges) {
+  if (job.action() == gap_action::list) {
+    return check_edge_error(edges, job.replaced(), gap_action::list, job.tolerance(),
+                            job.account());
+  }
   check_edge_error(edges, job.replaced(), job.tolerance(), job.account());
 }
 

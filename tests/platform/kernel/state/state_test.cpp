@@ -163,6 +163,8 @@ TEST_F(State, TheProblemsOfABlockGoWithItsOutcomeAndOnOnceToTheBlockAroundIt) {
       sys_warning(API_BAD_GEOMETRY, vertex, "bent");
       add_problem_to_current_problems_list(
           prepare_ent_error_info(outcome(API_BAD_GEOMETRY, "bent"), vertex));
+      sys_warning(API_BAD_GEOMETRY, vertex, "bent");
+      add_problem_to_current_problems_list(prepare_ent_error_info(outcome(API_FAILED), nullptr));
       add_problem_to_current_problems_list(prepare_ent_error_info(outcome(API_FAILED), nullptr));
       sys_error(API_BAD_TOPOLOGY);
     });
@@ -171,13 +173,17 @@ TEST_F(State, TheProblemsOfABlockGoWithItsOutcomeAndOnOnceToTheBlockAroundIt) {
       prepare_ent_error_info(outcome(API_FAILED, "alone"), vertex));
   set_print_handler(handler);
 
-  // A warning and then an error of the same kind at the same entity are one error, in its place.
+  // A warning and an error of the same kind at the same entity are two problems, each in its
+  // place; a problem told again adds nothing.
   for (const outcome& result : {inner, outer}) {
-    ASSERT_EQ(result.problems().size(), 2u);
-    EXPECT_EQ(result.problems()[0].entity, vertex);
-    EXPECT_EQ(result.problems()[0].severity, problem_error);
-    EXPECT_EQ(result.problems()[0].text, "bent");
-    EXPECT_EQ(result.problems()[1].error, API_FAILED);
+    ASSERT_EQ(result.problems().size(), 3u);
+    for (const int i : {0, 1}) {
+      EXPECT_EQ(result.problems()[i].entity, vertex);
+      EXPECT_EQ(result.problems()[i].text, "bent");
+    }
+    EXPECT_EQ(result.problems()[0].severity, problem_warning);
+    EXPECT_EQ(result.problems()[1].severity, problem_error);
+    EXPECT_EQ(result.problems()[2].error, API_FAILED);
   }
   EXPECT_EQ(inner.error_number(), API_BAD_TOPOLOGY);
   // Outside any block nobody could read it.
