@@ -35,6 +35,17 @@ void DeleteCopiedCollections(const KVORQelmDeepCopyWithLookup& copier) {
   }
 }
 
+/// The collections that hold `body` itself; none when they cannot be had.
+ENTITY_LIST collectionsHolding(const Qe_BodyTag* body) {
+  ENTITY_LIST found;
+  if (body) static_cast<void>(api_return_collections(entityOf(body), found));
+  return found;
+}
+
+void setCopyBehavior(ZEQCOLLECTION& collection, collection_copy_behavior behavior) {
+  static_cast<void>(apiBlock([&] { collection.set_collection_copy_behavior(behavior); }));
+}
+
 }  // namespace
 
 KVORQelmParallelPostProcess::KVORQelmParallelPostProcess(Qe_CocoonTag* cocoon, Callback* callback)
@@ -79,13 +90,17 @@ bool KVORQelmParallelPostProcess::ShouldRunParallel() const {
 
 void KVORQelmParallelPostProcess::RunParallelPostProcess() {
   const Qe_BodyTags sources = cocoon_->extractSolids();
+  // Undone with it, should the run be aborted: the collections' copy behaviours too.
   transaction copies;
   try {
+    CopyBehaviors behaviors;
+    SuspendCollectionCopying(behaviors);
     for (int first = 0, end = bodyCount_; first < end;) {
       const Qe_BodyTags newBodies = RunPass(first, end);
       bodies_.appendAll(newBodies);
       first = std::exchange(end, end + newBodies.count());
     }
+    RestoreCollectionCopying(behaviors);
     AfterRepair();
   } catch (...) {
     cocoon_->setBodyVector(sources);
@@ -93,6 +108,30 @@ void KVORQelmParallelPostProcess::RunParallelPostProcess() {
     throw;
   }
   copies.commit();
+}
+
+/// Whatever its own behaviour, a collection that holds a body gets a copy of itself with the
+/// body's copy, so that the copy can take the body's place in it; the pass then empties and
+/// deletes that copy. Each change is a block of its own: one that fails stops no other.
+void KVORQelmParallelPostProcess::SuspendCollectionCopying(CopyBehaviors& behaviors) const {
+  for (const Qe_BodyTag* body : bodies_) {
+    for (ENTITY* held : collectionsHolding(body)) {
+      auto* collection = static_cast<ZEQCOLLECTION*>(held);
+      if (behaviors.contains(collection)) continue;
+      behaviors.emplace(collection, collection->get_collection_copy_behavior());
+      setCopyBehavior(*collection, CollectionCopied);
+    }
+  }
+}
+
+/// Through every body of the run, those made by its repairs too.
+void KVORQelmParallelPostProcess::RestoreCollectionCopying(const CopyBehaviors& behaviors) const {
+  for (const Qe_BodyTag* body : bodies_) {
+    for (ENTITY* held : collectionsHolding(body)) {
+      const auto found = behaviors.find(static_cast<ZEQCOLLECTION*>(held));
+      if (found != behaviors.end()) setCopyBehavior(*found->first, found->second);
+    }
+  }
 }
 
 Qe_BodyTags KVORQelmParallelPostProcess::RunPass(int first, int end) {
