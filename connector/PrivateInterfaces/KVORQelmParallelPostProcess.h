@@ -113,8 +113,8 @@ class KVORQelmParallelPostProcess : public KVORThreadJob {
   void RestoreCollectionCopying(const CopyBehaviors& behaviors) const;
   Qe_BodyTags RunPass(int first, int end);
   void CopyItems(int first, int end);
-  /// Gives each item of the range a history for as long as `enqueueAndWait` runs.
-  void RunItems(int first, int end, const std::function<void()>& enqueueAndWait);
+  /// Runs `enqueueAndWait` with the event bus in parallel mode.
+  static void RunItems(const std::function<void()>& enqueueAndWait);
   void CreateItemHistories(int first, int end);
   void MergeItemHistories(int first, int end);
   void FollowSourcesAgain();

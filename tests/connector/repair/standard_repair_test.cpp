@@ -1,5 +1,8 @@
 #include <gmock/gmock.h>
 
+#include <array>
+#include <atomic>
+
 #include "KVORQeRepairUtils.h"
 #include "KVORQelmDeepCopyWithLookup.h"
 #include "KVORQelmParallelPostProcess.h"
@@ -433,11 +436,19 @@ TEST_F(Healing, AKernelErrorLeavesThatBodyUnrepairedAndADeletedBodyIsReported) {
 
 TEST_F(Healing, AnAbortLeavesEverythingAsItWas) {
   group_->set_collection_copy_behavior(CollectionLeft);
-  EXPECT_THROW(runScripted([](KVORQelmHealItem& item) {
+  std::array<std::atomic<BODY*>, 3> copies{};
+  EXPECT_THROW(runScripted([&](KVORQelmHealItem& item) {
+                 copies.at(item.index) = entityOf(item.body);
                  if (item.index == 1) throw KVORAbortException();
                }),
                KVORAbortException);
   EXPECT_EQ(results(), sources_);
+  // Whatever was done to them, also on the calling thread, was undone before their making.
+  for (const std::atomic<BODY*>& copy : copies) {
+    if (copy) {
+      EXPECT_TRUE(copy.load()->is_lost());
+    }
+  }
   EXPECT_EQ(group_->get_collection_copy_behavior(), CollectionLeft);
   EXPECT_EQ(group_->members().to_vector<BODY>(), sources_);
   EXPECT_EQ(follower_.entity, build::firstFace(sources_[1]));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 #include <unordered_set>
 #include <utility>
 
@@ -134,18 +135,26 @@ void KVORQelmParallelPostProcess::RestoreCollectionCopying(const CopyBehaviors& 
   }
 }
 
+/// Each item keeps one history from its copy to the end of its repair, merged once; what the
+/// calling thread does to the copies in between goes into it as well, so that an abort undoes the
+/// copies only after all that was done to them.
 Qe_BodyTags KVORQelmParallelPostProcess::RunPass(int first, int end) {
   state_.emplace();
   items_.resize(end);
   for (int i = first; i < end; ++i) items_[i].index = i;
-  CopyItems(first, end);
-
-  KVORQelmLossTracking tracking(callback_, KVORQelmLossTracking::PerBody());
-  tracking_ = &tracking;
+  // Ended after the merge, which holds the making of its trackers.
+  std::optional<KVORQelmLossTracking> tracking;
   const KVORScopeExit untrack([&] { tracking_ = nullptr; });
   Qe_BodyTags newBodies;
-  const std::uint64_t repairsBegin = ZEQCOLLECTION::rank_mark();
-  RunItems(first, end, [&] { RepairRangeParallel(first, end, newBodies); });
+  std::uint64_t repairsBegin = 0;
+  CreateItemHistories(first, end);
+  {
+    const KVORScopeExit merge([&] { MergeItemHistories(first, end); });
+    CopyItems(first, end);
+    repairsBegin = ZEQCOLLECTION::rank_mark();
+    tracking_ = &tracking.emplace(callback_, KVORQelmLossTracking::PerBody());
+    RunItems([&] { RepairRangeParallel(first, end, newBodies); });
+  }
   RankJoinedByItem(first, end, repairsBegin);
   return newBodies;
 }
@@ -175,23 +184,23 @@ void KVORQelmParallelPostProcess::RankJoinedByItem(int first, int end, std::uint
 /// is split off them, is a member too. Each takes its source's place, which is its own once the
 /// source is released.
 void KVORQelmParallelPostProcess::CopyItems(int first, int end) {
-  RunItems(first, end, [&] {
+  RunItems([&] {
     for (int i = first; i < end; ++i) EnqueueItem(i);
     KVORSingletonThreadPool::WaitForAllCurrentJobs();
   });
   for (int i = first; i < end; ++i) {
     if (callback_) callback_->Replace(items_[i].replacements);
-    AddCopiesToCollections(items_[i]);
+    {
+      const history_scope history(*items_[i].history, *state_);
+      AddCopiesToCollections(items_[i]);
+    }
     items_[i].awaitsCopy = false;
   }
   if (callback_) callback_->FinalizeFindReplaceData();
 }
 
-void KVORQelmParallelPostProcess::RunItems(int first, int end,
-                                           const std::function<void()>& enqueueAndWait) {
-  CreateItemHistories(first, end);
+void KVORQelmParallelPostProcess::RunItems(const std::function<void()>& enqueueAndWait) {
   const KVORMTEventBus::ParallelScope parallel;
-  const KVORScopeExit merge([&] { MergeItemHistories(first, end); });
   try {
     enqueueAndWait();
   } catch (...) {
