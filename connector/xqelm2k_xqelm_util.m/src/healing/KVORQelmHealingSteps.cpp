@@ -81,8 +81,13 @@ bool hasNothingLeft(const Qe_BodyTag* body) {
 ZEQposition placeOfBody(const Qe_BodyTag* body) {
   if (hasNothingLeft(body)) return {};
   // The vertices answer at once; only a body without any needs its surfaces bounded.
+  const std::optional<ZEQposition> middle = middleOfVertices(body);
+  return middle ? *middle : get_body_box(entityOf(body)).mid();
+}
+
+std::optional<ZEQposition> middleOfVertices(const Qe_BodyTag* body) {
   const std::vector<VERTEX*> vertices = verticesOf(entityOf(body));
-  if (vertices.empty()) return get_body_box(entityOf(body)).mid();
+  if (vertices.empty()) return std::nullopt;
   ZEQposition low = vertices.front()->position(), high = low;
   for (const VERTEX* vertex : vertices) {
     const ZEQposition at = vertex->position();
