@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <span>
 #include <unordered_map>
 
 #include "KVORQelmHealingJobs.h"
@@ -42,8 +43,8 @@ bool isLinkedUp(const BODY* body) {
 }
 
 /// What the safety net around healing reads of each body beforehand: whether it can be walked, and
-/// where it lies. It reads every body, so the pool's threads share the reading when there are any;
-/// each writes only its own entry.
+/// where it lies. It reads every body, so the pool's threads, when there are any, share the bodies
+/// out in runs, one to each; each writes only the entries of its run.
 class BodySurvey final : public KVORThreadJob {
  public:
   struct Entry {
@@ -57,16 +58,21 @@ class BodySurvey final : public KVORThreadJob {
   explicit BodySurvey(const Qe_BodyTags& bodies) {
     entries_.reserve(bodies.count());
     for (Qe_BodyTag* body : bodies) entries_.push_back({body, false, std::nullopt});
-    const bool shared = entries_.size() > 1 && KVORSingletonThreadPool::GetThreadCount() >= 1 &&
-                        KVORSingletonThreadPool::IsMTEnabled();
-    for (Entry& entry : entries_) {
-      if (shared) {
-        KVORSingletonThreadPool::Enqueue(this, &entry);
-      } else {
-        Run(&entry);
+    const int count = static_cast<int>(entries_.size());
+    const int runs = KVORSingletonThreadPool::IsMTEnabled()
+                         ? std::min(count, KVORSingletonThreadPool::GetThreadCount())
+                         : 0;
+    if (runs > 1) {
+      std::vector<std::span<Entry>> shares;
+      for (int k = 0; k < runs; ++k) {
+        shares.push_back(std::span(entries_).subspan(count * k / runs,
+                                                     count * (k + 1) / runs - count * k / runs));
       }
+      for (std::span<Entry>& share : shares) KVORSingletonThreadPool::Enqueue(this, &share);
+      KVORSingletonThreadPool::WaitForAllCurrentJobs();
+    } else {
+      std::ranges::for_each(entries_, survey);
     }
-    if (shared) KVORSingletonThreadPool::WaitForAllCurrentJobs();
     for (Entry& entry : entries_) {
       if (entry.linkedUp && !entry.place) entry.place = placeOfBody(entry.body);
     }
@@ -75,8 +81,11 @@ class BodySurvey final : public KVORThreadJob {
   const std::vector<Entry>& entries() const { return entries_; }
 
  private:
-  void Run(void* item) override {
-    Entry& entry = *static_cast<Entry*>(item);
+  void Run(void* share) override {
+    std::ranges::for_each(*static_cast<std::span<Entry>*>(share), survey);
+  }
+
+  static void survey(Entry& entry) {
     entry.linkedUp = isLinkedUp(entityOf(entry.body));
     if (!entry.linkedUp) return;
     if (hasNothingLeft(entry.body)) {

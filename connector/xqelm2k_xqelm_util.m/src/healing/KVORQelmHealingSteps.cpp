@@ -74,8 +74,14 @@ bool KVORQeRepairUtils::SplitNonG1FacesUsingQelmAPI(Qe_BodyTag* body) {
 }
 
 bool hasNothingLeft(const Qe_BodyTag* body) {
-  return !body || entityOf(body)->is_lost() ||
-         (facesOf(entityOf(body)).empty() && wiresOf(entityOf(body)).empty());
+  if (!body || entityOf(body)->is_lost()) return true;
+  // Stops at the first face or wire: it is asked of every body, also on the calling thread.
+  for (const LUMP* lump : lumpsOf(*entityOf(body))) {
+    for (const SHELL* shell : shellsOf(*lump)) {
+      if (shell->face() || shell->wire()) return false;
+    }
+  }
+  return true;
 }
 
 ZEQposition placeOfBody(const Qe_BodyTag* body) {
