@@ -29,7 +29,7 @@ class ZEQCOLLECTION : public entity_of<ZEQCOLLECTION> {
  public:
   static constexpr entity_class kClass{ZEQCOLLECTION_TYPE, "collection"};
 
-  /// The behaviour is not saved: a collection read from a file has the first.
+  /// The behaviour is not saved: a collection read from a file has `CollectionCopied`.
   collection_copy_behavior get_collection_copy_behavior() const { return copyBehavior_; }
   /// Not while another thread copies a member.
   void set_collection_copy_behavior(collection_copy_behavior behavior) {
