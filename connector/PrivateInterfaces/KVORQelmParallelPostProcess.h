@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "kernel/attributes/collection.h"
 #include "kernel/state/history.h"
 #include "kernel/state/options.h"
 #include "qe_cocoontag.h"
@@ -16,7 +17,6 @@
 class ENTITY;
 class KVORQelmDeepCopyWithLookup;
 class KVORQelmLossTracking;
-class ZEQCOLLECTION;
 
 /// One body's share of a parallel run.
 struct KVORQelmHealItem {
@@ -104,12 +104,17 @@ class KVORQelmParallelPostProcess : public KVORThreadJob {
   int bodyCount_ = 0;
 
  private:
+  /// The copy behaviour that each collection of the bodies had before the run.
+  using CopyBehaviors = std::unordered_map<ZEQCOLLECTION*, collection_copy_behavior>;
+
   bool ShouldRunParallel() const;
   void RunParallelPostProcess();
+  void SuspendCollectionCopying(CopyBehaviors& behaviors) const;
+  void RestoreCollectionCopying(const CopyBehaviors& behaviors) const;
   Qe_BodyTags RunPass(int first, int end);
   void CopyItems(int first, int end);
-  /// Gives each item of the range a history for as long as `enqueueAndWait` runs.
-  void RunItems(int first, int end, const std::function<void()>& enqueueAndWait);
+  /// Runs `enqueueAndWait` with the event bus in parallel mode.
+  static void RunItems(const std::function<void()>& enqueueAndWait);
   void CreateItemHistories(int first, int end);
   void MergeItemHistories(int first, int end);
   void FollowSourcesAgain();

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "kernel/state/api_block.h"
@@ -110,12 +111,27 @@ bool ATTRIB_ZEQCOLLECTION::same_kind(const ATTRIB& other) const {
   return a && a->collection_ == collection_;
 }
 
+collection_copy_behavior ATTRIB_ZEQCOLLECTION::copy_behavior() const {
+  return collection_ ? collection_->get_collection_copy_behavior() : CollectionCopied;
+}
+
+bool ATTRIB_ZEQCOLLECTION::copyable() const {
+  return ATTRIB::copyable() && copy_behavior() != CollectionLeft;
+}
+
 void ATTRIB_ZEQCOLLECTION::copy_scan(ENTITY_LIST& list) const {
   ATTRIB::copy_scan(list);
-  list.add(collection_);
+  if (copy_behavior() == CollectionCopied) list.add(collection_);
+}
+
+ENTITY* ATTRIB_ZEQCOLLECTION::copy_data() const {
+  auto* copy = static_cast<ATTRIB_ZEQCOLLECTION*>(ATTRIB::copy_data());
+  copy->joining_ = copy_behavior() == CollectionJoined ? collection_ : nullptr;
+  return copy;
 }
 
 void ATTRIB_ZEQCOLLECTION::fix_common() {
+  if (ZEQCOLLECTION* joining = std::exchange(joining_, nullptr)) collection_ = joining;
   if (!collection_ || membership(owner(), collection_) != this) return lose();
   enrol();
 }

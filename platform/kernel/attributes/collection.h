@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <map>
 
@@ -10,12 +11,30 @@
 
 class ATTRIB_ZEQCOLLECTION;
 
+/// Where the copy of a member goes. Only copies are concerned: a piece split off a member always
+/// joins the collection.
+enum collection_copy_behavior : std::int32_t {
+  /// Into a copy of the collection, made with it, which holds what was copied together.
+  CollectionCopied = 0,
+  /// Into the collection itself, at its end.
+  CollectionJoined = 1,
+  /// Into no collection.
+  CollectionLeft = 2,
+};
+
 /// An ordered set of entities, which it does not own. Collections nest, and several threads may
-/// change the membership of one. A copied member sits in a copy of the collection, a piece split
-/// off a member joins it, and an empty collection lives on.
+/// change the membership of one. A piece split off a member joins it, a copy goes where the
+/// collection's copy behaviour says, and an empty collection lives on.
 class ZEQCOLLECTION : public entity_of<ZEQCOLLECTION> {
  public:
   static constexpr entity_class kClass{ZEQCOLLECTION_TYPE, "collection"};
+
+  /// The behaviour is not saved: a collection read from a file has `CollectionCopied`.
+  collection_copy_behavior get_collection_copy_behavior() const { return copyBehavior_; }
+  /// Not while another thread copies a member.
+  void set_collection_copy_behavior(collection_copy_behavior behavior) {
+    set(copyBehavior_, behavior);
+  }
 
   /// Harmless for a member or null.
   void add_ent(ENTITY* entity);
@@ -50,6 +69,7 @@ class ZEQCOLLECTION : public entity_of<ZEQCOLLECTION> {
     Roll& operator=(const Roll&) { return *this; }
     std::map<std::uint64_t, ATTRIB_ZEQCOLLECTION*> byRank;
   } roll_;
+  collection_copy_behavior copyBehavior_ = CollectionCopied;
 };
 
 /// A collection with a type of its own, used for layers and selection sets.
@@ -79,7 +99,9 @@ class ATTRIB_ZEQCOLLECTION final : public entity_of<ATTRIB_ZEQCOLLECTION, ATTRIB
 
   void lose() override;
   bool same_kind(const ATTRIB& other) const override;
+  bool copyable() const override;
   void copy_scan(ENTITY_LIST& list) const override;
+  ENTITY* copy_data() const override;
   void visit_links(link_visitor& visit) override { visit(collection_); }
   void fix_common() override;
 
@@ -98,8 +120,13 @@ class ATTRIB_ZEQCOLLECTION final : public entity_of<ATTRIB_ZEQCOLLECTION, ATTRIB
   /// Joins again, last.
   void rerank();
 
+  collection_copy_behavior copy_behavior() const;
+
   ZEQCOLLECTION* collection_;
   std::uint64_t rank_;
+  /// From its making until its links are in place, the collection that a copy joins: a copy's
+  /// links lead only to what was copied with it.
+  ZEQCOLLECTION* joining_ = nullptr;
 };
 
 inline bool is_ZEQCOLLECTION(const ENTITY* entity) { return isa<ZEQCOLLECTION>(entity); }

@@ -29,8 +29,11 @@ class Pool {
   }
 
   void enqueue(KVORThreadJob* job, void* item) {
-    const std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
     queue_.push_back({job, item});
+    // While every worker is busy, the one that ends first takes the item without a wake-up.
+    if (asleep_ == 0) return;
+    lock.unlock();
     workArrived_.notify_one();
   }
 
@@ -60,7 +63,9 @@ class Pool {
     currentThread = id;
     std::unique_lock lock(mutex_);
     while (true) {
+      ++asleep_;
       workArrived_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+      --asleep_;
       if (queue_.empty()) return;
       runNext(lock);
       if (queue_.empty() && running_ == 0) allDone_.notify_all();
@@ -89,6 +94,8 @@ class Pool {
   std::condition_variable allDone_;
   std::deque<Task> queue_;
   int running_ = 0;
+  /// The workers that wait for work.
+  int asleep_ = 0;
   bool stopping_ = false;
   std::exception_ptr firstException_;
   std::vector<std::jthread> workers_;

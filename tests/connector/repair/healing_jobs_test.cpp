@@ -193,6 +193,26 @@ TEST_P(HealingJobs, AFaceOfTwoSeparateSquaresBecomesTwoBodies) {
   }
 }
 
+TEST_P(HealingJobs, CollectionsKeepTheirCopyBehaviourAndTheirBodiesAlsoThoseHealedInALaterPass) {
+  // Loop repair gives one square of the first sheet a new body, healed in a pass of its own after
+  // the rest; the sheet's body keeps the other square.
+  for (const collection_copy_behavior behavior : {CollectionJoined, CollectionLeft}) {
+    SCOPED_TRACE(behavior);
+    const Bodies bodies{build::sheet({build::rectangle(0, 0, 1, 1), build::rectangle(3, 0, 4, 1)}),
+                        build::sheet({build::rectangle(7, 0, 8, 1)})};
+    auto* collection = new ZEQCOLLECTION;
+    collection->add_ent(bodies[0]);
+    collection->set_collection_copy_behavior(behavior);
+    const Bodies healed = heal(Options::HealBodyPostProcessIges, bodies);
+    ASSERT_THAT(lowXs(healed), testing::UnorderedElementsAre(0, 3, 7));
+    const Bodies members = collection->members().to_vector<BODY>();
+    ASSERT_THAT(lowXs(members), ElementsAre(3));
+    EXPECT_THAT(healed, testing::Contains(members[0]));
+    EXPECT_EQ(collection->get_collection_copy_behavior(), behavior);
+    collection->lose();
+  }
+}
+
 TEST_P(HealingJobs, VdaDropsAWireWithoutLengthAndUgABodyWithoutSurfaces) {
   EXPECT_THAT(
       lowXs(heal(Options::HealBodyPostProcessVda, {build::wire({{5, 0, 0}, {5 + 9e-7, 0, 0}}),

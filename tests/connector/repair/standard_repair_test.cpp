@@ -1,5 +1,8 @@
 #include <gmock/gmock.h>
 
+#include <array>
+#include <atomic>
+
 #include "KVORQeRepairUtils.h"
 #include "KVORQelmDeepCopyWithLookup.h"
 #include "KVORQelmParallelPostProcess.h"
@@ -307,14 +310,18 @@ struct Follower : KVOROldToNewMapping::EntityReplacementCallback_t {
   void FinalizeLossCallback() override {}
 };
 
-/// The default job, with a step of the test's after the repair of each item.
+/// The default job, with steps of the test's after the repair of each item and after all repairs.
 struct ScriptedJob : KVORQelmParallelPostProcessDefault {
   using KVORQelmParallelPostProcessDefault::KVORQelmParallelPostProcessDefault;
   std::function<void(KVORQelmHealItem&)> afterItem;
+  std::function<void()> afterRepair;
 
   void RepairItem(KVORQelmHealItem& item) override {
     KVORQelmParallelPostProcessDefault::RepairItem(item);
     afterItem(item);
+  }
+  void AfterRepair() override {
+    if (afterRepair) afterRepair();
   }
 };
 
@@ -342,10 +349,12 @@ class Healing : public StandardRepair {
     return bodies;
   }
 
-  void runScripted(std::function<void(KVORQelmHealItem&)> afterItem) {
+  void runScripted(std::function<void(KVORQelmHealItem&)> afterItem,
+                   std::function<void()> afterRepair = {}) {
     KVORSingletonThreadPool::SetThreadCount(2);
     ScriptedJob job(&cocoon_, &follower_);
     job.afterItem = std::move(afterItem);
+    job.afterRepair = std::move(afterRepair);
     job.RunPostProcess();
   }
 
@@ -426,15 +435,54 @@ TEST_F(Healing, AKernelErrorLeavesThatBodyUnrepairedAndADeletedBodyIsReported) {
 }
 
 TEST_F(Healing, AnAbortLeavesEverythingAsItWas) {
-  EXPECT_THROW(runScripted([](KVORQelmHealItem& item) {
+  group_->set_collection_copy_behavior(CollectionLeft);
+  std::array<std::atomic<BODY*>, 3> copies{};
+  EXPECT_THROW(runScripted([&](KVORQelmHealItem& item) {
+                 copies.at(item.index) = entityOf(item.body);
                  if (item.index == 1) throw KVORAbortException();
                }),
                KVORAbortException);
   EXPECT_EQ(results(), sources_);
+  // Whatever was done to them, also on the calling thread, was undone before their making.
+  for (const std::atomic<BODY*>& copy : copies) {
+    if (copy) {
+      EXPECT_TRUE(copy.load()->is_lost());
+    }
+  }
+  EXPECT_EQ(group_->get_collection_copy_behavior(), CollectionLeft);
   EXPECT_EQ(group_->members().to_vector<BODY>(), sources_);
   EXPECT_EQ(follower_.entity, build::firstFace(sources_[1]));
   EXPECT_FALSE(KVORMTEventBus::IsParallelMode());
   EXPECT_EQ(find_option("check_level")->count(), 20);
+}
+
+TEST_F(Healing, EachCollectionKeepsItsCopyBehaviourThoughAnotherCannotBeChanged) {
+  // The first body is also in a collection that was lost without letting go of it, as a faulty
+  // edit may leave one; the collection after it must not suffer for it.
+  auto* stuck = new ZEQCOLLECTION;
+  stuck->set_collection_copy_behavior(CollectionLeft);
+  stuck->add_ent(sources_[0]);
+  stuck->ENTITY::lose();
+  auto* after = new ZEQCOLLECTION;
+  after->add_ent(sources_[0]);
+  after->set_collection_copy_behavior(CollectionLeft);
+  group_->set_collection_copy_behavior(CollectionJoined);
+
+  runScripted([](KVORQelmHealItem&) {},
+              // Lets go of the lost collection before the run's block ends.
+              [&] {
+                for (ATTRIB_ZEQCOLLECTION* a : attribsOf<ATTRIB_ZEQCOLLECTION>(sources_[0])) {
+                  if (a->collection() == stuck) a->lose();
+                }
+              });
+
+  const std::vector<BODY*> healed = results();
+  ASSERT_EQ(healed.size(), 3u);
+  EXPECT_EQ(group_->members().to_vector<BODY>(), healed);
+  EXPECT_EQ(after->members().to_vector<BODY>(), std::vector{healed[0]});
+  EXPECT_EQ(group_->get_collection_copy_behavior(), CollectionJoined);
+  EXPECT_EQ(after->get_collection_copy_behavior(), CollectionLeft);
+  after->lose();
 }
 
 }  // namespace

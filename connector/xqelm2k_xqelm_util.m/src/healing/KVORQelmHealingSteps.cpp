@@ -74,15 +74,26 @@ bool KVORQeRepairUtils::SplitNonG1FacesUsingQelmAPI(Qe_BodyTag* body) {
 }
 
 bool hasNothingLeft(const Qe_BodyTag* body) {
-  return !body || entityOf(body)->is_lost() ||
-         (facesOf(entityOf(body)).empty() && wiresOf(entityOf(body)).empty());
+  if (!body || entityOf(body)->is_lost()) return true;
+  // Stops at the first face or wire: it is asked of every body, also on the calling thread.
+  for (const LUMP* lump : lumpsOf(*entityOf(body))) {
+    for (const SHELL* shell : shellsOf(*lump)) {
+      if (shell->face() || shell->wire()) return false;
+    }
+  }
+  return true;
 }
 
 ZEQposition placeOfBody(const Qe_BodyTag* body) {
   if (hasNothingLeft(body)) return {};
   // The vertices answer at once; only a body without any needs its surfaces bounded.
+  const std::optional<ZEQposition> middle = middleOfVertices(body);
+  return middle ? *middle : get_body_box(entityOf(body)).mid();
+}
+
+std::optional<ZEQposition> middleOfVertices(const Qe_BodyTag* body) {
   const std::vector<VERTEX*> vertices = verticesOf(entityOf(body));
-  if (vertices.empty()) return get_body_box(entityOf(body)).mid();
+  if (vertices.empty()) return std::nullopt;
   ZEQposition low = vertices.front()->position(), high = low;
   for (const VERTEX* vertex : vertices) {
     const ZEQposition at = vertex->position();

@@ -2,6 +2,8 @@
 
 // Steps that several healing sequences share.
 
+#include <optional>
+
 #include "kernel/math/vector.h"
 #include "kernel/state/entity_list.h"
 #include "kernel/state/outcome.h"
@@ -31,6 +33,8 @@ bool hasNothingLeft(const Qe_BodyTag* body);
 /// Where a user finds the body: the middle of its vertices, or of its box when it has none; the
 /// origin when nothing is left of it.
 ZEQposition placeOfBody(const Qe_BodyTag* body);
+/// The middle of the body's vertices; none for a body without any. It only reads the body.
+std::optional<ZEQposition> middleOfVertices(const Qe_BodyTag* body);
 /// Tells the user that healing removes the body found at `at`, and why.
 void WarnOfRemovedBody(const ZEQposition& at, const char* why);
 /// Tells the user that a kernel error has left the body unhealed.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 #include <unordered_set>
 #include <utility>
 
@@ -33,6 +34,17 @@ void DeleteCopiedCollections(const KVORQelmDeepCopyWithLookup& copier) {
   for (ENTITY* copy : copier.Copies()) {
     if (is_ZEQCOLLECTION(copy)) copy->lose();
   }
+}
+
+/// The collections that hold `body` itself; none when they cannot be had.
+ENTITY_LIST collectionsHolding(const Qe_BodyTag* body) {
+  ENTITY_LIST found;
+  if (body) static_cast<void>(api_return_collections(entityOf(body), found));
+  return found;
+}
+
+void setCopyBehavior(ZEQCOLLECTION& collection, collection_copy_behavior behavior) {
+  static_cast<void>(apiBlock([&] { collection.set_collection_copy_behavior(behavior); }));
 }
 
 }  // namespace
@@ -79,13 +91,17 @@ bool KVORQelmParallelPostProcess::ShouldRunParallel() const {
 
 void KVORQelmParallelPostProcess::RunParallelPostProcess() {
   const Qe_BodyTags sources = cocoon_->extractSolids();
+  // Undone with it, should the run be aborted: the collections' copy behaviours too.
   transaction copies;
   try {
+    CopyBehaviors behaviors;
+    SuspendCollectionCopying(behaviors);
     for (int first = 0, end = bodyCount_; first < end;) {
       const Qe_BodyTags newBodies = RunPass(first, end);
       bodies_.appendAll(newBodies);
       first = std::exchange(end, end + newBodies.count());
     }
+    RestoreCollectionCopying(behaviors);
     AfterRepair();
   } catch (...) {
     cocoon_->setBodyVector(sources);
@@ -95,18 +111,50 @@ void KVORQelmParallelPostProcess::RunParallelPostProcess() {
   copies.commit();
 }
 
+/// Whatever its own behaviour, a collection that holds a body gets a copy of itself with the
+/// body's copy, so that the copy can take the body's place in it; the pass then empties and
+/// deletes that copy. Each change is a block of its own: one that fails stops no other.
+void KVORQelmParallelPostProcess::SuspendCollectionCopying(CopyBehaviors& behaviors) const {
+  for (const Qe_BodyTag* body : bodies_) {
+    for (ENTITY* held : collectionsHolding(body)) {
+      auto* collection = static_cast<ZEQCOLLECTION*>(held);
+      if (behaviors.contains(collection)) continue;
+      behaviors.emplace(collection, collection->get_collection_copy_behavior());
+      setCopyBehavior(*collection, CollectionCopied);
+    }
+  }
+}
+
+/// Through every body of the run, those made by its repairs too.
+void KVORQelmParallelPostProcess::RestoreCollectionCopying(const CopyBehaviors& behaviors) const {
+  for (const Qe_BodyTag* body : bodies_) {
+    for (ENTITY* held : collectionsHolding(body)) {
+      const auto found = behaviors.find(static_cast<ZEQCOLLECTION*>(held));
+      if (found != behaviors.end()) setCopyBehavior(*found->first, found->second);
+    }
+  }
+}
+
+/// Each item keeps one history from its copy to the end of its repair, merged once; what the
+/// calling thread does to the copies in between goes into it as well, so that an abort undoes the
+/// copies only after all that was done to them.
 Qe_BodyTags KVORQelmParallelPostProcess::RunPass(int first, int end) {
   state_.emplace();
   items_.resize(end);
   for (int i = first; i < end; ++i) items_[i].index = i;
-  CopyItems(first, end);
-
-  KVORQelmLossTracking tracking(callback_, KVORQelmLossTracking::PerBody());
-  tracking_ = &tracking;
+  // Ended after the merge, which holds the making of its trackers.
+  std::optional<KVORQelmLossTracking> tracking;
   const KVORScopeExit untrack([&] { tracking_ = nullptr; });
   Qe_BodyTags newBodies;
-  const std::uint64_t repairsBegin = ZEQCOLLECTION::rank_mark();
-  RunItems(first, end, [&] { RepairRangeParallel(first, end, newBodies); });
+  std::uint64_t repairsBegin = 0;
+  CreateItemHistories(first, end);
+  {
+    const KVORScopeExit merge([&] { MergeItemHistories(first, end); });
+    CopyItems(first, end);
+    repairsBegin = ZEQCOLLECTION::rank_mark();
+    tracking_ = &tracking.emplace(callback_, KVORQelmLossTracking::PerBody());
+    RunItems([&] { RepairRangeParallel(first, end, newBodies); });
+  }
   RankJoinedByItem(first, end, repairsBegin);
   return newBodies;
 }
@@ -136,23 +184,23 @@ void KVORQelmParallelPostProcess::RankJoinedByItem(int first, int end, std::uint
 /// is split off them, is a member too. Each takes its source's place, which is its own once the
 /// source is released.
 void KVORQelmParallelPostProcess::CopyItems(int first, int end) {
-  RunItems(first, end, [&] {
+  RunItems([&] {
     for (int i = first; i < end; ++i) EnqueueItem(i);
     KVORSingletonThreadPool::WaitForAllCurrentJobs();
   });
   for (int i = first; i < end; ++i) {
     if (callback_) callback_->Replace(items_[i].replacements);
-    AddCopiesToCollections(items_[i]);
+    {
+      const history_scope history(*items_[i].history, *state_);
+      AddCopiesToCollections(items_[i]);
+    }
     items_[i].awaitsCopy = false;
   }
   if (callback_) callback_->FinalizeFindReplaceData();
 }
 
-void KVORQelmParallelPostProcess::RunItems(int first, int end,
-                                           const std::function<void()>& enqueueAndWait) {
-  CreateItemHistories(first, end);
+void KVORQelmParallelPostProcess::RunItems(const std::function<void()>& enqueueAndWait) {
   const KVORMTEventBus::ParallelScope parallel;
-  const KVORScopeExit merge([&] { MergeItemHistories(first, end); });
   try {
     enqueueAndWait();
   } catch (...) {

@@ -13,6 +13,7 @@
 #include "kernel/state/history.h"
 #include "kernel/state/live_links.h"
 #include "kernel/state/problems.h"
+#include "kernel/topology/copy.h"
 #include "kernel/topology/delete.h"
 #include "kernel/topology/edge.h"
 
@@ -63,6 +64,47 @@ TEST_F(State, AFailedOutermostBlockLeavesNoTrace) {
   EXPECT_EQ(find_named_attrib(vertex, "name"), nullptr);
   EXPECT_EQ(group->members().to_vector(), std::vector<ENTITY*>{vertex});
   group->lose();
+}
+
+TEST_F(State, ACopyGoesWhereItsCollectionsCopyBehaviourSays) {
+  for (const collection_copy_behavior behavior :
+       {CollectionCopied, CollectionJoined, CollectionLeft}) {
+    SCOPED_TRACE(behavior);
+    auto* group = new ZEQGROUP;
+    auto* other = new ZEQCOLLECTION;
+    group->add_ent(vertex);
+    other->add_ent(vertex);
+    // Set in a block that fails, and so not set.
+    apiBlock([&] {
+      group->set_collection_copy_behavior(CollectionLeft);
+      sys_error(API_FAILED);
+    });
+    EXPECT_EQ(group->get_collection_copy_behavior(), CollectionCopied);
+    group->set_collection_copy_behavior(behavior);
+
+    VERTEX* copy = nullptr;
+    ASSERT_TRUE(api_copy_entity(vertex, copy).ok());
+    std::vector<ZEQCOLLECTION*> copiedWith;
+    for (ZEQCOLLECTION* collection : collectionsOf(copy)) {
+      if (collection == group) continue;
+      EXPECT_EQ(collection->members().to_vector(), std::vector<ENTITY*>{copy});
+      copiedWith.push_back(collection);
+    }
+    // The other collection keeps the first behaviour.
+    ASSERT_EQ(copiedWith.size(), behavior == CollectionCopied ? 2u : 1u);
+    EXPECT_TRUE(is_ZEQCOLLECTION(copiedWith.back()) && !is_ZEQGROUP(copiedWith.back()));
+    if (behavior == CollectionCopied) {
+      EXPECT_TRUE(is_ZEQGROUP(copiedWith.front()));
+    }
+    EXPECT_EQ(group->members().to_vector(),
+              (behavior == CollectionJoined ? std::vector<ENTITY*>{vertex, copy}
+                                            : std::vector<ENTITY*>{vertex}));
+    EXPECT_EQ(group->get_collection_copy_behavior(), behavior);
+    for (ZEQCOLLECTION* collection : copiedWith) collection->lose();
+    api_del_entity(copy);
+    group->lose();
+    other->lose();
+  }
 }
 
 TEST_F(State, AForeignExceptionPassesEveryBlockAndPutsAllBack) {
