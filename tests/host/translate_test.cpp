@@ -270,6 +270,48 @@ TEST_P(Healing, SeveralBodiesComeThroughOnThePool) {
   }
 }
 
+/// Sheets of their own that share edges and corners stay one body, whole, on one thread and on the
+/// pool, which export the same.
+TEST_P(Healing, SheetsThatShareEdgesComeThroughAsOneBody) {
+  std::string serial;
+  for (const char* threads : {"0", "4"}) {
+    ASSERT_TRUE(
+        comesThrough("damaged/sheets-sharing-edges", {"--heal", GetParam(), "--threads", threads}));
+    const model::Model result = model::readFile(out);
+    EXPECT_EQ(result.bodies.size(), 1u);
+    EXPECT_EQ(model::Topology(result).faces().size(), 5u);
+    std::ifstream in(out, std::ios::binary);
+    const std::string bytes(std::istreambuf_iterator<char>(in), {});
+    if (serial.empty()) serial = bytes;
+    EXPECT_EQ(bytes, serial) << threads;
+  }
+}
+
+/// Damage that healing leaves ends in a clear failure, never a crash, and nothing that the body
+/// does not hold is written: a face that lists its loop twice fails the check, and so does one
+/// whose edge runs round its curve a hundred times, which has no finite box to export.
+TEST_P(Healing, DamageThatHealingLeavesFailsClearly) {
+  std::ofstream(out) << "old";
+  for (const char* threads : {"0", "4"}) {
+    EXPECT_EQ(run({pathOf("damaged/loop-listed-twice"), "--heal", GetParam(), "--check",
+                   "--threads", threads, "--out", out}),
+              host::kFailed);
+    // Healing that drops the face leaves nothing to export.
+    EXPECT_THAT(printed, testing::AnyOf(HasSubstr("check failed"),
+                                        HasSubstr("translate: the export made nothing")));
+
+    std::ofstream(out) << "old";
+    EXPECT_EQ(run({pathOf("damaged/hundred-turns-cylinder"), "--heal", GetParam(), "--check",
+                   "--threads", threads, "--out", out}),
+              host::kFailed);
+    EXPECT_THAT(printed, HasSubstr("check failed"));
+    EXPECT_THAT(printed, HasSubstr("translate: body 0, face 0: nothing bounds it in v, so its "
+                                   "parameter box is not finite\n"));
+    std::ifstream file(out);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), "old");
+  }
+}
+
 /// The pool heals copies of the bodies and retires the originals, yet the result is the same.
 TEST_F(Translate, HealedOnThePoolAModelExportsAsOnOneThread) {
   const auto exported = [&](const std::string& model, const char* threads) {

@@ -21,10 +21,11 @@ void takeOutOfShell(FACE& face) {
   drop_if_empty(*shell);
 }
 
-/// Moves the face's coedges onto a copy of the edge, if anything else uses it.
-void unshare(EDGE& edge, const FACE& face) {
+/// Moves the coedges of `faces` onto a copy of the edge, if anything else uses it.
+void unshare(EDGE& edge, const ENTITY_LIST& faces) {
   std::vector<COEDGE*> own, others;
-  for (COEDGE* coedge : coedgesOf(edge)) (coedge->face() == &face ? own : others).push_back(coedge);
+  for (COEDGE* coedge : coedgesOf(edge))
+    (faces.contains(coedge->face()) ? own : others).push_back(coedge);
   if (others.empty()) return;
   EDGE* copy = edge_like(edge, edge.start(), edge.end(), edge.param_range());
   set_partner_ring(edge, others);
@@ -32,12 +33,25 @@ void unshare(EDGE& edge, const FACE& face) {
   split_attrib(&edge, copy);
 }
 
-void cutLoose(FACE& face) {
-  std::vector<std::pair<VERTEX*, std::vector<EDGE*>>> corners;
-  for (VERTEX* vertex : verticesOf(&face)) corners.emplace_back(vertex, edgesOf(vertex));
-  for (EDGE* edge : edgesOf(&face)) unshare(*edge, face);
+/// The entities of a kind below any of the faces, each once.
+template <class Entity>
+std::vector<Entity*> allBelow(const std::vector<FACE*>& faces,
+                              std::vector<Entity*> (*below)(const ENTITY*)) {
+  ENTITY_LIST found;
+  for (const FACE* face : faces) found.add_all(below(face));
+  return found.to_vector<Entity>();
+}
 
-  const ENTITY_LIST own(edgesOf(&face));
+}  // namespace
+
+void cut_loose(const std::vector<FACE*>& faces) {
+  const ENTITY_LIST set(faces);
+  std::vector<std::pair<VERTEX*, std::vector<EDGE*>>> corners;
+  for (VERTEX* vertex : allBelow<VERTEX>(faces, verticesOf))
+    corners.emplace_back(vertex, edgesOf(vertex));
+  for (EDGE* edge : allBelow<EDGE>(faces, edgesOf)) unshare(*edge, set);
+
+  const ENTITY_LIST own(allBelow<EDGE>(faces, edgesOf));
   std::unordered_map<const VERTEX*, std::vector<EDGE*>> ownAt;
   for (EDGE* edge : own.to_vector<EDGE>()) {
     for (const VERTEX* end : verticesOf(edge)) ownAt[end].push_back(edge);
@@ -53,12 +67,10 @@ void cutLoose(FACE& face) {
   }
 }
 
-}  // namespace
-
 outcome api_unhook_face(FACE* face, BODY*& body) {
   return apiBlock([&] {
     const BODY* source = bodyOf(&required(face));
-    cutLoose(*face);
+    cut_loose({face});
     takeOutOfShell(*face);
     body = body_beside(source, {new LUMP(new SHELL(face))});
   });
