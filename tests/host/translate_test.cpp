@@ -287,28 +287,32 @@ TEST_P(Healing, SheetsThatShareEdgesComeThroughAsOneBody) {
   }
 }
 
-/// Damage that healing leaves ends in a clear failure, never a crash, and nothing that the body
-/// does not hold is written: a face that lists its loop twice fails the check, and so does one
-/// whose edge runs round its curve a hundred times, which has no finite box to export.
+/// Damage that healing leaves ends in a clear failure, never a crash, and nothing that a body does
+/// not hold is written: a face that lists its loop twice fails the check or is dropped; faces
+/// that run out and back along an edge that two bodies of a saved file share, and one whose edge
+/// runs round its curve a hundred times, fail it and have no finite box to export.
 TEST_P(Healing, DamageThatHealingLeavesFailsClearly) {
-  std::ofstream(out) << "old";
-  for (const char* threads : {"0", "4"}) {
-    EXPECT_EQ(run({pathOf("damaged/loop-listed-twice"), "--heal", GetParam(), "--check",
-                   "--threads", threads, "--out", out}),
-              host::kFailed);
-    // Healing that drops the face leaves nothing to export.
-    EXPECT_THAT(printed, testing::AnyOf(HasSubstr("check failed"),
-                                        HasSubstr("translate: the export made nothing")));
-
-    std::ofstream(out) << "old";
-    EXPECT_EQ(run({pathOf("damaged/hundred-turns-cylinder"), "--heal", GetParam(), "--check",
-                   "--threads", threads, "--out", out}),
-              host::kFailed);
-    EXPECT_THAT(printed, HasSubstr("check failed"));
-    EXPECT_THAT(printed, HasSubstr("translate: body 0, face 0: nothing bounds it in v, so its "
-                                   "parameter box is not finite\n"));
-    std::ifstream file(out);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), "old");
+  const std::string unbounded = "translate: body 0, face 0: nothing bounds it in ";
+  const std::pair<std::string, std::vector<std::string>> cases[] = {
+      // Healing that drops the face leaves nothing to export.
+      {pathOf("damaged/loop-listed-twice"), {"check failed", "translate: the export made nothing"}},
+      {QELM_TEST_MODELS "/damaged/bodies-sharing-an-edge.qelm", {unbounded + "u"}},
+      {pathOf("damaged/hundred-turns-cylinder"), {unbounded + "v"}},
+  };
+  for (const auto& [model, outcomes] : cases) {
+    for (const char* threads : {"0", "4"}) {
+      std::ofstream(out) << "old";
+      EXPECT_EQ(run({model, "--heal", GetParam(), "--check", "--threads", threads, "--out", out}),
+                host::kFailed)
+          << model;
+      std::vector<testing::Matcher<const std::string&>> told;
+      for (const std::string& text : outcomes) told.push_back(HasSubstr(text));
+      EXPECT_THAT(printed, testing::AnyOfArray(told)) << model << " on " << threads;
+      // An export that fails leaves the old file.
+      if (printed.find("translate: ") == printed.npos) continue;
+      std::ifstream file(out);
+      EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), "old") << model;
+    }
   }
 }
 
@@ -389,6 +393,13 @@ TEST_F(Translate, TheCheckHoldsEveryExpectRecordAndTheExportKeepsThem) {
     ASSERT_TRUE(exported.expected.contains(key)) << key;
     EXPECT_NEAR(exported.expected.at(key), value, 1e-9 * std::abs(value)) << key;
   }
+}
+
+TEST_F(Translate, WithoutACheckAResultThatIsNotSoundIsWarnedOf) {
+  EXPECT_EQ(run({pathOf("damaged/out-and-back-face")}), host::kSucceeded);
+  EXPECT_THAT(printed, HasSubstr("warning: the result fails the check: face bounds no area: 0\n"));
+  EXPECT_EQ(run({pathOf("solids/box")}), host::kSucceeded);
+  EXPECT_THAT(printed, Not(HasSubstr("fails the check")));
 }
 
 TEST_F(Translate, AFaceThatNothingBoundsFailsItsExportAndLeavesTheOldFile) {

@@ -21,16 +21,40 @@ void takeOutOfShell(FACE& face) {
   drop_if_empty(*shell);
 }
 
-/// Moves the coedges of `faces` onto a copy of the edge, if anything else uses it.
-void unshare(EDGE& edge, const ENTITY_LIST& faces) {
+/// Moves the coedges that `isOwn` picks onto a copy of the edge, if others use it too.
+void unshare(EDGE& edge, const auto& isOwn) {
   std::vector<COEDGE*> own, others;
-  for (COEDGE* coedge : coedgesOf(edge))
-    (faces.contains(coedge->face()) ? own : others).push_back(coedge);
+  for (COEDGE* coedge : coedgesOf(edge)) (isOwn(coedge) ? own : others).push_back(coedge);
   if (others.empty()) return;
   EDGE* copy = edge_like(edge, edge.start(), edge.end(), edge.param_range());
   set_partner_ring(edge, others);
   set_partner_ring(*copy, own);
   split_attrib(&edge, copy);
+}
+
+/// Moves the coedges on `edges` that `isOwn` picks onto edges of their own where others share
+/// their edge, and the ends of these onto vertices of their own where other edges end at `vertices`
+/// too. `ownEdges` lists the edges of the picked coedges once they are moved.
+void cutLoose(const std::vector<VERTEX*>& vertices, const std::vector<EDGE*>& edges,
+              const auto& isOwn, const auto& ownEdges) {
+  std::vector<std::pair<VERTEX*, std::vector<EDGE*>>> corners;
+  for (VERTEX* vertex : vertices) corners.emplace_back(vertex, edgesOf(vertex));
+  for (EDGE* edge : edges) unshare(*edge, isOwn);
+
+  const ENTITY_LIST own(ownEdges());
+  std::unordered_map<const VERTEX*, std::vector<EDGE*>> ownAt;
+  for (EDGE* edge : own.to_vector<EDGE>()) {
+    for (const VERTEX* end : verticesOf(edge)) ownAt[end].push_back(edge);
+  }
+  for (auto& [vertex, others] : corners) {
+    std::erase_if(others, [&](const EDGE* edge) { return own.contains(edge); });
+    if (others.empty()) continue;
+    VERTEX* copy = new_vertex(vertex->position(), vertex->get_tolerance());
+    move_ends(ownAt[vertex], *vertex, *copy);
+    set_fans(*copy, ownAt[vertex]);
+    set_fans(*vertex, others);
+    split_attrib(vertex, copy);
+  }
 }
 
 /// The entities of a kind below any of the faces, each once.
@@ -46,25 +70,17 @@ std::vector<Entity*> allBelow(const std::vector<FACE*>& faces,
 
 void cut_loose(const std::vector<FACE*>& faces) {
   const ENTITY_LIST set(faces);
-  std::vector<std::pair<VERTEX*, std::vector<EDGE*>>> corners;
-  for (VERTEX* vertex : allBelow<VERTEX>(faces, verticesOf))
-    corners.emplace_back(vertex, edgesOf(vertex));
-  for (EDGE* edge : allBelow<EDGE>(faces, edgesOf)) unshare(*edge, set);
+  const auto ownEdges = [&] { return allBelow<EDGE>(faces, edgesOf); };
+  cutLoose(
+      allBelow<VERTEX>(faces, verticesOf), ownEdges(),
+      [&](const COEDGE* coedge) { return set.contains(coedge->face()); }, ownEdges);
+}
 
-  const ENTITY_LIST own(allBelow<EDGE>(faces, edgesOf));
-  std::unordered_map<const VERTEX*, std::vector<EDGE*>> ownAt;
-  for (EDGE* edge : own.to_vector<EDGE>()) {
-    for (const VERTEX* end : verticesOf(edge)) ownAt[end].push_back(edge);
-  }
-  for (auto& [vertex, others] : corners) {
-    std::erase_if(others, [&](const EDGE* edge) { return own.contains(edge); });
-    if (others.empty()) continue;
-    VERTEX* copy = new_vertex(vertex->position(), vertex->get_tolerance());
-    move_ends(ownAt[vertex], *vertex, *copy);
-    set_fans(*copy, ownAt[vertex]);
-    set_fans(*vertex, others);
-    split_attrib(vertex, copy);
-  }
+void cut_loose(BODY& body) {
+  const auto ownEdges = [&] { return edgesOf(&body); };
+  cutLoose(
+      verticesOf(&body), ownEdges(), [&](const COEDGE* coedge) { return bodyOf(coedge) == &body; },
+      ownEdges);
 }
 
 outcome api_unhook_face(FACE* face, BODY*& body) {

@@ -13,6 +13,9 @@ class LOOP;
 
 /// Gives the faces copies of the edges and vertices that they share with anything else.
 void cut_loose(const std::vector<FACE*>& faces);
+/// Likewise for a body, whose edges and vertices may be shared with another body only in a damaged
+/// model.
+void cut_loose(BODY& body);
 /// Moves the face into a new body with the same transform, on copies of the edges and vertices that
 /// it shared.
 outcome api_unhook_face(FACE* face, BODY*& body);

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "kernel/attributes/attrib.h"
+#include "kernel/edits/remove.h"
 #include "kernel/edits/surgery.h"
 #include "kernel/edits/tolerant_geometry.h"
 #include "kernel/queries/boxes.h"
@@ -300,7 +301,9 @@ outcome api_flatten_body(BODY* body) {
 
 outcome api_unstitch_nonmani(BODY* body, unstitched_bodies& pieces) {
   return apiBlock([&] {
-    unstitch(required(body));
+    // What the body shares with another is not its to take apart.
+    cut_loose(required(body));
+    unstitch(*body);
     separate_body_shells(body);
     separate_body_lumps(body);
 
