@@ -345,6 +345,52 @@ TEST_P(Healing, SeveralBodiesComeThroughOnThePool) {
   }
 }
 
+/// Sheets of their own that share edges and corners stay one body, whole, on one thread and on the
+/// pool, which export the same.
+TEST_P(Healing, SheetsThatShareEdgesComeThroughAsOneBody) {
+  std::string serial;
+  for (const char* threads : {"0", "4"}) {
+    ASSERT_TRUE(
+        comesThrough("damaged/sheets-sharing-edges", {"--heal", GetParam(), "--threads", threads}));
+    const model::Model result = model::readFile(out);
+    EXPECT_EQ(result.bodies.size(), 1u);
+    EXPECT_EQ(model::Topology(result).faces().size(), 5u);
+    std::ifstream in(out, std::ios::binary);
+    const std::string bytes(std::istreambuf_iterator<char>(in), {});
+    if (serial.empty()) serial = bytes;
+    EXPECT_EQ(bytes, serial) << threads;
+  }
+}
+
+/// Damage that healing leaves ends in a clear failure, never a crash, and nothing that a body does
+/// not hold is written: a face that lists its loop twice fails the check or is dropped; faces
+/// that run out and back along an edge that two bodies of a saved file share, and one whose edge
+/// runs round its curve a hundred times, fail it and have no finite box to export.
+TEST_P(Healing, DamageThatHealingLeavesFailsClearly) {
+  const std::string unbounded = "translate: body 0, face 0: nothing bounds it in ";
+  const std::pair<std::string, std::vector<std::string>> cases[] = {
+      // Healing that drops the face leaves nothing to export.
+      {pathOf("damaged/loop-listed-twice"), {"check failed", "translate: the export made nothing"}},
+      {QELM_TEST_MODELS "/damaged/bodies-sharing-an-edge.qelm", {unbounded + "u"}},
+      {pathOf("damaged/hundred-turns-cylinder"), {unbounded + "v"}},
+  };
+  for (const auto& [model, outcomes] : cases) {
+    for (const char* threads : {"0", "4"}) {
+      std::ofstream(out) << "old";
+      EXPECT_EQ(run({model, "--heal", GetParam(), "--check", "--threads", threads, "--out", out}),
+                host::kFailed)
+          << model;
+      std::vector<testing::Matcher<const std::string&>> told;
+      for (const std::string& text : outcomes) told.push_back(HasSubstr(text));
+      EXPECT_THAT(printed, testing::AnyOfArray(told)) << model << " on " << threads;
+      // An export that fails leaves the old file.
+      if (printed.find("translate: ") == printed.npos) continue;
+      std::ifstream file(out);
+      EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), "old") << model;
+    }
+  }
+}
+
 /// The pool heals copies of the bodies and retires the originals, yet the result is the same.
 TEST_F(Translate, HealedOnThePoolAModelExportsAsOnOneThread) {
   const auto exported = [&](const std::string& model, const char* threads) {
@@ -422,6 +468,13 @@ TEST_F(Translate, TheCheckHoldsEveryExpectRecordAndTheExportKeepsThem) {
     ASSERT_TRUE(exported.expected.contains(key)) << key;
     EXPECT_NEAR(exported.expected.at(key), value, 1e-9 * std::abs(value)) << key;
   }
+}
+
+TEST_F(Translate, WithoutACheckAResultThatIsNotSoundIsWarnedOf) {
+  EXPECT_EQ(run({pathOf("damaged/out-and-back-face")}), host::kSucceeded);
+  EXPECT_THAT(printed, HasSubstr("warning: the result fails the check: face bounds no area: 0\n"));
+  EXPECT_EQ(run({pathOf("solids/box")}), host::kSucceeded);
+  EXPECT_THAT(printed, Not(HasSubstr("fails the check")));
 }
 
 TEST_F(Translate, AFaceThatNothingBoundsFailsItsExportAndLeavesTheOldFile) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "kernel/edits/remove.h"
 #include "kernel/geometry/entities.h"
 #include "kernel/geometry/projection.h"
 #include "kernel/state/api_block.h"
@@ -179,6 +180,8 @@ outcome api_mk_by_faces(const std::vector<FACE*>& faces, BODY*& body) {
     for (FACE* face : faces) {
       if (required(face).shell()) sys_error(API_BAD_TOPOLOGY, "the face is in a shell");
     }
+    // A face cut from another keeps no edge or vertex that the other still uses.
+    cut_loose(faces);
     std::vector<LUMP*> lumps;
     ENTITY_LIST unplaced(faces);
     for (ENTITY* first : unplaced) {

@@ -27,7 +27,8 @@ outcome api_make_ewire(const std::vector<EDGE*>& edges, BODY*& body);
 /// are left empty.
 outcome api_make_ewires(const std::vector<EDGE*>& edges, std::vector<BODY*>& bodies);
 
-/// A body round faces that are in no shell: a lump for each connected set of them.
+/// A body round faces that are in no shell: a lump for each connected set of them. The faces take
+/// copies of the edges and vertices that they share with faces or wires outside the set.
 outcome api_mk_by_faces(const std::vector<FACE*>& faces, BODY*& body);
 
 /// A rectangle of a plane, with a corner at `root`.

@@ -21,10 +21,10 @@ void takeOutOfShell(FACE& face) {
   drop_if_empty(*shell);
 }
 
-/// Moves the face's coedges onto a copy of the edge, if anything else uses it.
-void unshare(EDGE& edge, const FACE& face) {
+/// Moves the coedges that `isOwn` picks onto a copy of the edge, if others use it too.
+void unshare(EDGE& edge, const auto& isOwn) {
   std::vector<COEDGE*> own, others;
-  for (COEDGE* coedge : coedgesOf(edge)) (coedge->face() == &face ? own : others).push_back(coedge);
+  for (COEDGE* coedge : coedgesOf(edge)) (isOwn(coedge) ? own : others).push_back(coedge);
   if (others.empty()) return;
   EDGE* copy = edge_like(edge, edge.start(), edge.end(), edge.param_range());
   set_partner_ring(edge, others);
@@ -32,12 +32,16 @@ void unshare(EDGE& edge, const FACE& face) {
   split_attrib(&edge, copy);
 }
 
-void cutLoose(FACE& face) {
+/// Moves the coedges on `edges` that `isOwn` picks onto edges of their own where others share
+/// their edge, and the ends of these onto vertices of their own where other edges end at `vertices`
+/// too. `ownEdges` lists the edges of the picked coedges once they are moved.
+void cutLoose(const std::vector<VERTEX*>& vertices, const std::vector<EDGE*>& edges,
+              const auto& isOwn, const auto& ownEdges) {
   std::vector<std::pair<VERTEX*, std::vector<EDGE*>>> corners;
-  for (VERTEX* vertex : verticesOf(&face)) corners.emplace_back(vertex, edgesOf(vertex));
-  for (EDGE* edge : edgesOf(&face)) unshare(*edge, face);
+  for (VERTEX* vertex : vertices) corners.emplace_back(vertex, edgesOf(vertex));
+  for (EDGE* edge : edges) unshare(*edge, isOwn);
 
-  const ENTITY_LIST own(edgesOf(&face));
+  const ENTITY_LIST own(ownEdges());
   std::unordered_map<const VERTEX*, std::vector<EDGE*>> ownAt;
   for (EDGE* edge : own.to_vector<EDGE>()) {
     for (const VERTEX* end : verticesOf(edge)) ownAt[end].push_back(edge);
@@ -53,12 +57,36 @@ void cutLoose(FACE& face) {
   }
 }
 
+/// The entities of a kind below any of the faces, each once.
+template <class Entity>
+std::vector<Entity*> allBelow(const std::vector<FACE*>& faces,
+                              std::vector<Entity*> (*below)(const ENTITY*)) {
+  ENTITY_LIST found;
+  for (const FACE* face : faces) found.add_all(below(face));
+  return found.to_vector<Entity>();
+}
+
 }  // namespace
+
+void cut_loose(const std::vector<FACE*>& faces) {
+  const ENTITY_LIST set(faces);
+  const auto ownEdges = [&] { return allBelow<EDGE>(faces, edgesOf); };
+  cutLoose(
+      allBelow<VERTEX>(faces, verticesOf), ownEdges(),
+      [&](const COEDGE* coedge) { return set.contains(coedge->face()); }, ownEdges);
+}
+
+void cut_loose(BODY& body) {
+  const auto ownEdges = [&] { return edgesOf(&body); };
+  cutLoose(
+      verticesOf(&body), ownEdges(), [&](const COEDGE* coedge) { return bodyOf(coedge) == &body; },
+      ownEdges);
+}
 
 outcome api_unhook_face(FACE* face, BODY*& body) {
   return apiBlock([&] {
     const BODY* source = bodyOf(&required(face));
-    cutLoose(*face);
+    cut_loose({face});
     takeOutOfShell(*face);
     body = body_beside(source, {new LUMP(new SHELL(face))});
   });

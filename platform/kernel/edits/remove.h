@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "kernel/state/outcome.h"
 
 class BODY;
@@ -9,6 +11,11 @@ class LOOP;
 // What remains is left sound: a shell or a lump that is emptied goes too, but never the body. A
 // face needs neither a surface nor loops.
 
+/// Gives the faces copies of the edges and vertices that they share with anything else.
+void cut_loose(const std::vector<FACE*>& faces);
+/// Likewise for a body, whose edges and vertices may be shared with another body only in a damaged
+/// model.
+void cut_loose(BODY& body);
 /// Moves the face into a new body with the same transform, on copies of the edges and vertices that
 /// it shared.
 outcome api_unhook_face(FACE* face, BODY*& body);

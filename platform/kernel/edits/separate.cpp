@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "kernel/attributes/attrib.h"
+#include "kernel/edits/remove.h"
 #include "kernel/edits/surgery.h"
 #include "kernel/edits/tolerant_geometry.h"
 #include "kernel/queries/boxes.h"
@@ -48,23 +49,35 @@ class Connections {
   std::unordered_map<const ENTITY*, size_t> user_;
 };
 
-std::vector<Part> connectedParts(const SHELL& shell) {
-  std::vector<ENTITY*> members;
-  for (FACE* face : facesOf(shell)) members.push_back(face);
-  for (WIRE* wire : wiresOf(shell)) members.push_back(wire);
+/// The members in sets that edges or vertices join, each in the members' order, the sets in the
+/// order of their first members.
+template <class Member>
+std::vector<std::vector<Member*>> joinedSets(const std::vector<Member*>& members) {
   Connections connections(members.size());
   for (size_t i = 0; i < members.size(); ++i) {
     for (const COEDGE* coedge : coedgesOf(members[i])) connections.uses(i, *coedge);
   }
-
-  std::vector<Part> parts;
-  std::vector<size_t> partOf(members.size());
+  std::vector<std::vector<Member*>> sets;
+  std::vector<size_t> setOf(members.size());
   for (size_t i = 0; i < members.size(); ++i) {
     const size_t first = connections.first(i);
-    partOf[i] = first == i ? parts.size() : partOf[first];
-    Part& part = first == i ? parts.emplace_back() : parts[partOf[i]];
-    if (auto* face = as<FACE>(members[i])) part.faces.push_back(face);
-    if (auto* wire = as<WIRE>(members[i])) part.wires.push_back(wire);
+    setOf[i] = first == i ? sets.size() : setOf[first];
+    (first == i ? sets.emplace_back() : sets[setOf[i]]).push_back(members[i]);
+  }
+  return sets;
+}
+
+std::vector<Part> connectedParts(const SHELL& shell) {
+  std::vector<ENTITY*> members;
+  for (FACE* face : facesOf(shell)) members.push_back(face);
+  for (WIRE* wire : wiresOf(shell)) members.push_back(wire);
+  std::vector<Part> parts;
+  for (const std::vector<ENTITY*>& set : joinedSets(members)) {
+    Part& part = parts.emplace_back();
+    for (ENTITY* member : set) {
+      if (auto* face = as<FACE>(member)) part.faces.push_back(face);
+      if (auto* wire = as<WIRE>(member)) part.wires.push_back(wire);
+    }
   }
   return parts;
 }
@@ -266,10 +279,11 @@ outcome api_separate_body(BODY* body, std::vector<BODY*>& bodies) {
   return apiBlock([&] {
     separate_body_shells(body);
     separate_body_lumps(body);
-    const std::vector<LUMP*> lumps = lumpsOf(*body).to_vector();
+    // Lumps that share an edge or a vertex stay together: no body may lead into another.
+    const std::vector<std::vector<LUMP*>> sets = joinedSets(lumpsOf(*body).to_vector());
     std::vector<BODY*> pieces{body};
-    if (lumps.size() > 1) set_lumps(*body, {lumps.front()});
-    for (size_t i = 1; i < lumps.size(); ++i) pieces.push_back(splitOff(*body, {lumps[i]}));
+    if (sets.size() > 1) set_lumps(*body, sets.front());
+    for (size_t i = 1; i < sets.size(); ++i) pieces.push_back(splitOff(*body, sets[i]));
     unshareVertices(pieces);
     bodies = std::move(pieces);
   });
@@ -287,7 +301,9 @@ outcome api_flatten_body(BODY* body) {
 
 outcome api_unstitch_nonmani(BODY* body, unstitched_bodies& pieces) {
   return apiBlock([&] {
-    unstitch(required(body));
+    // What the body shares with another is not its to take apart.
+    cut_loose(required(body));
+    unstitch(*body);
     separate_body_shells(body);
     separate_body_lumps(body);
 

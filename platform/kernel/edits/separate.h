@@ -12,7 +12,8 @@ void separate_body_shells(BODY* body);
 /// Gives each shell that is no void a lump of its own, and each void to the smallest solid round
 /// it.
 void separate_body_lumps(BODY* body);
-/// Does both, and then gives each lump a body with the same transform. `body` comes first.
+/// Does both, and then gives each set of lumps that edges or vertices join a body with the same
+/// transform. `body` comes first, with the set of its first lump.
 outcome api_separate_body(BODY* body, std::vector<BODY*>& bodies);
 
 /// Drops the shells and lumps that hold nothing, so that the body's hierarchy is as flat as it can

@@ -13,6 +13,10 @@
 template <class Step>
 outcome errorTrap(Step&& step) {
   try {
+    // What the step assigns from a call that throws keeps its earlier value. GCC 12 from -O1 on
+    // lets such a call return straight into the variable and drops the store before it as dead,
+    // so that the variable is left as the call's unwritten result; the barrier keeps the store.
+    asm volatile("" ::: "memory");
     if constexpr (std::is_same_v<std::invoke_result_t<Step>, outcome>) {
       return step();
     } else {

@@ -5,6 +5,7 @@
 #include "kernel/attributes/standard.h"
 #include "kernel/checks/check_entity.h"
 #include "kernel/edits/clean.h"
+#include "kernel/edits/make.h"
 #include "kernel/edits/remove.h"
 #include "kernel/edits/separate.h"
 #include "kernel/edits/slivers.h"
@@ -426,6 +427,82 @@ TEST_F(Edits, SeparationKeepsAVoidWithItsSolid) {
   EXPECT_NEAR(ent_volume(keep(bodies[1])), 26, 1e-9);
   EXPECT_EQ(shellsOf(bodies[1]).size(), 2u);
   for (const BODY* piece : bodies) EXPECT_TRUE(checksClean(piece));
+}
+
+/// Unit squares in the plane z = 0: two that share an edge, one that shares a corner with the
+/// first, and one apart.
+const std::vector<ZEQposition> kSquareCorners{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0},
+                                              {2, 0, 0}, {2, 1, 0}, {2, 2, 0}, {1, 2, 0},
+                                              {5, 0, 0}, {6, 0, 0}, {6, 1, 0}, {5, 1, 0}};
+const build::Facet kFirst{{0, 1, 2, 3}}, kBeside{{1, 4, 5, 2}}, kAtCorner{{2, 5, 6, 7}},
+    kApart{{8, 9, 10, 11}};
+
+/// Gives each face of the body a shell and a lump of its own, as one-face sheets have them.
+void giveEachFaceALump(BODY& body) {
+  const std::vector<FACE*> faces = facesOf(&body);
+  for (LUMP* lump : lumpsOf(body).to_vector()) {
+    for (SHELL* shell : shellsOf(*lump).to_vector()) {
+      shell->set_face(nullptr);
+      shell->lose();
+    }
+    lump->lose();
+  }
+  std::vector<LUMP*> lumps;
+  for (FACE* face : faces) {
+    auto* shell = new SHELL;
+    set_faces(*shell, {face});
+    lumps.push_back(new LUMP(shell));
+  }
+  set_lumps(body, lumps);
+}
+
+TEST_F(Edits, SeparationKeepsLumpsThatAnEdgeOrAVertexJoinsInOneBody) {
+  const struct {
+    const char* joined;
+    std::vector<build::Facet> facets;
+    std::vector<size_t> facesOfBodies;
+  } cases[] = {
+      {"by an edge", {kFirst, kBeside}, {2}},
+      {"by a vertex", {kFirst, kAtCorner}, {2}},
+      {"through another", {kAtCorner, kApart, kBeside, kFirst}, {3, 1}},
+      {"not at all", {kFirst, kApart}, {1, 1}},
+  };
+  for (const auto& [joined, facets, facesOfBodies] : cases) {
+    SCOPED_TRACE(joined);
+    BODY* body = keep(build::polyhedron(kSquareCorners, facets));
+    giveEachFaceALump(*body);
+    std::vector<BODY*> bodies;
+    ASSERT_TRUE(api_separate_body(body, bodies).ok());
+    ASSERT_EQ(bodies.size(), facesOfBodies.size());
+    EXPECT_EQ(bodies[0], body);
+    for (size_t i = 0; i < bodies.size(); ++i) {
+      if (i > 0) keep(bodies[i]);
+      EXPECT_EQ(facesOf(bodies[i]).size(), facesOfBodies[i]);
+      EXPECT_EQ(lumpsOf(bodies[i]).size(), facesOfBodies[i]);
+      EXPECT_TRUE(checksClean(bodies[i]));
+    }
+  }
+}
+
+TEST_F(Edits, AFaceTakenOutOfItsShellMakesABodyThatSharesNothingWithTheRest) {
+  BODY* body = keep(build::polyhedron(kSquareCorners, {kFirst, kBeside, kAtCorner}));
+  FACE* taken = facesOf(body)[1];
+  std::vector<FACE*> rest = facesOf(body);
+  std::erase(rest, taken);
+  set_faces(*body->lump()->shell(), rest);
+  taken->set_shell(nullptr);
+  taken->set_next(nullptr);
+
+  BODY* alone = nullptr;
+  ASSERT_TRUE(api_mk_by_faces({taken}, alone).ok());
+  keep(alone);
+  EXPECT_EQ(countsOf(alone), (Counts{1, 4, 4}));
+  EXPECT_EQ(countsOf(body), (Counts{2, 8, 7}));
+  const ENTITY_LIST left(verticesOf(body));
+  for (const VERTEX* vertex : verticesOf(alone)) EXPECT_FALSE(left.contains(vertex));
+  for (const EDGE* edge : edgesOf(alone)) EXPECT_EQ(coedgesOf(*edge).count(), 1);
+  EXPECT_TRUE(checksClean(body));
+  EXPECT_TRUE(checksClean(alone));
 }
 
 TEST_F(Edits, CubesThatShareAnEdgeAreUnstitched) {

@@ -120,6 +120,25 @@ TEST_F(State, AForeignExceptionPassesEveryBlockAndPutsAllBack) {
   EXPECT_EQ(vertex->position(), ZEQposition(1, 2, 3));
 }
 
+/// Fails, or gives the unit square. Its result is returned in memory, as a box of this size is.
+[[gnu::noinline]] ZEQpar_box unitSquare(bool fails) {
+  if (fails) sys_error(API_BAD_GEOMETRY);
+  return {ZEQinterval(0, 1), ZEQinterval(0, 1)};
+}
+
+/// The unit square, or `fallback` where it cannot be had.
+[[gnu::noinline]] ZEQpar_box unitSquareOr(const ZEQpar_box& fallback, bool fails) {
+  ZEQpar_box box = fallback;
+  errorTrap([&] { box = unitSquare(fails); });
+  return box;
+}
+
+TEST_F(State, WhatAStepThatFailsWouldHaveAssignedKeepsItsEarlierValue) {
+  const ZEQpar_box fallback(ZEQinterval(2, 3), ZEQinterval(4, 5));
+  EXPECT_EQ(unitSquareOr(fallback, true), fallback);
+  EXPECT_EQ(unitSquareOr(fallback, false), ZEQpar_box(ZEQinterval(0, 1), ZEQinterval(0, 1)));
+}
+
 TEST_F(State, AVersionIsNeverSeenTwice) {
   APOINT* point = vertex->geometry();
   std::vector<std::uint64_t> seen{point->version(), vertex->version()};
