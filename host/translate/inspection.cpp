@@ -42,22 +42,6 @@ void measure(const ENTITY* root, Figures& figures) {
   }
 }
 
-bool isInspected(const ENTITY* root) {
-  return is_BODY(root) || is_FACE(root) || is_EDGE(root) || is_VERTEX(root);
-}
-
-/// Runs the checker on the root, and `alsoThen` after it, adding their faults.
-void checkRoot(const ENTITY* root, std::vector<std::string>& faults, const char* failure,
-               const auto& alsoThen) {
-  insanity_list problems;
-  const outcome inspected = errorTrap([&] {
-    check_outcome(api_check_entity(root, problems));
-    alsoThen();
-  });
-  for (const insanity_data& problem : problems) faults.push_back(problem.message());
-  if (!inspected.ok()) faults.push_back(failure + inspected.text());
-}
-
 }  // namespace
 
 Inspection inspect(const ENTITY_LIST& roots) {
@@ -65,21 +49,18 @@ Inspection inspect(const ENTITY_LIST& roots) {
   for (const char* key : {"solids", "faces", "area", "volume", "length", "acorns"})
     inspection.figures[key] = 0;
   for (const ENTITY* root : roots) {
-    if (!isInspected(root)) continue;
-    checkRoot(root, inspection.faults,
-              "cannot be measured: ", [&] { measure(root, inspection.figures); });
+    if (!is_BODY(root) && !is_FACE(root) && !is_EDGE(root) && !is_VERTEX(root)) continue;
+    insanity_list problems;
+    const outcome inspected = errorTrap([&] {
+      check_outcome(api_check_entity(root, problems));
+      measure(root, inspection.figures);
+    });
+    for (const insanity_data& problem : problems) inspection.faults.push_back(problem.message());
+    if (!inspected.ok()) inspection.faults.push_back("cannot be measured: " + inspected.text());
     inspection.hasGaps |= std::ranges::any_of(edgesOf(root), is_TEDGE) ||
                           std::ranges::any_of(verticesOf(root), is_TVERTEX);
   }
   return inspection;
-}
-
-std::vector<std::string> faultsOf(const ENTITY_LIST& roots) {
-  std::vector<std::string> faults;
-  for (const ENTITY* root : roots) {
-    if (isInspected(root)) checkRoot(root, faults, "cannot be checked: ", [] {});
-  }
-  return faults;
 }
 
 Figures expectedFigures(const model::Model& model) {

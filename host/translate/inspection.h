@@ -22,8 +22,6 @@ struct Inspection {
 
 /// Measures the entities, and runs the kernel's checker on them.
 Inspection inspect(const ENTITY_LIST& roots);
-/// Runs the kernel's checker on the entities alone.
-std::vector<std::string> faultsOf(const ENTITY_LIST& roots);
 
 /// A model's `expect` records, every one of them, with its measures in millimetres.
 Figures expectedFigures(const model::Model& model);

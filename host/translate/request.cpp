@@ -95,10 +95,8 @@ kernel file, which is loaded as it is.
   --threads N          the size of the thread pool; 0, the default, is serial
   --save FILE          saves the result as a kernel file
   --out FILE.model     exports the result through the connector's exporter
-  --check              measures the result, and holds it against the file's expect
-                       records
-
-The kernel's checker runs on every result; without --check its faults are warnings.
+  --check              runs the kernel's checker, and holds the result against the
+                       file's expect records
 
 Exit status: 0; 1 when the translation or the check fails; 2 for bad usage or a bad file.
 )";

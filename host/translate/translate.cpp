@@ -86,12 +86,7 @@ class Translation {
     // A warning may say why the work failed.
     const KVORScopeExit warn([this] { reportWarnings(); });
     isModelFile(request_.input) ? import() : load();
-    bool sound = true;
-    if (request_.check) {
-      sound = check();
-    } else {
-      warnOfFaults();
-    }
+    const bool sound = !request_.check || check();
     if (!request_.savePath.empty()) save();
     if (!request_.outPath.empty()) exportSeconds_ = secondsOf([&] { exportModel(); });
     reportWarnings();
@@ -123,25 +118,14 @@ class Translation {
     out_ << "measured" << std::setprecision(9);
     for (const auto& [key, value] : inspection.figures) out_ << ' ' << key << ' ' << value;
     out_ << '\n';
-    reportFaults(inspection.faults);
-    out_ << (inspection.faults.empty() ? "check passed\n" : "");
-    return inspection.faults.empty();
-  }
 
-  /// Without `--check` the checker still runs, though neither the figures nor the expect records
-  /// do: a result that is not sound is never passed over in silence.
-  void warnOfFaults() {
-    const std::vector<std::string> faults = faultsOf(*document_.GetNativeEntityList());
-    for (size_t i = 0; i < std::min(faults.size(), kFaultsShown); ++i)
-      out_ << "warning: the result fails the check: " << printable(faults[i]) << '\n';
-    if (faults.size() > kFaultsShown)
-      out_ << "warning: the result fails the check, faults: " << faults.size() << '\n';
-  }
-
-  void reportFaults(const std::vector<std::string>& faults) {
+    const auto& faults = inspection.faults;
     for (size_t i = 0; i < std::min(faults.size(), kFaultsShown); ++i)
       out_ << "fault: " << printable(faults[i]) << '\n';
-    if (!faults.empty()) out_ << "check failed, faults: " << faults.size() << '\n';
+    out_ << (faults.empty() ? "check passed"
+                            : "check failed, faults: " + std::to_string(faults.size()))
+         << '\n';
+    return faults.empty();
   }
 
   void save() {

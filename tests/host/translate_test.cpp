@@ -470,13 +470,6 @@ TEST_F(Translate, TheCheckHoldsEveryExpectRecordAndTheExportKeepsThem) {
   }
 }
 
-TEST_F(Translate, WithoutACheckAResultThatIsNotSoundIsWarnedOf) {
-  EXPECT_EQ(run({pathOf("damaged/out-and-back-face")}), host::kSucceeded);
-  EXPECT_THAT(printed, HasSubstr("warning: the result fails the check: face bounds no area: 0\n"));
-  EXPECT_EQ(run({pathOf("solids/box")}), host::kSucceeded);
-  EXPECT_THAT(printed, Not(HasSubstr("fails the check")));
-}
-
 TEST_F(Translate, AFaceThatNothingBoundsFailsItsExportAndLeavesTheOldFile) {
   std::ofstream(out) << "old";
   EXPECT_EQ(run({pathOf("damaged/unbounded-side"), "--heal", "none", "--out", out}), host::kFailed);
