@@ -2,8 +2,10 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "model/model_file.h"
@@ -305,6 +307,55 @@ TEST_F(Translate, ASavedDocumentLoadsAndExportsInMillimetres) {
   ASSERT_EQ(run({saved, "--check", "--out", out}), host::kSucceeded);
   EXPECT_THAT(printed, HasSubstr(figures));
   EXPECT_EQ(model::readFile(out).unit, KVORUnit::Millimeter);
+}
+
+/// The model's text with the x axis of every frame turned 4e-6 towards its normal, and without its
+/// expect records; also the number of frames turned.
+std::pair<std::string, int> withFramesOffSquare(const std::string& name) {
+  constexpr double kOff = 4e-6;
+  constexpr std::string_view kFramed[] = {"plane", "cylinder", "cone",   "sphere",
+                                          "torus", "circle",   "ellipse"};
+  std::ifstream file(pathOf(name));
+  std::string text;
+  int turned = 0;
+  for (std::string line; std::getline(file, line);) {
+    std::istringstream in(line);
+    Words words{std::istream_iterator<std::string>(in), std::istream_iterator<std::string>()};
+    if (!words.empty() && words[0] == "expect") continue;
+    if (words.size() > 11 && (words[0] == "surface" || words[0] == "curve") &&
+        std::ranges::count(kFramed, words[2]) > 0) {
+      for (int i = 0; i < 3; ++i) {
+        std::ostringstream x;
+        x.precision(17);
+        x << std::stod(words[6 + i]) + kOff * std::stod(words[9 + i]);
+        words[6 + i] = x.str();
+      }
+      ++turned;
+      line.clear();
+      for (const std::string& word : words) line += (line.empty() ? "" : " ") + word;
+    }
+    text += line + '\n';
+  }
+  return {text, turned};
+}
+
+TEST_F(Translate, FramesNearlySquareAreSquaredSoThatTheSavedFileLoadsAsTheModelWas) {
+  for (const char* name : {"solids/box", "solids/cylinder", "solids/cone", "solids/sphere",
+                           "solids/torus", "solids/slanted-cut", "solids/drilled-block"}) {
+    SCOPED_TRACE(name);
+    const auto [text, turned] = withFramesOffSquare(name);
+    EXPECT_GT(turned, 0);
+    const std::string model = folder / "off-square.model", saved = folder / "off-square.qelm";
+    std::ofstream(model) << text;
+    ASSERT_EQ(run({model, "--check", "--save", saved}), host::kSucceeded) << printed;
+    const size_t start = printed.find("measured");
+    const std::string figures = printed.substr(start, printed.find('\n', start) - start);
+    ASSERT_EQ(run({pathOf(name), "--check"}), host::kSucceeded);
+    EXPECT_THAT(printed, HasSubstr(figures));
+
+    EXPECT_EQ(run({saved, "--check", "--out", out}), host::kSucceeded) << printed;
+    EXPECT_THAT(printed, HasSubstr(figures));
+  }
 }
 
 TEST_F(Translate, AWrongFigureOrAnEmptySourceIsAFailure) {
