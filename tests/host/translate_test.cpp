@@ -3,13 +3,18 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <thread>
 
 #include "model/model_file.h"
 #include "support/connector/featured_source.h"
+#include "toolkit/base/thread_pool.h"
+#include "toolkit/events/event_bus.h"
 #include "translate/request.h"
 
 namespace {
@@ -295,6 +300,48 @@ INSTANTIATE_TEST_SUITE_P(Systems, Healing,
                          testing::ValuesIn(host::healingSystems().begin(),
                                            host::healingSystems().end()),
                          [](const auto& system) { return std::string(system.param); });
+
+/// The lines of the text that start with `prefix`.
+Words linesStartingWith(const std::string& text, const std::string& prefix) {
+  Words found;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.starts_with(prefix)) found.push_back(line);
+  }
+  return found;
+}
+
+TEST_F(Translate, WarningsOfBodiesHealedOnThePoolComeInTheOrderOfTheBodies) {
+  // Five sheets, two of whose coedges have moved or turned: gaps that no tolerance may cover.
+  std::ifstream file(pathOf("sheets/loose-drilled-loft"));
+  std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  for (const auto& [from, to] :
+       {std::pair{"coedge 5 + 5\n", "coedge 3 + 5\n"}, {"coedge 11 - 9\n", "coedge 11 + 9\n"}}) {
+    ASSERT_NE(text.find(from), text.npos);
+    text.replace(text.find(from), std::string(from).size(), to);
+  }
+  const std::string model = folder / "crossed-loft.model";
+  std::ofstream(model) << text;
+
+  // The repairs that start first on the pool end last.
+  std::atomic<int> started = 0;
+  const ZEQCEventBus::Subscription slower([&](const KVOREvent& event) {
+    if (event.kind != KVOREvent::Kind::StartTask || event.name != "StandardRepairStart" ||
+        KVORSingletonThreadPool::GetCurrentThreadID() == 0) {
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20 * std::max(0, 5 - started++)));
+  });
+  run({model, "--heal", "ProE", "--check"});
+  const Words serial = linesStartingWith(printed, "warning: ");
+  EXPECT_GE(serial.size(), 2U) << printed;
+  // Which repairs start first is up to the pool.
+  for (int again = 0; again < 3; ++again) {
+    started = 0;
+    run({model, "--heal", "ProE", "--check", "--threads", "4"});
+    EXPECT_EQ(linesStartingWith(printed, "warning: "), serial);
+  }
+}
 
 TEST_F(Translate, ASavedDocumentLoadsAndExportsInMillimetres) {
   const std::string saved = folder / "saved.qelm";

@@ -48,21 +48,23 @@ ZEQposition placeOf(const BODY* body) {
 }
 
 /// Tells the user that a kernel error ended the steps of the standard repair, of which those that
-/// had finished keep what they did.
+/// had finished keep what they did. Like the other warnings of a repair it is told once the repair
+/// is kept: on the pool, in the order of the bodies.
 void warnOfEndedRepair(const BODY* body, const outcome& error) {
-  const ZEQposition at = placeOf(body);
-  KVORWarningEvent::Fire(
-      "BODY near (%g, %g, %g): the standard repair stopped at a kernel error, keeping the steps "
-      "that "
-      "had finished: %s",
-      at.x, at.y, at.z, error.text().c_str());
+  after_block([at = placeOf(body), text = error.text()] {
+    KVORWarningEvent::Fire(
+        "BODY near (%g, %g, %g): the standard repair stopped at a kernel error, keeping the steps "
+        "that had finished: %s",
+        at.x, at.y, at.z, text.c_str());
+  });
 }
 
 /// Tells the user that a kernel error ended the standard repair, which has been undone.
 void warnOfUndoneRepair(const BODY* body, const outcome& error) {
-  const ZEQposition at = placeOf(body);
-  KVORWarningEvent::Fire("BODY near (%g, %g, %g) left as it was by the standard repair: %s", at.x,
-                         at.y, at.z, error.text().c_str());
+  after_block([at = placeOf(body), text = error.text()] {
+    KVORWarningEvent::Fire("BODY near (%g, %g, %g) left as it was by the standard repair: %s", at.x,
+                           at.y, at.z, text.c_str());
+  });
 }
 
 /// Runs the steps in turn, each as a block of its own, up to one that a kernel error ends: that
