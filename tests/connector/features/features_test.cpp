@@ -169,7 +169,7 @@ TEST_F(Features, LayersNamesAndColoursSurviveHealingSeriallyAndOnThePool) {
 /// on the pool.
 TEST_F(Features, ASetOfEveryVertexAndEdgeFollowsThemThroughHealingAndErrors) {
   enum class Sabotage { kNone, kAfterTheEdgesAreReplaced, kAsAnEdgeIsReplaced };
-  for (const int threads : {0, 2}) {
+  for (const int threads : {0, 4}) {
     for (const Sabotage sabotage :
          {Sabotage::kNone, Sabotage::kAfterTheEdgesAreReplaced, Sabotage::kAsAnEdgeIsReplaced}) {
       SCOPED_TRACE(testing::Message() << threads << " threads, sabotage " << int(sabotage));
