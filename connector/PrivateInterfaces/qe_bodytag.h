@@ -95,7 +95,6 @@ class Qe_BodyTag {
  private:
   /// Where a point outside the body's box lies.
   point_containment CheckContainmentOf() const;
-  void RepairSurfaces();
   void RemoveSliverFacesAndRedundantVertices();
   void TrimFaces();
   void RepairBadSurfaces();

@@ -106,9 +106,14 @@ class Record {
     return d;
   }
 
+  /// Squared on the way in, as the kernel's reader squares what it reads: axes within the
+  /// tolerance of unit length and of right angles keep the normal's direction, and the x axis
+  /// turns about the normal to stand square to it.
   Frame frame() {
-    const Frame f{point(), direction(), direction()};
+    Frame f{point(), direction(), direction()};
     require(std::abs(dot(f.x, f.normal)) <= kUnitTolerance, "the axes are not at right angles");
+    f.normal.Normalize();
+    f.x = (f.x - dot(f.x, f.normal) * f.normal).Normalize();
     return f;
   }
 

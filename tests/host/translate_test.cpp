@@ -2,12 +2,19 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
+#include <thread>
 
 #include "model/model_file.h"
 #include "support/connector/featured_source.h"
+#include "toolkit/base/thread_pool.h"
+#include "toolkit/events/event_bus.h"
 #include "translate/request.h"
 
 namespace {
@@ -415,6 +422,48 @@ INSTANTIATE_TEST_SUITE_P(Systems, Healing,
                                            host::healingSystems().end()),
                          [](const auto& system) { return std::string(system.param); });
 
+/// The lines of the text that start with `prefix`.
+Words linesStartingWith(const std::string& text, const std::string& prefix) {
+  Words found;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.starts_with(prefix)) found.push_back(line);
+  }
+  return found;
+}
+
+TEST_F(Translate, WarningsOfBodiesHealedOnThePoolComeInTheOrderOfTheBodies) {
+  // Five sheets, two of whose coedges have moved or turned: gaps that no tolerance may cover.
+  std::ifstream file(pathOf("sheets/loose-drilled-loft"));
+  std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  for (const auto& [from, to] :
+       {std::pair{"coedge 5 + 5\n", "coedge 3 + 5\n"}, {"coedge 11 - 9\n", "coedge 11 + 9\n"}}) {
+    ASSERT_NE(text.find(from), text.npos);
+    text.replace(text.find(from), std::string(from).size(), to);
+  }
+  const std::string model = folder / "crossed-loft.model";
+  std::ofstream(model) << text;
+
+  // The repairs that start first on the pool end last.
+  std::atomic<int> started = 0;
+  const ZEQCEventBus::Subscription slower([&](const KVOREvent& event) {
+    if (event.kind != KVOREvent::Kind::StartTask || event.name != "StandardRepairStart" ||
+        KVORSingletonThreadPool::GetCurrentThreadID() == 0) {
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20 * std::max(0, 5 - started++)));
+  });
+  run({model, "--heal", "ProE", "--check"});
+  const Words serial = linesStartingWith(printed, "warning: ");
+  EXPECT_GE(serial.size(), 2U) << printed;
+  // Which repairs start first is up to the pool.
+  for (int again = 0; again < 3; ++again) {
+    started = 0;
+    run({model, "--heal", "ProE", "--check", "--threads", "4"});
+    EXPECT_EQ(linesStartingWith(printed, "warning: "), serial);
+  }
+}
+
 TEST_F(Translate, ASavedDocumentLoadsAndExportsInMillimetres) {
   const std::string saved = folder / "saved.qelm";
   ASSERT_EQ(run({pathOf("solids/three-bodies-inch"), "--check", "--save", saved}),
@@ -426,6 +475,55 @@ TEST_F(Translate, ASavedDocumentLoadsAndExportsInMillimetres) {
   ASSERT_EQ(run({saved, "--check", "--out", out}), host::kSucceeded);
   EXPECT_THAT(printed, HasSubstr(figures));
   EXPECT_EQ(model::readFile(out).unit, KVORUnit::Millimeter);
+}
+
+/// The model's text with the x axis of every frame turned 4e-6 towards its normal, and without its
+/// expect records; also the number of frames turned.
+std::pair<std::string, int> withFramesOffSquare(const std::string& name) {
+  constexpr double kOff = 4e-6;
+  constexpr std::string_view kFramed[] = {"plane", "cylinder", "cone",   "sphere",
+                                          "torus", "circle",   "ellipse"};
+  std::ifstream file(pathOf(name));
+  std::string text;
+  int turned = 0;
+  for (std::string line; std::getline(file, line);) {
+    std::istringstream in(line);
+    Words words{std::istream_iterator<std::string>(in), std::istream_iterator<std::string>()};
+    if (!words.empty() && words[0] == "expect") continue;
+    if (words.size() > 11 && (words[0] == "surface" || words[0] == "curve") &&
+        std::ranges::count(kFramed, words[2]) > 0) {
+      for (int i = 0; i < 3; ++i) {
+        std::ostringstream x;
+        x.precision(17);
+        x << std::stod(words[6 + i]) + kOff * std::stod(words[9 + i]);
+        words[6 + i] = x.str();
+      }
+      ++turned;
+      line.clear();
+      for (const std::string& word : words) line += (line.empty() ? "" : " ") + word;
+    }
+    text += line + '\n';
+  }
+  return {text, turned};
+}
+
+TEST_F(Translate, FramesNearlySquareAreSquaredSoThatTheSavedFileLoadsAsTheModelWas) {
+  for (const char* name : {"solids/box", "solids/cylinder", "solids/cone", "solids/sphere",
+                           "solids/torus", "solids/slanted-cut", "solids/drilled-block"}) {
+    SCOPED_TRACE(name);
+    const auto [text, turned] = withFramesOffSquare(name);
+    EXPECT_GT(turned, 0);
+    const std::string model = folder / "off-square.model", saved = folder / "off-square.qelm";
+    std::ofstream(model) << text;
+    ASSERT_EQ(run({model, "--check", "--save", saved}), host::kSucceeded) << printed;
+    const size_t start = printed.find("measured");
+    const std::string figures = printed.substr(start, printed.find('\n', start) - start);
+    ASSERT_EQ(run({pathOf(name), "--check"}), host::kSucceeded);
+    EXPECT_THAT(printed, HasSubstr(figures));
+
+    EXPECT_EQ(run({saved, "--check", "--out", out}), host::kSucceeded) << printed;
+    EXPECT_THAT(printed, HasSubstr(figures));
+  }
 }
 
 TEST_F(Translate, AWrongFigureOrAnEmptySourceIsAFailure) {

@@ -13,6 +13,10 @@ namespace {
 constexpr std::string_view kHexDigits = "0123456789ABCDEF";
 constexpr std::size_t kLongestNumber = 32;
 constexpr std::size_t kLongestQuotation = 60;
+/// How far from square, as the cosine of the angle, the axes of a frame may be read. The reader of
+/// .model files admits as much, and what it reads may be saved: axes off square by more than the
+/// noise of a written number are squared on the way in.
+constexpr double kOffSquare = 1e-5;
 
 bool isBlank(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
 
@@ -150,16 +154,18 @@ ZEQunit_vector entity_reader::read_direction() {
   return ZEQunit_vector::exactly(direction);
 }
 
-ZEQunit_vector entity_reader::read_direction_across(const ZEQvector& normal) {
+ZEQunit_vector entity_reader::read_direction_across(const ZEQunit_vector& normal) {
   const ZEQunit_vector direction = read_direction();
-  if (std::abs(dot(direction, normal)) > ZEQresnor) fail("the axes are not at right angles");
-  return direction;
+  const double along = dot(direction, normal);
+  if (std::abs(along) > kOffSquare) fail("the axes are not at right angles");
+  return std::abs(along) <= ZEQresnor ? direction : normalise(direction - along * normal);
 }
 
-ZEQvector entity_reader::read_vector_across(const ZEQvector& normal) {
+ZEQvector entity_reader::read_vector_across(const ZEQunit_vector& normal) {
   const ZEQvector v = read_vector();
-  if (std::abs(dot(v, normal)) > ZEQresnor * v.len()) fail("the axes are not at right angles");
-  return v;
+  const double along = dot(v, normal);
+  if (std::abs(along) > kOffSquare * v.len()) fail("the axes are not at right angles");
+  return std::abs(along) <= ZEQresnor * v.len() ? v : v - along * normal;
 }
 
 ZEQinterval entity_reader::read_interval() { return {read_real(), read_real()}; }

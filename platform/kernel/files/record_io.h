@@ -57,10 +57,12 @@ class entity_reader {
   ZEQvector read_vector();
   /// A vector of length 1, taken bit for bit; one of any other length is refused.
   ZEQunit_vector read_direction();
-  /// A direction at right angles to `normal`.
-  ZEQunit_vector read_direction_across(const ZEQvector& normal);
-  /// A vector at right angles to `normal`, of any length.
-  ZEQvector read_vector_across(const ZEQvector& normal);
+  /// A direction at right angles to the unit `normal`, squared to it when it is nearly so; one
+  /// further off is refused.
+  ZEQunit_vector read_direction_across(const ZEQunit_vector& normal);
+  /// A vector of any length at right angles to the unit `normal`, its part along the normal
+  /// dropped when it is nearly so; one further off is refused.
+  ZEQvector read_vector_across(const ZEQunit_vector& normal);
   ZEQposition read_position() { return ZEQposition(read_vector()); }
   ZEQinterval read_interval();
 

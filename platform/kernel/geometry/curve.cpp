@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "kernel/geometry/descent.h"
 #include "kernel/geometry/ranges.h"
@@ -29,6 +30,18 @@ double refinedLength(const curve& cu, double from, double to, double estimate, i
   if (!rough || depthLeft == 0) return left + right;
   return refinedLength(cu, from, middle, left, depthLeft - 1) +
          refinedLength(cu, middle, to, right, depthLeft - 1);
+}
+
+/// Sums the spans of the range, integrated and refined one by one.
+double integratedLength(const curve& cu, const ZEQinterval& range) {
+  constexpr int kMostHalvings = 10;
+  const std::vector<double> breaks = cu.spans(range);
+  double sum = 0;
+  for (size_t i = 0; i + 1 < breaks.size(); ++i) {
+    sum += refinedLength(cu, breaks[i], breaks[i + 1], gaussLength(cu, breaks[i], breaks[i + 1]),
+                         kMostHalvings);
+  }
+  return sum;
 }
 
 }  // namespace
@@ -120,13 +133,21 @@ curve& curve::negate() {
   return *this;
 }
 
+// A periodic curve is measured over one turn, however many the range runs: so many whole turns and
+// what is left, which is as precise as the range's own numbers are.
 double curve::length(double from, double to) const {
-  constexpr int kMostHalvings = 10;
-  const std::vector<double> breaks = spans(ZEQinterval::between(from, to));
+  const ZEQinterval range = ZEQinterval::between(from, to);
+  const double period = param_period();
   double sum = 0;
-  for (size_t i = 0; i + 1 < breaks.size(); ++i) {
-    sum += refinedLength(*this, breaks[i], breaks[i + 1],
-                         gaussLength(*this, breaks[i], breaks[i + 1]), kMostHalvings);
+  if (period > 0 && range.length() > period) {
+    const double turns = std::floor(range.length() / period);
+    const double within = std::fmod(range.start_pt(), period);
+    const double start = within < 0 ? within + period : within;
+    const double rest = std::clamp(range.length() - turns * period, 0.0, period);
+    sum = turns * integratedLength(*this, {start, start + period}) +
+          integratedLength(*this, {start, start + rest});
+  } else {
+    sum = integratedLength(*this, range);
   }
   return to < from ? -sum : sum;
 }

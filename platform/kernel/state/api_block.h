@@ -53,6 +53,11 @@ class [[nodiscard]] transaction {
 /// is merged. Notices are given in the order in which they came; they must not throw.
 void after_block(std::function<void()> notice);
 
+/// Runs `undo` should the calling thread's innermost open block fail, or a block around it, in its
+/// place among the changes that the blocks undo: for what the kernel does not log itself, such as
+/// a link that a caller keeps to an entity. Outside any block it is dropped. It must not throw.
+void undo_with_block(std::function<void()> undo);
+
 /// An error trap whose changes are undone when it fails, or when an exception passes through it.
 /// The problems met inside go with its outcome, and on to the block around it.
 template <class Step>

@@ -92,7 +92,13 @@ void change_log::free_buried() {
 
 void change_log::roll_back(std::size_t start) {
   for (; changes.size() > start; changes.pop_back()) {
-    const auto& [entity, saved, uses, loss] = changes.back();
+    const auto& [entity, saved, uses, loss, undo] = changes.back();
+    if (undo) {
+      const std::function<void()> action = std::move(undos.back());
+      undos.pop_back();
+      action();
+      continue;
+    }
     if (!entity) continue;
     if (uses != 0) {
       entity->uses_ -= uses;
@@ -131,6 +137,7 @@ transaction::~transaction() {
       live_links::assert_none_to_lost();
   }
   log.changes.clear();
+  log.undos.clear();
   const std::vector<std::function<void()>> notices = std::exchange(log.held, {});
   // While an exception passes, the translation is over: nobody is left to hear them.
   if (std::uncaught_exceptions() > uncaught_) return;
@@ -144,6 +151,13 @@ void after_block(std::function<void()> notice) {
   } else {
     notice();
   }
+}
+
+void undo_with_block(std::function<void()> undo) {
+  change_log& log = change_log::current();
+  if (!log.block) return;
+  log.undos.push_back(std::move(undo));
+  log.changes.push_back({.entity = nullptr, .saved = nullptr, .uses = 0, .undo = true});
 }
 
 void free_lost_entities() {

@@ -11,15 +11,19 @@
 /// state: everything else goes through `apiBlock` and the histories.
 class change_log {
  public:
-  /// An entity's state before a change, a change of its use count, its loss, or else its making.
+  /// An entity's state before a change, a change of its use count, its loss, or else its making;
+  /// or, without an entity, the place of the next of `undos`.
   struct change {
     ENTITY* entity;
     std::unique_ptr<ENTITY> saved;
     int uses;
     bool loss = false;
+    bool undo = false;
   };
 
   std::vector<change> changes;
+  /// What `undo_with_block` was given, in the order of its places among the changes.
+  std::vector<std::function<void()>> undos;
   /// What is to be said once the outermost block has kept its changes.
   std::vector<std::function<void()>> held;
   /// The innermost open block; 0 when nothing is logged. Later blocks have higher numbers.

@@ -11,12 +11,15 @@ HISTORY_STREAM::~HISTORY_STREAM() = default;
 
 void merge_child_state(HISTORY_STREAM& child) {
   auto changes = std::move(child.log_->changes);
+  auto undos = std::exchange(child.log_->undos, {});
   auto notices = std::exchange(child.log_->held, {});
   change_log& log = change_log::current();
   if (log.block) {
     // One growth of the log for the whole history, not one check an entry.
     log.changes.insert(log.changes.end(), std::make_move_iterator(changes.begin()),
                        std::make_move_iterator(changes.end()));
+    log.undos.insert(log.undos.end(), std::make_move_iterator(undos.begin()),
+                     std::make_move_iterator(undos.end()));
   }
   for (auto& notice : notices) after_block(std::move(notice));
 }

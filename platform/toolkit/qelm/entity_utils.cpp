@@ -1,5 +1,6 @@
 #include "toolkit/qelm/entity_utils.h"
 
+#include "kernel/state/api_block.h"
 #include "kernel/state/entity.h"
 #include "kernel/state/entity_list.h"
 #include "toolkit/events/events.h"
@@ -60,7 +61,10 @@ void KVORQelmEntityEventUtil::FireEndTranslateEntityEvent(const KVORIdentifier& 
 
 void KVORQelmEntityEventUtil::FireProcessEntityEvent(const KVORIdentifier& oldEntity,
                                                      const KVORIdentifier& newEntity) {
-  if (KVORRepLinker* linker = linkerOf(nullptr))
-    linker->MoveLinks(oldEntity.GetNativeEntity(), newEntity);
+  if (KVORRepLinker* linker = linkerOf(nullptr)) {
+    // A block that fails brings the old entity back, and with it the links that it had.
+    const KVORMovedLinks moved = linker->MoveLinks(oldEntity.GetNativeEntity(), newEntity);
+    if (!moved.empty()) undo_with_block([linker, moved] { linker->PutBack(moved); });
+  }
   fire(KVOREvent::Kind::ProcessEntity, oldEntity, newEntity);
 }

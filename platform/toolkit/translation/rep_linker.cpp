@@ -115,9 +115,22 @@ class KVORRepLinker::Links {
   }
 
   /// Puts what `replace` makes of it in each link to `target`; an invalid identifier ends the link.
-  void relink(const void* target, const auto& replace) {
+  /// Each link changed is noted in `moved` with its target before, when that is given.
+  void relink(const void* target, const auto& replace,
+              std::vector<std::pair<int, KVORIdentifier>>* moved = nullptr) {
     chainByTarget();
-    relinkChained(target, replace);
+    relinkChained(target, replace, moved);
+  }
+
+  /// Undoes the moves, the last first.
+  void putBack(const std::vector<std::pair<int, KVORIdentifier>>& moved) {
+    chainByTarget();
+    for (auto each = moved.rbegin(); each != moved.rend(); ++each) {
+      const auto& [index, before] = *each;
+      unchainFromTarget(index);
+      links_[index].target = before;
+      if (before.IsValid()) chainToTarget(index);
+    }
   }
 
   /// Leads the links to each original to its copy. A copy of a copy's original is rare, most copies
@@ -161,10 +174,13 @@ class KVORRepLinker::Links {
   }
 
   /// As `relink`, once every link is chained.
-  void relinkChained(const void* target, const auto& replace) {
+  void relinkChained(const void* target, const auto& replace,
+                     std::vector<std::pair<int, KVORIdentifier>>* moved = nullptr) {
     if (byTarget_.find(target) == kNone) return;
     for (int i = std::exchange(byTarget_[target], kNone), next; i != kNone; i = next) {
       next = links_[i].nextOfTarget;
+      links_[i].nextOfTarget = kNone;
+      if (moved) moved->emplace_back(i, links_[i].target);
       links_[i].target = replace(links_[i].target);
       if (links_[i].target.IsValid()) chainToTarget(i);
     }
@@ -180,6 +196,16 @@ class KVORRepLinker::Links {
       return;
     }
     link.nextOfTarget = std::exchange(head, index);
+  }
+
+  /// Takes a link out of the chain of its target, which it leads to.
+  void unchainFromTarget(int index) {
+    Link& link = links_[index];
+    if (!link.target.IsValid()) return;
+    int* at = &byTarget_[link.target.GetNativeEntity()];
+    while (*at != kNone && *at != index) at = &links_[*at].nextOfTarget;
+    if (*at == index) *at = link.nextOfTarget;
+    link.nextOfTarget = kNone;
   }
 
   void chainByTarget() {
@@ -240,9 +266,18 @@ bool KVORRepLinker::IsTarget(const void* entity) const {
   return links_->leadTo(entity);
 }
 
-void KVORRepLinker::MoveLinks(const void* oldTarget, const KVORIdentifier& newTarget) {
+KVORMovedLinks KVORRepLinker::MoveLinks(const void* oldTarget, const KVORIdentifier& newTarget) {
+  KVORMovedLinks moved;
   const std::lock_guard lock(mutex_);
-  links_->relink(oldTarget, [&](const KVORIdentifier&) { return newTarget; });
+  links_->relink(
+      oldTarget, [&](const KVORIdentifier&) { return newTarget; }, &moved.before_);
+  return moved;
+}
+
+void KVORRepLinker::PutBack(const KVORMovedLinks& moved) {
+  if (moved.empty()) return;
+  const std::lock_guard lock(mutex_);
+  links_->putBack(moved.before_);
 }
 
 void KVORRepLinker::MoveLinksToCopies(std::span<const std::pair<const void*, void*>> copies) {

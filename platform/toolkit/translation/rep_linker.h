@@ -5,6 +5,7 @@
 #include <mutex>
 #include <span>
 #include <utility>
+#include <vector>
 
 #include "toolkit/base/identifier.h"
 
@@ -12,6 +13,16 @@
 struct KVORRepLink {
   KVORIdentifier source;
   KVORIdentifiers targets;
+};
+
+/// The links that a move changed, each with the target that it had before.
+class KVORMovedLinks {
+ public:
+  bool empty() const { return before_.empty(); }
+
+ private:
+  friend class KVORRepLinker;
+  std::vector<std::pair<int, KVORIdentifier>> before_;
 };
 
 /// Remembers which entities of a document were made from which of the source's. Entities are told
@@ -32,7 +43,9 @@ class KVORRepLinker {
   bool IsTarget(const void* entity) const;
 
   /// Every link to `oldTarget` leads to `newTarget` from now on.
-  void MoveLinks(const void* oldTarget, const KVORIdentifier& newTarget);
+  KVORMovedLinks MoveLinks(const void* oldTarget, const KVORIdentifier& newTarget);
+  /// Gives the links of a move back the targets that they had, whatever was linked since.
+  void PutBack(const KVORMovedLinks& moved);
   /// The same for each original with its copy, under one lock: the links keep their type and class
   /// name.
   void MoveLinksToCopies(std::span<const std::pair<const void*, void*>> copies);

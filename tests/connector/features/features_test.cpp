@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include <atomic>
 #include <filesystem>
 #include <set>
 
@@ -9,10 +10,12 @@
 #include "KVORQelmProductData.h"
 #include "kernel/attributes/collection.h"
 #include "kernel/attributes/named.h"
+#include "kernel/state/outcome.h"
 #include "kernel/topology/walk.h"
 #include "support/connector/featured_source.h"
 #include "support/kernel/builders.h"
 #include "toolkit/base/thread_pool.h"
+#include "toolkit/events/event_bus.h"
 #include "toolkit/qelm/attrib_transfer.h"
 #include "toolkit/qelm/entity_utils.h"
 #include "toolkit/qelm/option_doc.h"
@@ -157,6 +160,52 @@ TEST_F(Features, LayersNamesAndColoursSurviveHealingSeriallyAndOnThePool) {
       EXPECT_TRUE(target.GetNativeEntityList()->contains(bodyOf(face)));
       EXPECT_THAT(collectionsOf(face), ElementsAre(layers[0]));
       EXPECT_EQ(find_attrib<ATTRIB_RGB>(face) != nullptr, Attribs::getLabel(face) == "b");
+    }
+  }
+}
+
+/// Every vertex and edge of a block whose gaps healing covers with tolerant ones: the set follows
+/// each to what replaces it, and keeps it when a kernel error undoes the replacement, serially and
+/// on the pool.
+TEST_F(Features, ASetOfEveryVertexAndEdgeFollowsThemThroughHealingAndErrors) {
+  enum class Sabotage { kNone, kAfterTheEdgesAreReplaced, kAsAnEdgeIsReplaced };
+  for (const int threads : {0, 4}) {
+    for (const Sabotage sabotage :
+         {Sabotage::kNone, Sabotage::kAfterTheEdgesAreReplaced, Sabotage::kAsAnEdgeIsReplaced}) {
+      SCOPED_TRACE(testing::Message() << threads << " threads, sabotage " << int(sabotage));
+      KVORSingletonThreadPool::SetThreadCount(threads);
+      FeaturedSource source(repeated(testModel("damaged/gaps-drilled-block"), 2));
+      FeaturedSource::Set& set = source.selectionSets.emplace_back();
+      for (int i = 0; i < std::ssize(source.model().vertices); ++i)
+        set.members.push_back(source.topology().vertex(i)->id());
+      for (int i = 0; i < std::ssize(source.model().edges); ++i)
+        set.members.push_back(source.topology().edge(i)->id());
+      ASSERT_EQ(set.members.size(), 60U);
+
+      std::atomic<int> replaced = 0, warnings = 0;
+      const ZEQCEventBus::Subscription saboteur([&](const KVOREvent& event) {
+        if (event.kind == KVOREvent::Kind::Warning) ++warnings;
+        const bool fails = sabotage == Sabotage::kAfterTheEdgesAreReplaced
+                               ? event.name == "CorrectPlanarFaceSenseStart"
+                               : sabotage == Sabotage::kAsAnEdgeIsReplaced &&
+                                     event.kind == KVOREvent::Kind::ProcessEntity &&
+                                     ++replaced == 3;
+        if (fails) sys_error(API_FAILED, "sabotage");
+      });
+      KVORQelmDocument target;
+      ASSERT_EQ(converter.Convert(source, target), KVOR_RESULT_SUCCESS);
+      EXPECT_EQ(warnings > 0, sabotage != Sabotage::kNone);
+
+      std::set<const ENTITY*> all;
+      for (const BODY* body : rootsOf<BODY>(target, is_BODY)) {
+        for (const EDGE* edge : edgesOf(body)) all.insert(edge);
+        for (const VERTEX* vertex : verticesOf(body)) all.insert(vertex);
+      }
+      const auto sets = rootsOf(target, Attribs::isSelectionSet);
+      ASSERT_EQ(sets.size(), 1U);
+      const std::vector<ENTITY*> members = sets[0]->members().to_vector();
+      EXPECT_EQ(std::set<const ENTITY*>(members.begin(), members.end()), all);
+      EXPECT_EQ(members.size(), 60U);
     }
   }
 }

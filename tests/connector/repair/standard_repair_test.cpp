@@ -162,26 +162,46 @@ TEST_F(StandardRepair, TurnsAnInsideOutBodyWhenAskedAndAPlanarFaceAlways) {
   EXPECT_TRUE(checksClean(body));
 }
 
-TEST_F(StandardRepair, AKernelErrorInsideUndoesWhatTheRepairHadDoneAndSaysSo) {
-  BODY* body = cube();
-  api_reverse_body(body);
-  const std::vector<EDGE*> edges = edgesOf(body);
-  displaceAnEdge(body);
-  Qe_OptionDoc::_checkAndFixReverseBody.SetValue(true);
-  std::vector<std::string> warnings;
-  const ZEQCEventBus::Subscription saboteur([&](const KVOREvent& event) {
-    if (event.kind == KVOREvent::Kind::Warning) warnings.push_back(event.name);
-    // By then the body has been turned and its displaced edge made tolerant.
-    if (event.name == "CorrectPlanarFaceSenseStart") sys_error(API_FAILED, "sabotage");
-  });
-  tagOf(body)->doStandardRepair();
+TEST_F(StandardRepair, AKernelErrorEndsTheStepsKeepingThoseDoneAndUndoingItsOwnAndSaysSo) {
+  struct Case {
+    const char* failingStep;
+    int tolerant;
+  };
+  // The body is turned first, and the displaced edge made tolerant before the planar faces.
+  for (const auto& [failingStep, tolerant] :
+       {Case{"CorrectPlanarFaceSenseStart", 3}, Case{"TrimFacesStart", 0}}) {
+    SCOPED_TRACE(failingStep);
+    BODY* body = cube();
+    api_reverse_body(body);
+    const std::vector<EDGE*> edges = edgesOf(body);
+    displaceAnEdge(body);
+    Qe_OptionDoc::_checkAndFixReverseBody.SetValue(true);
+    Qe_OptionDoc::TrimFace.SetValue(true);
+    std::vector<std::string> warnings;
+    std::vector<double> volumesAtTheError;
+    const ZEQCEventBus::Subscription saboteur([&](const KVOREvent& event) {
+      if (event.kind == KVOREvent::Kind::Warning) warnings.push_back(event.name);
+      if (event.name != failingStep) return;
+      volumesAtTheError.push_back(ent_volume(body));
+      sys_error(API_FAILED, "sabotage");
+    });
+    tagOf(body)->doStandardRepair();
 
-  EXPECT_NEAR(ent_volume(body), -1000, 0.1);
-  EXPECT_EQ(edgesOf(body), edges);
-  EXPECT_EQ(countTolerant(edgesOf(body)) + countTolerant(verticesOf(body)), 0);
-  EXPECT_THAT(warnings,
-              ElementsAre("BODY near (5, 5, 5) left as it was by the standard repair: sabotage"));
-  EXPECT_EQ(tasks_.back(), "StandardRepairEnd");
+    EXPECT_THAT(volumesAtTheError, ElementsAre(testing::DoubleNear(1000, 0.1)));
+    EXPECT_NEAR(ent_volume(body), 1000, 0.1);
+    EXPECT_EQ(countTolerant(edgesOf(body)) + countTolerant(verticesOf(body)), tolerant);
+    if (tolerant > 0) {
+      EXPECT_TRUE(checksClean(body));
+    } else {
+      // Without the edge repair the body keeps its edges, and the gap it came with.
+      EXPECT_THAT(edgesOf(body), UnorderedElementsAreArray(edges));
+    }
+    EXPECT_THAT(warnings, ElementsAre(testing::AllOf(
+                              testing::StartsWith("BODY near ("),
+                              testing::EndsWith("): the standard repair stopped at a kernel error, "
+                                                "keeping the steps that had finished: sabotage"))));
+    EXPECT_EQ(tasks_.back(), "StandardRepairEnd");
+  }
 }
 
 TEST_F(StandardRepair, ALoopThatRunsAgainstItsFaceIsReversed) {

@@ -1,3 +1,6 @@
+#include <functional>
+#include <optional>
+
 #include "kernel/checks/geometry_check.h"
 #include "kernel/edits/convert.h"
 #include "kernel/edits/reverse.h"
@@ -24,6 +27,8 @@ enum SplineRepair { kLeaveSplines = 0, kResurface = 1, kExtendAndResurface = 2 }
 constexpr int kTooManyLoops = 100;
 constexpr int kMostControlPoints = 9100;
 
+int splineRepair() { return KVOROptionUtils::GetIntValue(Qe_OptionDoc::DoSplineResurface); }
+
 double sliverTolerance() {
   return KVOROptionUtils::GetDoubleValue(Qe_OptionDoc::RemoveSliverFaceTolerance);
 }
@@ -35,30 +40,79 @@ bool hasNetToResurface(const FACE& face) {
   return net && bs3_surface_ncu(net) * bs3_surface_ncv(net) <= kMostControlPoints;
 }
 
-/// Tells the user that a kernel error ended a repair of the body, which has been undone.
-void warnOfUndoneRepair(const BODY* body, const outcome& error) {
+/// Where the user finds the body.
+ZEQposition placeOf(const BODY* body) {
   ZEQposition at;
   if (body && !body->is_lost()) errorTrap([&] { at = get_body_box(body).mid(); });
-  KVORWarningEvent::Fire("BODY near (%g, %g, %g) left as it was by the standard repair: %s", at.x,
-                         at.y, at.z, error.text().c_str());
+  return at;
+}
+
+/// Tells the user that a kernel error ended the steps of the standard repair, of which those that
+/// had finished keep what they did. Like the other warnings of a repair it is told once the repair
+/// is kept: on the pool, in the order of the bodies.
+void warnOfEndedRepair(const BODY* body, const outcome& error) {
+  after_block([at = placeOf(body), text = error.text()] {
+    KVORWarningEvent::Fire(
+        "BODY near (%g, %g, %g): the standard repair stopped at a kernel error, keeping the steps "
+        "that had finished: %s",
+        at.x, at.y, at.z, text.c_str());
+  });
+}
+
+/// Tells the user that a kernel error ended the standard repair, which has been undone.
+void warnOfUndoneRepair(const BODY* body, const outcome& error) {
+  after_block([at = placeOf(body), text = error.text()] {
+    KVORWarningEvent::Fire("BODY near (%g, %g, %g) left as it was by the standard repair: %s", at.x,
+                           at.y, at.z, text.c_str());
+  });
+}
+
+/// Runs the steps in turn, each as a block of its own, up to one that a kernel error ends: that
+/// step is undone, so that the body is as the steps before it left it, and the rest do not run.
+outcome runUntilAnError(std::initializer_list<std::function<void()>> steps) {
+  for (const std::function<void()>& step : steps) {
+    if (outcome done = apiBlock(step); !done.ok()) return done;
+  }
+  return {};
 }
 
 }  // namespace
 
-// A kernel error ends the steps it comes from and is not passed on: their changes are undone, so
-// that the body is left as it came to them, and a warning says why.
+// A kernel error in the steps is not passed on: it ends them, keeping what those before it did
+// and undoing the one that it came from, and a warning says why. One at the very end undoes the
+// whole repair.
 void Qe_BodyTag::doStandardRepair() {
   const KVORTaskScope task("StandardRepair");
   const outcome repaired = apiBlock([&] {
-    const outcome steps = apiBlock([&] {
-      if (Qe_OptionDoc::_checkAndFixReverseBody.IsOn()) CheckAndFixReverseBody();
-      if (sliverTolerance() > 0) RemoveSliverFacesAndRedundantVertices();
-      RepairSurfaces();
-      const Qe_VertexUtil vertices(getDef());
-      isWireBody() ? StandardRepairWireBody(vertices) : StandardRepairFacedBody(vertices);
-      CorrectPlanarFaceSense();
+    std::optional<Qe_VertexUtil> vertices;
+    const outcome steps = runUntilAnError({
+        [&] {
+          if (Qe_OptionDoc::_checkAndFixReverseBody.IsOn()) CheckAndFixReverseBody();
+        },
+        [&] {
+          if (sliverTolerance() > 0) RemoveSliverFacesAndRedundantVertices();
+        },
+        [&] {
+          if (splineRepair() == kExtendAndResurface)
+            Qe_PostProcessUtil(this).extendSplineSurf(true);
+        },
+        [&] { TrimFaces(); },
+        [&] {
+          if (Qe_OptionDoc::PropEdgeReqd.IsOn()) SplitPeriodicSplineFacesOfBody(getDef());
+        },
+        [&] {
+          // An error of the resurfacing ends only the resurfacing.
+          const pushed_option resurfacing("tqh_spline_resurf", 1);
+          if (splineRepair() >= kResurface) errorTrap([&] { RepairBadSurfaces(); });
+        },
+        [&] {
+          vertices.emplace(getDef());
+          isWireBody() ? StandardRepairWireBody(*vertices) : StandardRepairFacedBody(*vertices);
+        },
+        [&] { CorrectPlanarFaceSense(); },
     });
-    if (!steps.ok()) warnOfUndoneRepair(getDef(), steps);
+    vertices.reset();
+    if (!steps.ok()) warnOfEndedRepair(getDef(), steps);
     if (Qe_OptionDoc::FixNullEdgeAtApex.IsOn()) CheckAndFixNullEdgeAtConicalApex();
   });
   if (!repaired.ok()) warnOfUndoneRepair(getDef(), repaired);
@@ -85,16 +139,6 @@ void Qe_BodyTag::RemoveSliverFacesAndRedundantVertices() {
   Qe_VertexUtil(getDef()).removeRedundantVertices();
   Qe_PostProcessUtil(this).removeSliverFaces(sliverTolerance(), false);
   KVOREndTaskEvent::Fire(kEnd, kEnd);
-}
-
-void Qe_BodyTag::RepairSurfaces() {
-  const int splineRepair = KVOROptionUtils::GetIntValue(Qe_OptionDoc::DoSplineResurface);
-  if (splineRepair == kExtendAndResurface) Qe_PostProcessUtil(this).extendSplineSurf(true);
-  TrimFaces();
-  if (Qe_OptionDoc::PropEdgeReqd.IsOn()) SplitPeriodicSplineFacesOfBody(getDef());
-
-  const pushed_option resurfacing("tqh_spline_resurf", 1);
-  if (splineRepair >= kResurface) errorTrap([&] { RepairBadSurfaces(); });
 }
 
 void Qe_BodyTag::TrimFaces() {

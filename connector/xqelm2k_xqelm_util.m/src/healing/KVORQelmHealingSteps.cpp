@@ -39,8 +39,11 @@ Qe_BodyTags repairSheetLoops(Qe_BodyTag* body) {
 
 Qe_BodyTags repairSheetLoopsAndWarn(Qe_BodyTag* body) {
   Qe_BodyTags made = repairSheetLoops(body);
-  if (!made.empty())
-    KVORWarningEvent::Fire("%d new body[ies] created in loop repair", made.count());
+  if (!made.empty()) {
+    after_block([count = made.count()] {
+      KVORWarningEvent::Fire("%d new body[ies] created in loop repair", count);
+    });
+  }
   return made;
 }
 
@@ -111,10 +114,12 @@ void WarnOfRemovedBody(const ZEQposition& at, const char* why) {
   });
 }
 
+// Told as the block around it keeps what it says, which on the pool puts it in the bodies' order.
 void WarnOfUnhealedBody(const Qe_BodyTag* body, const outcome& error) {
-  const ZEQposition at = placeOfBody(body);
-  KVORWarningEvent::Fire("BODY near (%g, %g, %g) left unhealed: %s", at.x, at.y, at.z,
-                         error.text().c_str());
+  after_block([at = placeOfBody(body), text = error.text()] {
+    KVORWarningEvent::Fire("BODY near (%g, %g, %g) left unhealed: %s", at.x, at.y, at.z,
+                           text.c_str());
+  });
 }
 
 void RemoveFaceAndWarn(FACE* face, const char* why, outcome (*remove)(FACE*)) {

@@ -141,11 +141,15 @@ outcome TolerizeBodyEdges(BODY* body, gap_report& replaced) {
   return result;
 }
 
+// The warnings of a repair are told once it is kept, as their notices are: on the pool, that puts
+// them in the order of the bodies, not in the order in which the repairs end.
 void WarnOfUncoveredGaps(const std::vector<uncovered_gap>& gaps) {
   for (const auto& [entity, gap] : gaps) {
     const ZEQposition at = placeOf(*entity);
-    KVORWarningEvent::Fire("%s near (%g, %g, %g) keeps a gap of %g: %s", kindOf(*entity), at.x,
-                           at.y, at.z, gap, find_err_mess(TOL_GAP_TOO_LARGE).c_str());
+    after_block([kind = kindOf(*entity), at, gap] {
+      KVORWarningEvent::Fire("%s near (%g, %g, %g) keeps a gap of %g: %s", kind, at.x, at.y, at.z,
+                             gap, find_err_mess(TOL_GAP_TOO_LARGE).c_str());
+    });
   }
 }
 
@@ -157,12 +161,16 @@ void WarnOfProblems(const std::vector<error_info>& problems,
     if (warnedOfGap) continue;
     const char* grade = problem.severity == problem_error ? "error" : "warning";
     if (!isEdgeOrVertex(problem.entity)) {
-      KVORWarningEvent::Fire("Tolerizing met a kernel %s: %s", grade, problem.text.c_str());
+      after_block([grade, text = problem.text] {
+        KVORWarningEvent::Fire("Tolerizing met a kernel %s: %s", grade, text.c_str());
+      });
       continue;
     }
     const ZEQposition at = placeOf(*problem.entity);
-    KVORWarningEvent::Fire("%s near (%g, %g, %g) met a kernel %s: %s", kindOf(*problem.entity),
-                           at.x, at.y, at.z, grade, problem.text.c_str());
+    after_block([kind = kindOf(*problem.entity), at, grade, text = problem.text] {
+      KVORWarningEvent::Fire("%s near (%g, %g, %g) met a kernel %s: %s", kind, at.x, at.y, at.z,
+                             grade, text.c_str());
+    });
   }
 }
 

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <unistd.h>
 
+#include <functional>
 #include <numbers>
 
 #include "kernel/attributes/collection.h"
@@ -205,6 +206,51 @@ TEST_F(ModelFile, ADamagedFileIsRefusedWithItsLine) {
     FileInfo info;
     EXPECT_THAT(api_restore_entity_list(text, roots, info).text(), HasSubstr(message));
     EXPECT_TRUE(roots.empty());
+  }
+}
+
+TEST_F(ModelFile, AFrameNearlySquareIsSquaredOnTheWayIn) {
+  const std::string header = "qelm-model 1600 units 1 roots 1 records 1\n1 ";
+  // Each second axis is 4e-6 off square with the first, which stays as it is.
+  const std::string off = " 0.999999999992 0 4e-06 ", stretchedOff = " 2 0 8e-06 ";
+  const std::pair<std::string, std::function<std::pair<ZEQvector, ZEQvector>(const ENTITY*)>>
+      cases[] = {
+          {"plane-surface plane 0 0 0 0 0 1" + stretchedOff + "0 ( )",
+           [](const ENTITY* e) {
+             const auto& s = static_cast<const plane&>(as<SURFACE>(e)->equation());
+             return std::pair<ZEQvector, ZEQvector>(s.normal, s.u_deriv);
+           }},
+          {"ellipse-curve ellipse 1 2 3 0 0 1" + stretchedOff + "0.5 ( )",
+           [](const ENTITY* e) {
+             const auto& c = static_cast<const ellipse&>(as<CURVE>(e)->equation());
+             return std::pair<ZEQvector, ZEQvector>(c.normal, c.major_axis);
+           }},
+          {"cone-surface cone 0 0 0 0 0 1" + stretchedOff + "1 0.6 0.8 0 0 ( )",
+           [](const ENTITY* e) {
+             const auto& s = static_cast<const cone&>(as<SURFACE>(e)->equation());
+             return std::pair<ZEQvector, ZEQvector>(s.base.normal, s.base.major_axis);
+           }},
+          {"sphere-surface sphere 0 0 0 5 0 0 1" + off + "0 ( )",
+           [](const ENTITY* e) {
+             const auto& s = static_cast<const sphere&>(as<SURFACE>(e)->equation());
+             return std::pair<ZEQvector, ZEQvector>(s.uv_oridir, s.pole_dir);
+           }},
+          {"torus-surface torus 0 0 0 0 0 1 10 3" + off + "0 ( )",
+           [](const ENTITY* e) {
+             const auto& s = static_cast<const torus&>(as<SURFACE>(e)->equation());
+             return std::pair<ZEQvector, ZEQvector>(s.normal, s.uv_oridir);
+           }},
+      };
+  for (const auto& [record, axes] : cases) {
+    SCOPED_TRACE(record);
+    const ENTITY_LIST roots = restored(header + record + "\nend\n");
+    ASSERT_EQ(roots.count(), 1);
+    const auto [first, second] = axes(roots.first());
+    EXPECT_EQ(first, ZEQvector(0, 0, 1));
+    EXPECT_NEAR(dot(first, second), 0, 1e-15);
+    EXPECT_NEAR(second.len(), second.x, 1e-15);
+    // What it saves, it loads.
+    EXPECT_EQ(roundTrip(roots).count(), 1);
   }
 }
 

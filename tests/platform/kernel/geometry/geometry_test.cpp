@@ -161,6 +161,24 @@ TEST(Curves, NegationTransformsBoundsLengthsAndBSplinesAgreeWithThePoints) {
   }
 }
 
+TEST(Curves, APeriodicCurveMeasuresManyTurnsAsWholeTurnsAndARest) {
+  const ellipse oval({1, 2, 3}, kZ, 3 * kX, 0.4);
+  // One turn and a quarter, by a fine polyline.
+  const ZEQinterval some(-1, 2 * kPi + kPi / 2 - 1);
+  double polyline = 0;
+  ZEQposition previous = oval.eval_position(some.start_pt());
+  for (double f : evenFractions(20000)) {
+    const ZEQposition p = oval.eval_position(some.interpolate(f));
+    polyline += distance(std::exchange(previous, p), p);
+  }
+  const double turn = oval.length(0, 2 * kPi);
+  EXPECT_NEAR(oval.length(some.start_pt(), some.end_pt()), polyline, 1e-6 * polyline);
+  EXPECT_NEAR(oval.length(some.end_pt(), some.start_pt()), -polyline, 1e-6 * polyline);
+  EXPECT_NEAR(oval.length(-1, 1000 * 2 * kPi - 1), 1000 * turn, 1e-9 * 1000 * turn);
+  // A range far beyond what its numbers can place on the curve still has a length.
+  EXPECT_NEAR(oval.length(-1e300, 1e300), 2e300 / (2 * kPi) * turn, 1e-9 * 2e300);
+}
+
 TEST(Curves, SplitOpensAPeriodicCurveAndThenCutsIt) {
   ellipse circle({}, kZ, kX);
   ASSERT_TRUE(circle.split(1));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -301,6 +302,50 @@ TEST_F(State, ANoticeIsGivenOnlyWhenTheOutermostBlockKeepsWhatItTells) {
     for (HISTORY_STREAM& history : histories) merge_child_state(history);
   });
   EXPECT_EQ(heard, (std::vector<std::string>{"item 0", "item 1", "item 2"}));
+}
+
+TEST_F(State, WhatAFailedBlockIsToUndoIsUndoneLastFirstAmongItsChanges) {
+  std::vector<std::string> undone;
+  const auto note = [&](std::string what) {
+    undo_with_block([&, what] { undone.push_back(what); });
+  };
+
+  note("outside any block, so never");
+  apiBlock([&] {
+    note("kept with its block");
+    apiBlock([&] {
+      note("c");
+      note("d");
+      sys_error(API_FAILED);
+    });
+  });
+  EXPECT_EQ(undone, (std::vector<std::string>{"d", "c"}));
+
+  // Merged from another thread's history, and undone with the block that merged it.
+  undone.clear();
+  apiBlock([&] {
+    apiBlock([&] { note("e"); });
+    const modeler_state state;
+    HISTORY_STREAM history;
+    std::jthread([&] {
+      const history_scope scope(history, state);
+      note("f");
+    }).join();
+    merge_child_state(history);
+    sys_error(API_FAILED);
+  });
+  EXPECT_EQ(undone, (std::vector<std::string>{"f", "e"}));
+
+  // Before the changes made ahead of it are undone: what the block made is still there.
+  APOINT* made = nullptr;
+  bool madeWasThere = false;
+  apiBlock([&] {
+    made = new APOINT({0, 0, 0});
+    undo_with_block([&] { madeWasThere = !made->is_lost(); });
+    sys_error(API_FAILED);
+  });
+  EXPECT_TRUE(madeWasThere);
+  EXPECT_TRUE(made->is_lost());
 }
 
 TEST_F(State, InCheckedBuildsAnEntityLostWhileStillLinkedTripsAnAssertion) {

@@ -132,6 +132,33 @@ TEST(RepLinker, LinksKeepTheirOrderThroughReplacementMergeAndLoss) {
   EXPECT_TRUE(linker.GetTargets(source).empty() && linker.GetAllTargets().empty());
 }
 
+TEST(RepLinker, PuttingAMoveBackRestoresJustTheLinksThatItMoved) {
+  int entities[6] = {};
+  const KVORIdentifier source(&entities[0]), a(&entities[1]), b(&entities[2]), c(&entities[3]),
+      other(&entities[4]), later(&entities[5]);
+  KVORRepLinker linker;
+  linker.AddLink({source, {a, b}});
+  linker.AddLink(other, a);
+
+  const KVORMovedLinks toC = linker.MoveLinks(a.GetNativeEntity(), c);
+  linker.AddLink(later, c);
+  // This ends the link from the source to c, as the source leads to b already.
+  const KVORMovedLinks toB = linker.MoveLinks(c.GetNativeEntity(), b);
+  EXPECT_THAT(linker.GetTargets(source), ElementsAre(b));
+  EXPECT_THAT(linker.GetTargets(other), ElementsAre(b));
+
+  linker.PutBack(toB);
+  EXPECT_THAT(linker.GetTargets(source), ElementsAre(c, b));
+  EXPECT_THAT(linker.GetTargets(later), ElementsAre(c));
+  linker.PutBack(toC);
+  EXPECT_THAT(linker.GetTargets(source), ElementsAre(a, b));
+  EXPECT_THAT(linker.GetTargets(other), ElementsAre(a));
+  // Linked after the move, so not by it.
+  EXPECT_THAT(linker.GetTargets(later), ElementsAre(c));
+  EXPECT_EQ(linker.GetAllTargets().count(), 3);
+  EXPECT_TRUE(linker.MoveLinks(&entities[4], a).empty());
+}
+
 }  // namespace
 
 namespace {
