@@ -717,12 +717,18 @@ class PcurveFooting {
       if (!(speed2 > 0) || std::abs(slide) <= 1e-9 * miss.len() * std::sqrt(speed2)) break;
       const double next = range.clamp(foot.param + slide / speed2);
       if (next == foot.param) break;
+      const double moved = std::abs(next - foot.param) * std::sqrt(speed2);
       foot = {along_.position(next, derivative), next};
+      // Where the miss is as short as rounding leaves it, the square test above may never pass,
+      // and the steps only go to and fro by as much.
+      if (moved < kSettledStep) break;
     }
     return foot;
   }
 
   static constexpr int kMostSteps = 12;
+  /// A step along the curve shorter than this moves the foot by far less than any gap that counts.
+  static constexpr double kSettledStep = 1e-3 * ZEQresabs;
 
   const COEDGE& coedge_;
   const coedge_curve& along_;
