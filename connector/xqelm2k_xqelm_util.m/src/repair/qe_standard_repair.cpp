@@ -6,6 +6,7 @@
 #include "kernel/edits/tolerant_geometry.h"
 #include "kernel/geometry/entities.h"
 #include "kernel/geometry/projection.h"
+#include "kernel/queries/remembered_gaps.h"
 #include "kernel/state/api_block.h"
 #include "kernel/topology/walk.h"
 #include "qe_bodytag.h"
@@ -124,6 +125,8 @@ void StandardRepairBody(BODY* body) {
 }
 
 outcome TolerizeBodyEdges(BODY* body, gap_report& replaced) {
+  // The stray pcurves' test and the tolerances measure the gaps that the check has just measured.
+  const remembered_gaps gaps;
   const outcome result = apiBlock([&] {
     const std::vector<EDGE*> edges = edgesOf(&required(body));
     for (EDGE* edge : edges) sort_coedges(edge);
