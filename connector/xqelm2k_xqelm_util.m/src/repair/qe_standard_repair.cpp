@@ -125,8 +125,9 @@ void StandardRepairBody(BODY* body) {
 }
 
 outcome TolerizeBodyEdges(BODY* body, gap_report& replaced) {
-  // The stray pcurves' test and the tolerances measure the gaps that the check has just measured.
-  const remembered_gaps gaps;
+  // The stray pcurves' test and the tolerances measure again the gaps that the check has just
+  // found above its limit; the others no one asks for again.
+  const remembered_gaps gaps(ZEQresabs);
   const outcome result = apiBlock([&] {
     const std::vector<EDGE*> edges = edgesOf(&required(body));
     for (EDGE* edge : edges) sort_coedges(edge);
