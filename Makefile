@@ -3,6 +3,8 @@
 JOBS ?= $(shell nproc)
 # Folders of .model files for `make bench`: those of the README's table, where they are.
 MODELS ?= $(wildcard ../shared/models/large ../shared/models/real)
+# Spline models that benchmarks/make-spline-models writes: a sheet of 45 patches and two terrains.
+SPLINE_MODELS := build/bench-models
 # The README quotes medians.
 BENCH_OPTIONS ?= --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 DEMO := build/demo
@@ -45,7 +47,10 @@ bench: test-tools
 	@$(call build,release,qelm_bench,-DQELM_BUILD_TESTS=ON -DQELM_BUILD_BENCHMARKS=ON)
 	@[ -n "$(strip $(MODELS))" ] || echo "make bench: no MODELS given, so the translations are of" \
 		"tests/models/solids, not of the models of the README's table" >&2
-	NQV_ENABLE_PARALLEL_BODY_CREATION=1 QELM_BENCH_MODELS="$(MODELS)" build/bin/qelm_bench $(BENCH_OPTIONS)
+	@$(call need,python3,python3)
+	@benchmarks/make-spline-models $(SPLINE_MODELS)
+	NQV_ENABLE_PARALLEL_BODY_CREATION=1 QELM_BENCH_MODELS="$(or $(strip $(MODELS)),tests/models/solids) $(SPLINE_MODELS)" \
+		build/bin/qelm_bench $(BENCH_OPTIONS)
 
 sanitize: test-tools
 	@$(call build,asan,all)

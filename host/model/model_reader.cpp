@@ -15,7 +15,8 @@ namespace {
 
 constexpr int kMaxDegree = 25;
 constexpr double kUnitTolerance = 1e-5;
-constexpr std::string_view kBlanks = " \t\r";
+/// What stands between the words of a record.
+constexpr bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
 /// A fault of the current line.
 struct Fault {
@@ -40,11 +41,14 @@ class Record {
   explicit Record(std::string_view line) : rest_(line) { skipBlanks(); }
 
   bool atEnd() const { return rest_.empty(); }
+  /// How many letters of the record are still to be read.
+  std::size_t left() const { return rest_.size(); }
   bool isComment() const { return rest_.starts_with('#'); }
 
   std::string_view word() {
     require(!atEnd(), "the record ends too early");
-    const std::string_view found = rest_.substr(0, rest_.find_first_of(kBlanks));
+    const auto end = std::ranges::find_if(rest_, isBlank);
+    const std::string_view found = rest_.substr(0, end - rest_.begin());
     rest_.remove_prefix(found.size());
     skipBlanks();
     return found;
@@ -125,7 +129,7 @@ class Record {
 
  private:
   void skipBlanks() {
-    rest_.remove_prefix(std::min(rest_.find_first_not_of(kBlanks), rest_.size()));
+    rest_.remove_prefix(std::ranges::find_if_not(rest_, isBlank) - rest_.begin());
   }
 
   template <class T>
@@ -163,6 +167,10 @@ KVORClosureType readClosure(Record& record) {
 template <class Point>
 void readControlPoints(Record& record, long count, std::vector<Point>& points,
                        std::vector<double>& weights) {
+  // A point and its weight take four words at least, each with a blank after it.
+  const long fits = std::min<long>(count, record.left() / 8);
+  points.reserve(fits);
+  weights.reserve(fits);
   for (long i = 0; i < count; ++i) {
     if constexpr (std::is_same_v<Point, Vec3>) {
       points.push_back(record.point());

@@ -1,6 +1,7 @@
 #include "spline/analysis.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace bspline {
 namespace {
@@ -162,6 +163,39 @@ bool spreadCoincidentPoints(Surface& surface, double tolerance) {
     }
   }
   return moved;
+}
+
+bool hasCoincidentPoints(const Surface& surface, double tolerance) {
+  // Points further apart than twice the tolerance along an axis are not within it, however the
+  // distance rounds; the others are measured as the spreading measures them.
+  const auto within = [&](const Vec& a, const Vec& b) {
+    const Vec d = a - b;
+    const double reach = 2 * tolerance;
+    return std::abs(d.x) <= reach && std::abs(d.y) <= reach && std::abs(d.z) <= reach &&
+           distance(a, b) <= tolerance;
+  };
+  for (const int direction : {0, 1}) {
+    const int count = surface.count(direction);
+    for (int line = 0; line < surface.count(1 - direction); ++line) {
+      const auto point = [&](int k) {
+        return direction == 0 ? surface.point(k, line) : surface.point(line, k);
+      };
+      // A run of points within the tolerance is spread unless it is the whole line: a pole.
+      bool some = false, all = true;
+      Vec previous = point(0);
+      for (int k = 1; k < count; ++k) {
+        const Vec next = point(k);
+        if (within(previous, next)) {
+          some = true;
+        } else {
+          all = false;
+        }
+        previous = next;
+      }
+      if (some && !all) return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace bspline

@@ -92,12 +92,22 @@ Strip Strip::on(Knots target) const {
   return result;
 }
 
-Strip Strip::clamped() const {
+namespace {
+
+Knots clampedKnots(const Knots& knots) {
   std::vector<Break> breaks = knots.breaks();
   for (Break& knot : breaks) knot.multiplicity = std::min(knot.multiplicity, knots.degree() + 1);
-  Knots target = Knots::fromBreaks(knots.degree(), breaks);
+  return Knots::fromBreaks(knots.degree(), breaks);
+}
+
+}  // namespace
+
+Strip Strip::clamped() const {
+  Knots target = clampedKnots(knots);
   return target == knots ? *this : on(std::move(target));
 }
+
+bool needsClamping(const Knots& knots) { return clampedKnots(knots) != knots; }
 
 std::optional<Strip> Strip::part(double from, double to) const {
   const double low = knots.snapped(from), high = knots.snapped(to);

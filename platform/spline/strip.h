@@ -51,6 +51,9 @@ struct Strip {
   bool operator==(const Strip&) const = default;
 };
 
+/// Whether `Strip::clamped` would change the knots.
+bool needsClamping(const Knots& knots);
+
 /// Homogeneous points; nothing unless all are finite and far from overflow, and the weights none or
 /// as many, positive, and the largest within 1e15 times the smallest.
 std::optional<std::vector<Weighted>> weigh(std::span<const Vec> points,

@@ -65,7 +65,11 @@ std::optional<Surface> Surface::make(int uDegree, int vDegree, int uCount, int v
   auto weighted = weigh(points, weights);
   if (!u || !v || !weighted || std::ssize(points) != 1LL * uCount * vCount) return {};
   Surface surface(std::move(*u), std::move(*v), std::move(*weighted));
-  for (const int direction : {0, 1}) surface.assign(direction, surface.along(direction).clamped());
+  for (const int direction : {0, 1}) {
+    // Seen along v, the net is copied twice over: only where there is something to clamp.
+    if (needsClamping(surface.knots_[direction]))
+      surface.assign(direction, surface.along(direction).clamped());
+  }
   return surface;
 }
 

@@ -6,6 +6,7 @@
 #include "kernel/geometry/intcurve.h"
 #include "kernel/geometry/ranges.h"
 #include "kernel/geometry/spl_sur.h"
+#include "spline/analysis.h"
 
 namespace {
 
@@ -159,7 +160,7 @@ void addSurfaceNetDefects(bs3_surface_view bs, const check_status_list& wanted,
     found.add_error(check_bad_closure);
   }
   if (asked(wanted, check_coincident_vertices)) {
-    if (bs3_surf_def copy = *bs; bs3_surface_fix_degeneracy(&copy))
+    if (bspline::hasCoincidentPoints(bs->get_sur(), ZEQresabs))
       found.add_error(check_coincident_vertices);
   }
 }

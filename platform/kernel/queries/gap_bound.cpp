@@ -194,8 +194,8 @@ std::optional<double> fromTorus(const curve& along, const ZEQinterval& range, co
 
 }  // namespace
 
-std::optional<double> gap_ceiling(const curve& along, const ZEQinterval& range,
-                                  const surface& surf) {
+std::optional<double> gap_bound_to_surface(const curve& along, const ZEQinterval& range,
+                                           const surface& surf) {
   if (surf.subsetted()) return {};
   switch (surf.type()) {
     case plane_type:

@@ -13,5 +13,5 @@ class surface;
 /// a torus whose nearest points have a closed form, and is far tighter than bounds of the curve's
 /// bending alone: the distance is bounded through the surface's implicit equation, a polynomial
 /// along the stretch, whose Bernstein coefficients hold its range.
-std::optional<double> gap_ceiling(const curve& along, const ZEQinterval& range,
-                                  const surface& surf);
+std::optional<double> gap_bound_to_surface(const curve& along, const ZEQinterval& range,
+                                           const surface& surf);

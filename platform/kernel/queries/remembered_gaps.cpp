@@ -51,14 +51,17 @@ struct Remembered {
 struct Memory {
   std::unordered_map<const COEDGE*, Remembered> gaps;
   std::size_t measured = 0;
+  double worth = -1;
 };
 
 thread_local Memory* opened = nullptr;
 
 }  // namespace
 
-remembered_gaps::remembered_gaps() : outermost_(!opened) {
-  if (outermost_) opened = new Memory;
+remembered_gaps::remembered_gaps(double worth) : outermost_(!opened) {
+  if (!outermost_) return;
+  opened = new Memory;
+  opened->worth = worth;
 }
 
 remembered_gaps::~remembered_gaps() {
@@ -68,15 +71,21 @@ remembered_gaps::~remembered_gaps() {
 std::size_t remembered_gaps::measured() const { return opened ? opened->measured : 0; }
 
 double remembered_coedge_error(const COEDGE* coedge) {
-  if (!opened || !coedge) return calculate_coedge_error(coedge);
-  const Footprint footprint = footprintOf(*coedge);
-  if (const auto found = opened->gaps.find(coedge);
-      found != opened->gaps.end() && found->second.footprint == footprint) {
+  Memory* const memory = opened;
+  if (!memory || !coedge) return calculate_coedge_error(coedge);
+  auto& gaps = memory->gaps;
+  // Where every gap so far was within its worth, there is nothing to look up.
+  const auto found = gaps.empty() ? gaps.end() : gaps.find(coedge);
+  if (found != gaps.end() && found->second.footprint == footprintOf(*coedge))
     return found->second.gap;
-  }
   const double gap = calculate_coedge_error(coedge);
-  ++opened->measured;
-  opened->gaps.insert_or_assign(coedge, Remembered{footprint, gap});
+  ++memory->measured;
+  // The measure only reads: the footprint is the same after it as before.
+  if (gap > memory->worth) {
+    gaps.insert_or_assign(coedge, Remembered{footprintOf(*coedge), gap});
+  } else if (found != gaps.end()) {
+    gaps.erase(found);
+  }
   return gap;
 }
 

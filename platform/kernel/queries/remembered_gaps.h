@@ -13,7 +13,9 @@ class EDGE;
 /// nest: an inner one shares what the outermost keeps. Other threads are not affected.
 class remembered_gaps {
  public:
-  remembered_gaps();
+  /// Gaps of `worth` or less are not kept: where most gaps are within tolerance and no one asks for
+  /// them again, keeping each would cost more than its measure.
+  explicit remembered_gaps(double worth = -1);
   remembered_gaps(const remembered_gaps&) = delete;
   remembered_gaps& operator=(const remembered_gaps&) = delete;
   ~remembered_gaps();

@@ -267,5 +267,21 @@ TEST(Spline, SpreadsCoincidentPointsButKeepsEndsAndPoles) {
   EXPECT_FALSE(spreadCoincidentPoints(surface, 1e-6));
 }
 
+TEST(Spline, FindsCoincidentPointsWhereSpreadingWouldMoveThem) {
+  // Each case moves the point at (i, j) to within a tenth of the tolerance of the one at (k, l).
+  const struct {
+    int i, j, k, l;
+  } cases[] = {{2, 3, 2, 4}, {3, 1, 2, 1}, {3, 6, 3, 7}, {1, 0, 1, 1}};
+  EXPECT_FALSE(hasCoincidentPoints(spun(), 1e-6));
+  for (const auto& c : cases) {
+    Surface surface = spun();
+    surface.setPoint(c.i, c.j, surface.point(c.k, c.l) + Vec{1e-7, 0, 0}, surface.weight(c.i, c.j));
+    const bool found = hasCoincidentPoints(surface, 1e-6);
+    EXPECT_TRUE(found) << c.i << ' ' << c.j;
+    EXPECT_EQ(found, spreadCoincidentPoints(surface, 1e-6));
+    EXPECT_FALSE(hasCoincidentPoints(surface, 1e-6));
+  }
+}
+
 }  // namespace
 }  // namespace bspline

@@ -23,15 +23,19 @@ std::vector<ZEQposition> positionsOf(const KVORPolygonNetWeight3D& net) {
   return positions;
 }
 
-/// Makes true poles of the end rows that are all but one point, and tells which they are.
-std::array<bspline::Poles, 2> collapsePoles(KVORBSplineNetDef3D& definition) {
+/// Makes true poles of the end rows that are all but one point, and tells which they are;
+/// `positions` are the net's, and stay so.
+std::array<bspline::Poles, 2> collapsePoles(KVORBSplineNetDef3D& definition,
+                                            std::vector<ZEQposition>& positions) {
   KVORPolygonNetWeight3D& net = definition.net();
   const int degree = std::max(definition.uPartition().degree(), definition.vPartition().degree());
-  const auto poles = set_poles(positionsOf(net), net.uSize(), net.vSize(), degree * ZEQresabs);
+  const auto poles = set_poles(positions, net.uSize(), net.vSize(), degree * ZEQresabs);
+  if (poles[0] == bspline::kNoPole && poles[1] == bspline::kNoPole) return poles;
   if (poles[0] & bspline::kLowPole) KVORPolynetUtil::collapseUPlgn(net, 0);
   if (poles[0] & bspline::kHighPole) KVORPolynetUtil::collapseUPlgn(net, net.uSize() - 1);
   if (poles[1] & bspline::kLowPole) KVORPolynetUtil::collapseVPlgn(net, 0);
   if (poles[1] & bspline::kHighPole) KVORPolynetUtil::collapseVPlgn(net, net.vSize() - 1);
+  positions = positionsOf(net);
   return poles;
 }
 
@@ -51,13 +55,14 @@ std::array<Form, 2> formsOf(KVORBSplineNetDef3D& definition) {
 }
 
 bs3_surface_ptr toKernel(KVORBSplineNetDef3D& definition, bool rational) {
-  const auto poles = collapsePoles(definition);
+  std::vector<ZEQposition> positions = positionsOf(definition.net());
+  const auto poles = collapsePoles(definition, positions);
   const auto forms = formsOf(definition);
   const KVORPolygonNetWeight3D& net = definition.net();
   const Gk_Partition &u = definition.uPartition(), &v = definition.vPartition();
   return bs3_surface_ptr(bs3_surface_from_ctrlpts(
       {u.degree(), net.uSize(), u.knotList(), forms[0], poles[0]},
-      {v.degree(), net.vSize(), v.knotList(), forms[1], poles[1]}, positionsOf(net),
+      {v.degree(), net.vSize(), v.knotList(), forms[1], poles[1]}, positions,
       rational ? weightsOf(net.points()) : std::vector<double>(), ZEQresabs, ZEQresnor));
 }
 

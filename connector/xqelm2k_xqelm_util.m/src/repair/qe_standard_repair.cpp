@@ -6,6 +6,7 @@
 #include "kernel/edits/tolerant_geometry.h"
 #include "kernel/geometry/entities.h"
 #include "kernel/geometry/projection.h"
+#include "kernel/queries/remembered_gaps.h"
 #include "kernel/state/api_block.h"
 #include "kernel/topology/walk.h"
 #include "qe_bodytag.h"
@@ -124,6 +125,9 @@ void StandardRepairBody(BODY* body) {
 }
 
 outcome TolerizeBodyEdges(BODY* body, gap_report& replaced) {
+  // The stray pcurves' test and the tolerances measure again the gaps that the check has just
+  // found above its limit; the others no one asks for again.
+  const remembered_gaps gaps(ZEQresabs);
   const outcome result = apiBlock([&] {
     const std::vector<EDGE*> edges = edgesOf(&required(body));
     for (EDGE* edge : edges) sort_coedges(edge);

@@ -471,7 +471,7 @@ TEST(GapCeiling, HoldsTheDistanceFromAnAnalyticSurfaceClosely) {
       double most = 0;
       for (int i = 0; i <= 2000; ++i)
         most = std::max(most, c.distance(along.eval_position(third.interpolate(i / 2000.0))));
-      const std::optional<double> ceiling = gap_ceiling(along, third, *c.on);
+      const std::optional<double> ceiling = gap_bound_to_surface(along, third, *c.on);
       if (!ceiling) continue;
       ++held;
       EXPECT_GT(*ceiling, most) << k;
@@ -479,7 +479,7 @@ TEST(GapCeiling, HoldsTheDistanceFromAnAnalyticSurfaceClosely) {
     }
     EXPECT_EQ(held, 66);
     // Across a knot, or off a rational or procedural curve, there is none.
-    EXPECT_FALSE(gap_ceiling(along, {0.5, 1.5}, *c.on));
+    EXPECT_FALSE(gap_bound_to_surface(along, {0.5, 1.5}, *c.on));
   }
 }
 

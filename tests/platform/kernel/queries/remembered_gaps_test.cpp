@@ -53,6 +53,22 @@ TEST_F(RememberedGaps, AreMeasuredOnceWhileNothingChanges) {
   EXPECT_EQ(gaps.measured(), taken);
 }
 
+TEST_F(RememberedGaps, AtOrBelowTheirWorthAreMeasuredAfreshEachTime) {
+  COEDGE* coedge = coedgeOffItsFace();
+  const double gap = calculate_coedge_error(coedge);
+  ASSERT_GT(gap, 0.01);
+  for (const double worth : {gap, 2 * gap}) {
+    const remembered_gaps gaps(worth);
+    EXPECT_EQ(remembered_coedge_error(coedge), gap);
+    EXPECT_EQ(remembered_coedge_error(coedge), gap);
+    EXPECT_EQ(gaps.measured(), 2u) << worth;
+  }
+  const remembered_gaps gaps(gap / 2);
+  remembered_coedge_error(coedge);
+  EXPECT_EQ(remembered_coedge_error(coedge), gap);
+  EXPECT_EQ(gaps.measured(), 1u);
+}
+
 TEST_F(RememberedGaps, AreMeasuredAfreshAfterAnyChangeToWhatTheyDependOn) {
   const struct {
     const char* name;
