@@ -398,6 +398,28 @@ TEST_P(Healing, DamageThatHealingLeavesFailsClearly) {
   }
 }
 
+/// Loose faces joined amiss heal to one answer, however many threads heal them: one a crash
+/// before, the other other faults on the pool than serially.
+TEST_P(Healing, LooseFacesJoinedAmissEndAlikeSeriallyAndOnThePool) {
+  const auto exported = [&](const std::string& model, const char* threads, int& status) {
+    const std::string file = (folder / (std::string(threads) + ".model")).string();
+    std::ofstream(file) << "none";
+    status = run({model, "--heal", GetParam(), "--check", "--threads", threads, "--out", file});
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  for (const char* name : {"damaged/misjoined-loose-block", "damaged/misjoined-loose-loft"}) {
+    int serialStatus = -1;
+    const std::string serial = exported(pathOf(name), "0", serialStatus);
+    EXPECT_THAT(serialStatus, testing::AnyOf(host::kSucceeded, host::kFailed)) << name;
+    for (const char* threads : {"2", "4"}) {
+      int status = -1;
+      EXPECT_EQ(exported(pathOf(name), threads, status), serial) << name << " on " << threads;
+      EXPECT_EQ(status, serialStatus) << name << " on " << threads;
+    }
+  }
+}
+
 /// The pool heals copies of the bodies and retires the originals, yet the result is the same.
 TEST_F(Translate, HealedOnThePoolAModelExportsAsOnOneThread) {
   const auto exported = [&](const std::string& model, const char* threads) {
