@@ -15,6 +15,9 @@ namespace {
 
 constexpr int kMaxDegree = 25;
 constexpr double kUnitTolerance = 1e-5;
+/// How far from square, as the cosine of the angle, the axes of a frame are taken as they stand,
+/// as the kernel's reader takes them.
+constexpr double kSquareAsWritten = 1e-10;
 /// What stands between the words of a record.
 constexpr bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
@@ -111,11 +114,13 @@ class Record {
   }
 
   /// Squared on the way in, as the kernel's reader squares what it reads: axes within the
-  /// tolerance of unit length and of right angles keep the normal's direction, and the x axis
-  /// turns about the normal to stand square to it.
+  /// tolerance of right angles keep the normal's direction, and the x axis turns about the normal
+  /// to stand square to it. Axes square within the noise of a written number stand as written.
   Frame frame() {
     Frame f{point(), direction(), direction()};
-    require(std::abs(dot(f.x, f.normal)) <= kUnitTolerance, "the axes are not at right angles");
+    const double along = std::abs(dot(f.x, f.normal));
+    require(along <= kUnitTolerance, "the axes are not at right angles");
+    if (along <= kSquareAsWritten) return f;
     f.normal.Normalize();
     f.x = (f.x - dot(f.x, f.normal) * f.normal).Normalize();
     return f;
