@@ -16,7 +16,16 @@ class KVORQelmDeepCopyWithLookup {
   /// An entity that took no part in the copy stands for itself.
   ENTITY* GetCopy(ENTITY* source) const;
   ENTITY* GetOriginal(ENTITY* copy) const;
-  const std::vector<ENTITY*>& Copies() const { return copies_; }
+  /// A walk of the copies in their order: `InitCopies`, then `NextCopy` until it gives null. For a
+  /// walk that needs each copy alone; one that needs its source too takes `ForEachCopy`, which has
+  /// it at hand where `GetOriginal` would look it up.
+  void InitCopies() { nextCopy_ = 0; }
+  ENTITY* NextCopy() {
+    while (nextCopy_ < CountCopies()) {
+      if (ENTITY* copy = copies_[nextCopy_++]) return copy;
+    }
+    return nullptr;
+  }
   /// Calls `visit` (source, copy) for each copy in turn, without a lookup.
   template <class Visit>
   void ForEachCopy(const Visit& visit) const {
@@ -32,4 +41,5 @@ class KVORQelmDeepCopyWithLookup {
   std::vector<ENTITY*> copies_;
   /// The copies, for a look-up the other way; made at the first, since most copiers need none.
   mutable ENTITY_LIST copyIndex_;
+  int nextCopy_ = 0;
 };

@@ -113,6 +113,8 @@ class KVORQelmParallelPostProcess : public KVORThreadJob {
   void RestoreCollectionCopying(const CopyBehaviors& behaviors) const;
   Qe_BodyTags RunPass(int first, int end);
   void CopyItems(int first, int end);
+  /// Makes the pass's loss tracking, on the calling thread.
+  void AssignTrackedEntitiesToItems(std::optional<KVORQelmLossTracking>& tracking);
   /// Runs `enqueueAndWait` with the event bus in parallel mode.
   static void RunItems(const std::function<void()>& enqueueAndWait);
   void CreateItemHistories(int first, int end);

@@ -49,6 +49,12 @@ void ZEQCOLLECTION::remove_ent(ENTITY* entity) {
 bool ZEQCOLLECTION::has_ent(const ENTITY* entity) const { return membership(entity, this); }
 
 void ZEQCOLLECTION::clear() {
+  dropMembers();
+  // Even one that was empty already.
+  if (emptyBehavior_ == CollectionLostEmpty) lose();
+}
+
+void ZEQCOLLECTION::dropMembers() {
   std::unique_lock lock(rollMutex);
   const auto roll = roll_.byRank;
   lock.unlock();
@@ -83,7 +89,9 @@ void ZEQCOLLECTION::rerank_joined_since(std::uint64_t mark,
 }
 
 void ZEQCOLLECTION::lose() {
-  clear();
+  if (is_lost()) return;
+  // The last member to go may lose it first.
+  dropMembers();
   ENTITY::lose();
 }
 
@@ -103,7 +111,7 @@ std::uint64_t ATTRIB_ZEQCOLLECTION::nextRank() { return ++ranksGiven * kRankStri
 void ATTRIB_ZEQCOLLECTION::lose() {
   if (is_lost()) return;
   ATTRIB::lose();
-  leave();
+  if (leave() && collection_->emptyBehavior_ == CollectionLostEmpty) collection_->lose();
 }
 
 bool ATTRIB_ZEQCOLLECTION::same_kind(const ATTRIB& other) const {
@@ -136,7 +144,14 @@ void ATTRIB_ZEQCOLLECTION::fix_common() {
   enrol();
 }
 
-void ATTRIB_ZEQCOLLECTION::roll_notify() { is_lost() ? leave() : enrol(); }
+/// A roll back puts the collection back as it was too, and so never loses it.
+void ATTRIB_ZEQCOLLECTION::roll_notify() {
+  if (is_lost()) {
+    leave();
+  } else {
+    enrol();
+  }
+}
 
 void ATTRIB_ZEQCOLLECTION::enrol() {
   if (!collection_) return;
@@ -152,12 +167,14 @@ void ATTRIB_ZEQCOLLECTION::rerank() {
   enrol();
 }
 
-void ATTRIB_ZEQCOLLECTION::leave() {
-  if (!collection_) return;
+bool ATTRIB_ZEQCOLLECTION::leave() {
+  if (!collection_) return false;
   const std::lock_guard lock(rollMutex);
   auto& roll = collection_->roll_.byRank;
-  if (const auto entry = roll.find(rank_); entry != roll.end() && entry->second == this)
-    roll.erase(entry);
+  const auto entry = roll.find(rank_);
+  if (entry == roll.end() || entry->second != this) return false;
+  roll.erase(entry);
+  return roll.empty();
 }
 
 std::vector<ZEQCOLLECTION*> collectionsOf(const ENTITY* entity) {

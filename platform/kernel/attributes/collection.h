@@ -22,9 +22,18 @@ enum collection_copy_behavior : std::int32_t {
   CollectionLeft = 2,
 };
 
+/// What becomes of a collection once it is emptied, by `clear` or by its last member leaving.
+enum collection_empty_behavior : std::int32_t {
+  /// It lives on, empty.
+  CollectionKeptEmpty = 0,
+  /// It is lost. Only an emptying loses it: one made, or set so, while empty waits for one.
+  CollectionLostEmpty = 1,
+};
+
 /// An ordered set of entities, which it does not own. Collections nest, and several threads may
 /// change the membership of one. A piece split off a member joins it, a copy goes where the
-/// collection's copy behaviour says, and an empty collection lives on.
+/// collection's copy behaviour says, and an emptied one lives on or is lost as its empty behaviour
+/// says.
 class ZEQCOLLECTION : public entity_of<ZEQCOLLECTION> {
  public:
   static constexpr entity_class kClass{ZEQCOLLECTION_TYPE, "collection"};
@@ -34,6 +43,13 @@ class ZEQCOLLECTION : public entity_of<ZEQCOLLECTION> {
   /// Not while another thread copies a member.
   void set_collection_copy_behavior(collection_copy_behavior behavior) {
     set(copyBehavior_, behavior);
+  }
+  /// Not saved either: a collection read from a file has `CollectionKeptEmpty`.
+  collection_empty_behavior get_collection_empty_behavior() const { return emptyBehavior_; }
+  /// With `CollectionLostEmpty`, the thread that takes the last member loses the collection: not
+  /// for a collection whose members other threads change at the same time.
+  void set_collection_empty_behavior(collection_empty_behavior behavior) {
+    set(emptyBehavior_, behavior);
   }
 
   /// Harmless for a member or null.
@@ -69,7 +85,11 @@ class ZEQCOLLECTION : public entity_of<ZEQCOLLECTION> {
     Roll& operator=(const Roll&) { return *this; }
     std::map<std::uint64_t, ATTRIB_ZEQCOLLECTION*> byRank;
   } roll_;
+  /// Lets every member go.
+  void dropMembers();
+
   collection_copy_behavior copyBehavior_ = CollectionCopied;
+  collection_empty_behavior emptyBehavior_ = CollectionKeptEmpty;
 };
 
 /// A collection with a type of its own, used for layers and selection sets.
@@ -116,7 +136,8 @@ class ATTRIB_ZEQCOLLECTION final : public entity_of<ATTRIB_ZEQCOLLECTION, ATTRIB
   static std::uint64_t nextRank();
   void roll_notify() override;
   void enrol();
-  void leave();
+  /// True when it was the last member.
+  bool leave();
   /// Joins again, last.
   void rerank();
 
@@ -131,6 +152,10 @@ class ATTRIB_ZEQCOLLECTION final : public entity_of<ATTRIB_ZEQCOLLECTION, ATTRIB
 
 inline bool is_ZEQCOLLECTION(const ENTITY* entity) { return isa<ZEQCOLLECTION>(entity); }
 inline bool is_ZEQGROUP(const ENTITY* entity) { return isa<ZEQGROUP>(entity); }
+/// Whether `entity` is the attribute that makes its owner a member of a collection.
+inline bool is_ATTRIB_ZEQCOLLECTION(const ENTITY* entity) {
+  return isa<ATTRIB_ZEQCOLLECTION>(entity);
+}
 
 /// The collections, groups included, of which `entity` is a direct member.
 std::vector<ZEQCOLLECTION*> collectionsOf(const ENTITY* entity);

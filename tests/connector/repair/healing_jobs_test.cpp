@@ -203,7 +203,10 @@ TEST_P(HealingJobs, CollectionsKeepTheirCopyBehaviourAndTheirBodiesAlsoThoseHeal
     auto* collection = new ZEQCOLLECTION;
     collection->add_ent(bodies[0]);
     collection->set_collection_copy_behavior(behavior);
+    // Its body's source leaves it only once the copy has joined.
+    collection->set_collection_empty_behavior(CollectionLostEmpty);
     const Bodies healed = heal(Options::HealBodyPostProcessIges, bodies);
+    ASSERT_FALSE(collection->is_lost());
     ASSERT_THAT(lowXs(healed), testing::UnorderedElementsAre(0, 3, 7));
     const Bodies members = collection->members().to_vector<BODY>();
     ASSERT_THAT(lowXs(members), ElementsAre(3));

@@ -151,7 +151,7 @@ ENTITY* KVORQelmInstance::PlaceCollection(ZEQCOLLECTION& collection) {
 ZEQCOLLECTION* KVORQelmInstance::CopyInstanceCollection(const ZEQCOLLECTION& collection) const {
   auto* copy = new ZEQCOLLECTION;
   for (const ATTRIB* attribute : attribsOf(&collection)) {
-    if (attribute->copyable() && !isa<ATTRIB_ZEQCOLLECTION>(attribute)) attribute->copy_to(copy);
+    if (attribute->copyable() && !is_ATTRIB_ZEQCOLLECTION(attribute)) attribute->copy_to(copy);
   }
   for (ENTITY* member : collection.members()) {
     const auto* nested = as<ZEQCOLLECTION>(member);

@@ -88,7 +88,9 @@ std::optional<rgb_color> colorOf(const ENTITY* entity) {
 ZEQGROUP* layerOf(const ENTITY* entity) {
   const bool climb = !Qe_OptionDoc::SearchLayersThruMultipleLevels.IsOff();
   for (; entity; entity = climb ? entity->owner() : nullptr) {
-    for (ZEQCOLLECTION* collection : collectionsOf(entity)) {
+    for (const ATTRIB* a = entity->attrib(); a; a = a->next()) {
+      if (!is_ATTRIB_ZEQCOLLECTION(a)) continue;
+      ZEQCOLLECTION* collection = static_cast<const ATTRIB_ZEQCOLLECTION*>(a)->collection();
       if (Attribs::isLayer(collection)) return static_cast<ZEQGROUP*>(collection);
     }
   }

@@ -108,6 +108,8 @@ KVORResult KVORQelmLayerGroupTable::CreateLayerGroup(const Record& record) {
   ZEQGROUP* group = FindLayerGroup(record.layer, record.name);
   if (!group) {
     group = newGroup(GroupType::Layer);
+    // A layer outlives its members: one that empties stays for the entities still to come.
+    group->set_collection_empty_behavior(CollectionKeptEmpty);
     InsertLayerGroup(record.layer, record.name, group);
     described_.add(group, false);
   }

@@ -20,6 +20,7 @@ bool canBeCopiedWhole(const ENTITY& entity) {
 outcome KVORQelmDeepCopyWithLookup::DeepCopy() {
   copies_.clear();
   copyIndex_.clear();
+  nextCopy_ = 0;
   return apiBlock([&] {
     copy_scan(sources_);
     for (const ENTITY* source : sources_) {

@@ -26,14 +26,25 @@ const bool kForceSerial = KVOREnvironment::GetVariable("NQV_FORCE_SERIAL_QELM_PO
 /// A body dominates with this many times the faces of any other.
 constexpr int kDominance = 10;
 
+/// Groups included.
 bool isCollectionData(const ENTITY* entity) {
-  return is_ZEQCOLLECTION(entity) || isa<ATTRIB_ZEQCOLLECTION>(entity);
+  return is_ZEQCOLLECTION(entity) || is_ATTRIB_ZEQCOLLECTION(entity);
 }
 
-void DeleteCopiedCollections(const KVORQelmDeepCopyWithLookup& copier) {
-  for (ENTITY* copy : copier.Copies()) {
-    if (is_ZEQCOLLECTION(copy)) copy->lose();
+/// The collections made with the copy, whose members have joined their sources instead. Each is
+/// kept through its emptying, whatever the behaviour that it took from its source, and then
+/// deleted.
+void DeleteCopiedCollections(KVORQelmDeepCopyWithLookup& copier) {
+  std::vector<ZEQCOLLECTION*> copied;
+  copier.InitCopies();
+  while (ENTITY* copy = copier.NextCopy()) {
+    if (auto* collection = as<ZEQCOLLECTION>(copy)) copied.push_back(collection);
   }
+  for (ZEQCOLLECTION* collection : copied) {
+    collection->set_collection_empty_behavior(CollectionKeptEmpty);
+    collection->clear();
+  }
+  for (ZEQCOLLECTION* collection : copied) collection->lose();
 }
 
 /// The collections that hold `body` itself; none when they cannot be had.
@@ -152,7 +163,7 @@ Qe_BodyTags KVORQelmParallelPostProcess::RunPass(int first, int end) {
     const KVORScopeExit merge([&] { MergeItemHistories(first, end); });
     CopyItems(first, end);
     repairsBegin = ZEQCOLLECTION::rank_mark();
-    tracking_ = &tracking.emplace(callback_, KVORQelmLossTracking::PerBody());
+    AssignTrackedEntitiesToItems(tracking);
     RunItems([&] { RepairRangeParallel(first, end, newBodies); });
   }
   RankJoinedByItem(first, end, repairsBegin);
@@ -197,6 +208,15 @@ void KVORQelmParallelPostProcess::CopyItems(int first, int end) {
     items_[i].awaitsCopy = false;
   }
   if (callback_) callback_->FinalizeFindReplaceData();
+}
+
+/// Sorts the entities that the callback follows by the body that holds them, between the copy round
+/// and the repairs; each item's thread then hangs the trackers on those of its own body, so that
+/// they are made in its history. The records go by body, which the item's thread names, and none
+/// follows a copy on its way into a collection: the copies have joined theirs already.
+void KVORQelmParallelPostProcess::AssignTrackedEntitiesToItems(
+    std::optional<KVORQelmLossTracking>& tracking) {
+  tracking_ = &tracking.emplace(callback_, KVORQelmLossTracking::PerBody());
 }
 
 void KVORQelmParallelPostProcess::RunItems(const std::function<void()>& enqueueAndWait) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -106,6 +107,61 @@ TEST_F(State, ACopyGoesWhereItsCollectionsCopyBehaviourSays) {
     group->lose();
     other->lose();
   }
+}
+
+TEST_F(State, AnEmptiedCollectionLivesOnOrIsLostAsItsEmptyBehaviourSays) {
+  struct Emptying {
+    const char* what;
+    std::function<void(ZEQCOLLECTION&, VERTEX&)> empty;
+  };
+  const Emptying emptyings[] = {
+      {"its last member leaves", [](ZEQCOLLECTION& c, VERTEX& last) { c.remove_ent(&last); }},
+      {"its last member is deleted", [](ZEQCOLLECTION&, VERTEX& last) { api_del_entity(&last); }},
+      {"it is cleared", [](ZEQCOLLECTION& c, VERTEX&) { c.clear(); }},
+  };
+  for (const auto& [what, empty] : emptyings) {
+    for (const collection_empty_behavior behavior : {CollectionKeptEmpty, CollectionLostEmpty}) {
+      SCOPED_TRACE(testing::Message() << what << ", behaviour " << behavior);
+      auto* last = new VERTEX(new APOINT({0, 0, 0}));
+      auto* group = new ZEQGROUP;
+      // Set while it is empty, which loses nothing until it is emptied.
+      group->set_collection_empty_behavior(behavior);
+      group->add_ent(vertex);
+      group->add_ent(last);
+      group->remove_ent(vertex);
+      ASSERT_FALSE(group->is_lost());
+
+      // Undone by a block that fails, the loss of the collection included.
+      apiBlock([&] {
+        empty(*group, *last);
+        sys_error(API_FAILED);
+      });
+      ASSERT_FALSE(group->is_lost() || last->is_lost());
+      EXPECT_EQ(group->members().to_vector(), std::vector<ENTITY*>{last});
+      EXPECT_EQ(collectionsOf(last), std::vector<ZEQCOLLECTION*>{group});
+
+      empty(*group, *last);
+      EXPECT_EQ(group->is_lost(), behavior == CollectionLostEmpty);
+      EXPECT_EQ(group->count(), 0);
+      EXPECT_TRUE(collectionsOf(vertex).empty() && collectionsOf(last).empty());
+      if (!last->is_lost()) api_del_entity(last);
+      group->lose();
+    }
+  }
+
+  auto* collection = new ZEQCOLLECTION;
+  apiBlock([&] {
+    collection->set_collection_empty_behavior(CollectionLostEmpty);
+    sys_error(API_FAILED);
+  });
+  EXPECT_EQ(collection->get_collection_empty_behavior(), CollectionKeptEmpty);
+  collection->add_ent(vertex);
+  collection->clear();
+  EXPECT_FALSE(collection->is_lost());
+  // Cleared, one that is to be lost once empty goes even when it was empty already.
+  collection->set_collection_empty_behavior(CollectionLostEmpty);
+  collection->clear();
+  EXPECT_TRUE(collection->is_lost());
 }
 
 TEST_F(State, AForeignExceptionPassesEveryBlockAndPutsAllBack) {
