@@ -261,30 +261,38 @@ void replaceAndReport(EDGE& edge, double error, gap_report& report, const edge_r
   if (made->end() != end) reportWithGap(report, end, made->end(), endGap, vertexPass);
 }
 
+/// Sets a tolerant edge whose tolerance claims more than its gap needs to what the gap needs, with
+/// its ends, and reports it.
+void tighten(EDGE& edge, double error, gap_report& report, teo_data* pass) {
+  auto* tolerant = as<TEDGE>(&edge);
+  if (!tolerant || tolerant->get_tolerance() <= kGapMargin * toleranceFor(error)) return;
+  tolerant->set_tolerance(toleranceFor(error));
+  updateEnds(edge);
+  if (pass) reset_boxes(&edge);
+  reportWithGap(report, &edge, &edge, error, pass);
+}
+
 void settleEdge(EDGE* edge, double error, gap_report& report, gap_action action, double limit,
                 const teo_data& data, const edge_replacer& replace, teo_data* pass) {
-  if (error <= limit) return;
   const bool covered = error <= required(edge).get_tolerance();
-  // A gap that its tolerance covers stands, as the checker lets it; but where it is more than a
-  // tolerance should have to cover, a pcurve that makes it is renewed.
-  if (covered && coverable(edge, error)) return;
   if (action == gap_action::list) {
-    if (!covered) {
+    if (error > limit && !covered) {
       noteError(report, edge, error);
       report.add(edge, edge);
     }
     return;
   }
+  // What a source declares is a bound: a tolerance that claims more than the gap needs is
+  // tightened to it, once a pcurve that alone makes the gap has been renewed. A gap still beyond
+  // the limit stays, whatever the source declared.
+  if (error <= limit) return covered ? tighten(*edge, error, report, pass) : void();
   const double renewed = afterRenewingStrayPcurves(*edge, error);
-  if (covered) {
-    if (renewed < error) reportWithGap(report, edge, edge, renewed, pass);
-    return;
-  }
+  if (covered && coverable(edge, renewed)) return tighten(*edge, renewed, report, pass);
   noteError(report, edge, error);
   error = renewed;
-  if (error <= std::max(limit, edge->get_tolerance()))
+  if (!covered && error <= std::max(limit, edge->get_tolerance()))
     return reportWithGap(report, edge, edge, error, pass);
-  if (!data.covers(edge, error)) {
+  if (covered || !data.covers(edge, error)) {
     report.add_too_large(edge, error);
     if (pass) add_problem_to_current_problems_list(gap_too_large_info(edge));
     return;
@@ -295,6 +303,20 @@ void settleEdge(EDGE* edge, double error, gap_report& report, gap_action action,
   updateEnds(*edge);
   if (pass) reset_boxes(edge);
   reportWithGap(report, edge, edge, error, pass);
+}
+
+/// A tolerant vertex whose tolerance covers its gap: what a source declared does not keep it from
+/// where its curves meet, and is tightened to what the gap needs. Where that is beyond the limit,
+/// the gap stays, as one that no tolerance may cover.
+void settleCoveredVertex(VERTEX& vertex, double error, gap_report& report) {
+  if (error > ZEQresabs) moveToWhereCurvesMeet(vertex);
+  if (!coverable(&vertex, vertexGap(vertex))) {
+    report.add_too_large(&vertex, calculate_vertex_error(&vertex));
+    return;
+  }
+  const double before = vertex.get_tolerance();
+  update_vertex_tolerance(&vertex);
+  if (vertex.get_tolerance() != before) report.add(&vertex, &vertex);
 }
 
 template <class T>
@@ -473,12 +495,19 @@ void check_vertex_error(const ENTITY_LIST& vertices, gap_report& report, gap_act
     VERTEX* vertex = as<VERTEX>(entity);
     if (!vertex || vertex->is_lost()) continue;
     const double error = calculate_vertex_error(vertex);
-    if (error <= std::max(limit, vertex->get_tolerance())) continue;
-    noteError(report, vertex, error);
+    const bool covered = error <= std::max(limit, vertex->get_tolerance());
     if (action == gap_action::list) {
+      if (covered) continue;
+      noteError(report, vertex, error);
       report.add(vertex, vertex);
       continue;
     }
+    if (covered && !is_TVERTEX(vertex)) continue;
+    if (covered) {
+      settleCoveredVertex(*vertex, error, report);
+      continue;
+    }
+    noteError(report, vertex, error);
     if (moveToWhereCurvesMeet(*vertex) &&
         calculate_vertex_error(vertex) <= std::max(limit, vertex->get_tolerance())) {
       report.add(vertex, vertex);
