@@ -136,17 +136,21 @@ std::vector<std::string> modelsToHold() {
 TEST(TightExports, NoHealedExportWidensAGapOrClaimsAHundredthOfThePart) {
   const fs::path folder = testing::TempDir() + "tight-" + std::to_string(getpid());
   fs::create_directories(folder);
-  const std::string out = folder / "out.model";
+  const std::string out = folder / "out.model", again = folder / "again.model";
   for (const std::string& path : modelsToHold()) {
-    const model::Model source = model::readFile(path);
-    const Gaps before = measured(source);
+    const Gaps before = measured(model::readFile(path));
     for (const char* system : host::healingSystems()) {
       SCOPED_TRACE(path + " under " + system);
       std::ostringstream printed;
-      if (host::translate({path, "--heal", system, "--check", "--out", out}, printed, printed) !=
-          host::kSucceeded)
-        continue;
+      const auto healed = [&](const std::string& from, const std::string& to) {
+        return host::translate({from, "--heal", system, "--check", "--out", to}, printed,
+                               printed) == host::kSucceeded;
+      };
+      if (!healed(path, out)) continue;
       EXPECT_THAT(faultsOf(before, measured(model::readFile(out))), testing::IsEmpty());
+      // Healed again, the export keeps what the source had.
+      ASSERT_TRUE(healed(out, again)) << printed.str();
+      EXPECT_THAT(faultsOf(before, measured(model::readFile(again))), testing::IsEmpty());
     }
   }
   fs::remove_all(folder);

@@ -285,7 +285,7 @@ void settleEdge(EDGE* edge, double error, gap_report& report, gap_action action,
   // What a source declares is a bound: a tolerance that claims more than the gap needs is
   // tightened to it, once a pcurve that alone makes the gap has been renewed. A gap still beyond
   // the limit stays, whatever the source declared.
-  if (error <= limit) return covered ? tighten(*edge, error, report, pass) : void();
+  if (error <= limit) return tighten(*edge, error, report, pass);
   const double renewed = afterRenewingStrayPcurves(*edge, error);
   if (covered && coverable(edge, renewed)) return tighten(*edge, renewed, report, pass);
   noteError(report, edge, error);
