@@ -24,6 +24,10 @@ namespace {
 constexpr double kGapMargin = 1.05;
 constexpr double kFinestPcurveFit = 10 * ZEQresabs;
 
+/// A covered gap this small, as sources commonly declare, is not worth projecting pcurves afresh
+/// for: it is covered as it is.
+constexpr double kNotWorthRenewing = 10 * ZEQresabs;
+
 /// A vertex moves to where the ends of its edges' curves meet only when they meet at least this
 /// much more closely than they come to the vertex; otherwise it stays where its source placed it.
 /// Half is what they always do when the vertex lies at one of them.
@@ -262,14 +266,12 @@ void replaceAndReport(EDGE& edge, double error, gap_report& report, const edge_r
 }
 
 /// Sets a tolerant edge whose tolerance claims more than its gap needs to what the gap needs, with
-/// its ends, and reports it.
-void tighten(EDGE& edge, double error, gap_report& report, teo_data* pass) {
+/// its ends. It stays in its place, and no box holds less.
+void tighten(EDGE& edge, double error) {
   auto* tolerant = as<TEDGE>(&edge);
   if (!tolerant || tolerant->get_tolerance() <= kGapMargin * toleranceFor(error)) return;
   tolerant->set_tolerance(toleranceFor(error));
   updateEnds(edge);
-  if (pass) reset_boxes(&edge);
-  reportWithGap(report, &edge, &edge, error, pass);
 }
 
 void settleEdge(EDGE* edge, double error, gap_report& report, gap_action action, double limit,
@@ -285,9 +287,13 @@ void settleEdge(EDGE* edge, double error, gap_report& report, gap_action action,
   // What a source declares is a bound: a tolerance that claims more than the gap needs is
   // tightened to it, once a pcurve that alone makes the gap has been renewed. A gap still beyond
   // the limit stays, whatever the source declared.
-  if (error <= limit) return tighten(*edge, error, report, pass);
+  if (error <= limit) return tighten(*edge, error);
+  if (covered && error <= kNotWorthRenewing && coverable(edge, error)) return tighten(*edge, error);
   const double renewed = afterRenewingStrayPcurves(*edge, error);
-  if (covered && coverable(edge, renewed)) return tighten(*edge, renewed, report, pass);
+  if (covered && coverable(edge, renewed)) {
+    if (renewed < error) reportWithGap(report, edge, edge, renewed, pass);
+    return tighten(*edge, renewed);
+  }
   noteError(report, edge, error);
   error = renewed;
   if (!covered && error <= std::max(limit, edge->get_tolerance()))
@@ -314,9 +320,7 @@ void settleCoveredVertex(VERTEX& vertex, double error, gap_report& report) {
     report.add_too_large(&vertex, calculate_vertex_error(&vertex));
     return;
   }
-  const double before = vertex.get_tolerance();
   update_vertex_tolerance(&vertex);
-  if (vertex.get_tolerance() != before) report.add(&vertex, &vertex);
 }
 
 template <class T>
