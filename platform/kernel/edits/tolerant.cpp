@@ -265,11 +265,16 @@ void replaceAndReport(EDGE& edge, double error, gap_report& report, const edge_r
   if (made->end() != end) reportWithGap(report, end, made->end(), endGap, vertexPass);
 }
 
+/// Whether the edge's tolerance claims more than its gap needs.
+bool claimsMore(const EDGE& edge, double error) {
+  return edge.get_tolerance() > kGapMargin * toleranceFor(error);
+}
+
 /// Sets a tolerant edge whose tolerance claims more than its gap needs to what the gap needs, with
 /// its ends. It stays in its place, and no box holds less.
 void tighten(EDGE& edge, double error) {
   auto* tolerant = as<TEDGE>(&edge);
-  if (!tolerant || tolerant->get_tolerance() <= kGapMargin * toleranceFor(error)) return;
+  if (!tolerant || !claimsMore(edge, error)) return;
   tolerant->set_tolerance(toleranceFor(error));
   updateEnds(edge);
 }
@@ -288,7 +293,12 @@ void settleEdge(EDGE* edge, double error, gap_report& report, gap_action action,
   // tightened to it, once a pcurve that alone makes the gap has been renewed. A gap still beyond
   // the limit stays, whatever the source declared.
   if (error <= limit) return tighten(*edge, error);
-  if (covered && error <= kNotWorthRenewing && coverable(edge, error)) return tighten(*edge, error);
+  if (covered && coverable(edge, error)) {
+    // A tolerance that fits its gap was set by a measure after any renewal; a looser one is
+    // tightened.
+    if (!claimsMore(*edge, error)) return;
+    if (error <= kNotWorthRenewing) return tighten(*edge, error);
+  }
   const double renewed = afterRenewingStrayPcurves(*edge, error);
   if (covered && coverable(edge, renewed)) {
     if (renewed < error) reportWithGap(report, edge, edge, renewed, pass);
