@@ -11,6 +11,7 @@
 #include <sstream>
 #include <thread>
 
+#include "kernel/math/box.h"
 #include "model/model_file.h"
 #include "support/connector/featured_source.h"
 #include "toolkit/base/thread_pool.h"
@@ -321,6 +322,60 @@ TEST_F(Translate, ASeamBetweenTolerantVerticesIsNotDoubledWhenItsFaceIsSplit) {
 }
 
 class Healing : public Translate, public testing::WithParamInterface<const char*> {};
+
+/// The largest tolerance in the model, and the diagonal of the box of its vertices.
+std::pair<double, double> largestToleranceAndSize(const model::Model& model) {
+  double largest = 0;
+  ZEQbox box;
+  for (const model::Vertex& vertex : model.vertices) {
+    largest = std::max(largest, vertex.tolerance);
+    box |= ZEQbox(ZEQposition(vertex.point.x, vertex.point.y, vertex.point.z));
+  }
+  for (const model::Edge& edge : model.edges) largest = std::max(largest, edge.tolerance);
+  return {largest, box.diagonal().len()};
+}
+
+TEST_P(Healing, AGapBeyondAHundredthOfThePartStaysAndFailsTheCheck) {
+  // None of these carries expect records: the checker's verdict alone decides.
+  const std::pair<const char*, const char*> cases[] = {
+      {"damaged/lifted-top-box", "edge: a gap is too large for a tolerance, 2\n"},
+      {"damaged/hole-circle-off-cylinder", "edge: a gap is too large for a tolerance, 1\n"},
+      {"damaged/cap-circle-radius-4", "vertex: a gap is too large for a tolerance, 1\n"},
+      {"damaged/cap-circle-radius-10", "vertex: a gap is too large for a tolerance, 5\n"},
+      {"damaged/far-apex-cone", "edge: a gap is too large for a tolerance, 999988\n"},
+      {"damaged/point-loop-off-plane", "edge: a gap is too large for a tolerance, 5\n"},
+      {"damaged/lifted-offset-wave", "edge: a gap is too large for a tolerance, 1.35618\n"},
+  };
+  for (const auto& [name, fault] : cases) {
+    for (const char* threads : {"0", "4"}) {
+      SCOPED_TRACE(std::string(name) + " on " + threads + " threads");
+      EXPECT_EQ(
+          run({pathOf(name), "--heal", GetParam(), "--check", "--threads", threads, "--out", out}),
+          host::kFailed);
+      EXPECT_THAT(printed, HasSubstr(std::string("fault: ") + fault));
+      EXPECT_THAT(printed, HasSubstr("warning: "));
+      EXPECT_THAT(printed, Not(HasSubstr("check passed")));
+      // Whatever is written claims no tolerance that would hide the gap.
+      const auto [largest, size] = largestToleranceAndSize(model::readFile(out));
+      EXPECT_LE(largest, 0.01 * size);
+    }
+  }
+}
+
+TEST_P(Healing, ADeclaredToleranceDoesNotKeepACornerFromWhereItsEdgesMeet) {
+  for (const char* threads : {"0", "4"}) {
+    SCOPED_TRACE(threads);
+    ASSERT_TRUE(
+        comesThrough("damaged/declared-corner-box", {"--heal", GetParam(), "--threads", threads}));
+    const model::Model result = model::readFile(out);
+    const auto atCorner = [](const model::Vertex& vertex) {
+      return vertex.point.x == 10 && vertex.point.y == 20 && vertex.point.z == 30;
+    };
+    EXPECT_EQ(std::ranges::count_if(result.vertices, atCorner), 1);
+    for (const model::Vertex& vertex : result.vertices) EXPECT_LE(vertex.tolerance, 1e-6);
+    for (const model::Edge& edge : result.edges) EXPECT_LE(edge.tolerance, 1e-6);
+  }
+}
 
 TEST_P(Healing, EveryFacedModelComesThrough) {
   for (const std::string& name : modelsUnder("solids") + modelsUnder("sheets") + gappedModels()) {

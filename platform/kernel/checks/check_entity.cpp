@@ -25,8 +25,7 @@ constexpr double kMeasuringSlack = 1.05;
 
 /// A gap that the entity's tolerance does not cover is a fault, and one beyond what a tolerance
 /// there may cover is too large. A gap that its tolerance covers stands, as long as that tolerance
-/// does not swallow what it joins (`checkTolerance`): a source may admit a gap that no repair here
-/// would cover.
+/// claims no more than a gap within the limit needs (`checkTolerance`), whoever set it.
 void checkGap(const ENTITY& entity, insanity_id id, double gap, double tolerance,
               insanity_list& problems) {
   if (gap <= kMeasuringSlack * std::max(tolerance, ZEQresabs)) return;
@@ -35,7 +34,7 @@ void checkGap(const ENTITY& entity, insanity_id id, double gap, double tolerance
   problems.add(&entity, id, gap);
 }
 
-/// A tolerance that swallows what it joins, whatever gap it covers.
+/// A tolerance that claims more than a gap within the limit needs, whatever gap it covers.
 void checkTolerance(const ENTITY& entity, double tolerance, insanity_list& problems) {
   if (tolerance > ZEQresabs && swallows(&entity, tolerance))
     problems.add(&entity, GAP_TOO_LARGE, tolerance);

@@ -24,6 +24,10 @@ namespace {
 constexpr double kGapMargin = 1.05;
 constexpr double kFinestPcurveFit = 10 * ZEQresabs;
 
+/// A covered gap this small, as sources commonly declare, is not worth projecting pcurves afresh
+/// for: it is covered as it is.
+constexpr double kNotWorthRenewing = 10 * ZEQresabs;
+
 /// A vertex moves to where the ends of its edges' curves meet only when they meet at least this
 /// much more closely than they come to the vertex; otherwise it stays where its source placed it.
 /// Half is what they always do when the vertex lies at one of them.
@@ -265,30 +269,50 @@ void replaceAndReport(EDGE& edge, double error, gap_report& report, const edge_r
     reportWithGap(report, end, newEnd, endGap, vertexPass);
 }
 
+/// Whether the edge's tolerance claims more than its gap needs.
+bool claimsMore(const EDGE& edge, double error) {
+  return edge.get_tolerance() > kGapMargin * toleranceFor(error);
+}
+
+/// Sets a tolerant edge whose tolerance claims more than its gap needs to what the gap needs, with
+/// its ends. It stays in its place, and no box holds less.
+void tighten(EDGE& edge, double error) {
+  auto* tolerant = as<TEDGE>(&edge);
+  if (!tolerant || !claimsMore(edge, error)) return;
+  tolerant->set_tolerance(toleranceFor(error));
+  updateEnds(edge);
+}
+
 void settleEdge(EDGE* edge, double error, gap_report& report, gap_action action, double limit,
                 const teo_data& data, const edge_replacer& replace, teo_data* pass) {
-  if (error <= limit) return;
   const bool covered = error <= required(edge).get_tolerance();
-  // A gap that its tolerance covers stands, as the checker lets it; but where it is more than a
-  // tolerance should have to cover, a pcurve that makes it is renewed.
-  if (covered && coverable(edge, error)) return;
   if (action == gap_action::list) {
-    if (!covered) {
+    if (error > limit && !covered) {
       noteError(report, edge, error);
       report.add(edge, edge);
     }
     return;
   }
+  // What a source declares is a bound: a tolerance that claims more than the gap needs is
+  // tightened to it, once a pcurve that alone makes the gap has been renewed. A gap still beyond
+  // the limit stays, whatever the source declared.
+  if (error <= limit) return tighten(*edge, error);
+  if (covered && coverable(edge, error)) {
+    // A tolerance that fits its gap was set by a measure after any renewal; a looser one is
+    // tightened.
+    if (!claimsMore(*edge, error)) return;
+    if (error <= kNotWorthRenewing) return tighten(*edge, error);
+  }
   const double renewed = afterRenewingStrayPcurves(*edge, error);
-  if (covered) {
+  if (covered && coverable(edge, renewed)) {
     if (renewed < error) reportWithGap(report, edge, edge, renewed, pass);
-    return;
+    return tighten(*edge, renewed);
   }
   noteError(report, edge, error);
   error = renewed;
-  if (error <= std::max(limit, edge->get_tolerance()))
+  if (!covered && error <= std::max(limit, edge->get_tolerance()))
     return reportWithGap(report, edge, edge, error, pass);
-  if (!data.covers(edge, error)) {
+  if (covered || !data.covers(edge, error)) {
     report.add_too_large(edge, error);
     if (pass) add_problem_to_current_problems_list(gap_too_large_info(edge));
     return;
@@ -299,6 +323,18 @@ void settleEdge(EDGE* edge, double error, gap_report& report, gap_action action,
   updateEnds(*edge);
   if (pass) reset_boxes(edge);
   reportWithGap(report, edge, edge, error, pass);
+}
+
+/// A tolerant vertex whose tolerance covers its gap: what a source declared does not keep it from
+/// where its curves meet, and is tightened to what the gap needs. Where that is beyond the limit,
+/// the gap stays, as one that no tolerance may cover.
+void settleCoveredVertex(VERTEX& vertex, double error, gap_report& report) {
+  if (error > ZEQresabs) moveToWhereCurvesMeet(vertex);
+  if (!coverable(&vertex, vertexGap(vertex))) {
+    report.add_too_large(&vertex, calculate_vertex_error(&vertex));
+    return;
+  }
+  update_vertex_tolerance(&vertex);
 }
 
 template <class T>
@@ -486,12 +522,19 @@ void check_vertex_error(const ENTITY_LIST& vertices, gap_report& report, gap_act
     VERTEX* vertex = as<VERTEX>(entity);
     if (!vertex || vertex->is_lost()) continue;
     const double error = calculate_vertex_error(vertex);
-    if (error <= std::max(limit, vertex->get_tolerance())) continue;
-    noteError(report, vertex, error);
+    const bool covered = error <= std::max(limit, vertex->get_tolerance());
     if (action == gap_action::list) {
+      if (covered) continue;
+      noteError(report, vertex, error);
       report.add(vertex, vertex);
       continue;
     }
+    if (covered && !is_TVERTEX(vertex)) continue;
+    if (covered) {
+      settleCoveredVertex(*vertex, error, report);
+      continue;
+    }
+    noteError(report, vertex, error);
     if (moveToWhereCurvesMeet(*vertex) &&
         calculate_vertex_error(vertex) <= std::max(limit, vertex->get_tolerance())) {
       report.add(vertex, vertex);

@@ -141,8 +141,9 @@ void settle_edge_error(EDGE* edge, double error, gap_report& report,
                        const teo_data& data = {});
 /// Finds the edges that lie further from their faces than both `limit` and their own tolerance. To
 /// tolerize, a plain one is replaced, and reported with its replaced vertices after it; a tolerant
-/// one is widened; one whose gap is beyond `data`'s limit is left as it is, in `too_large`. Adds to
-/// `report`.
+/// one is widened; one whose gap is beyond `data`'s limit is left as it is, in `too_large`, even
+/// where its own tolerance covers it. A tolerant edge whose tolerance claims more than its gap
+/// needs is tightened to it, and reported. Adds to `report`.
 void check_edge_error(const ENTITY_LIST& edges, gap_report& report,
                       gap_action action = gap_action::tolerize, double limit = ZEQresabs,
                       const teo_data& data = {});
@@ -168,7 +169,7 @@ void check_edge_error(const ENTITY_LIST& edges, gap_report& report, double limit
 error_info gap_too_large_info(EDGE* edge);
 
 /// Likewise for vertices and the ends of their edges. To tolerize, a vertex first moves to where
-/// those ends meet, when that is enough or much closer.
+/// those ends meet, when that is enough or much closer, whatever tolerance it has.
 void check_vertex_error(const ENTITY_LIST& vertices, gap_report& report,
                         gap_action action = gap_action::tolerize, double limit = ZEQresabs,
                         const teo_data& data = {});

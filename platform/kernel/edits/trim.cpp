@@ -1,10 +1,15 @@
 #include "kernel/edits/trim.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "kernel/edits/surgery.h"
 #include "kernel/geometry/bs_surface.h"
 #include "kernel/geometry/entities.h"
 #include "kernel/queries/boxes.h"
 #include "kernel/queries/coedge_curve.h"
+#include "kernel/queries/remembered_gaps.h"
+#include "kernel/state/api_block.h"
 
 namespace {
 
@@ -68,6 +73,25 @@ std::unique_ptr<curve> cutDown(const curve& along, const ZEQinterval& range) {
   return part;
 }
 
+/// Two measures of one gap may differ by this factor.
+constexpr double kMeasuringSlack = 1.05;
+
+/// The gaps of the face's coedges, in their order.
+std::vector<double> gapsOf(const FACE& face) {
+  std::vector<double> gaps;
+  for (const COEDGE* coedge : coedgesOf(&face)) gaps.push_back(remembered_coedge_error(coedge));
+  return gaps;
+}
+
+/// Whether a coedge of the face lies further from it than it did.
+bool opensAGap(const FACE& face, const std::vector<double>& before) {
+  const std::vector<double> after = gapsOf(face);
+  for (std::size_t i = 0; i < after.size() && i < before.size(); ++i) {
+    if (after[i] > kMeasuringSlack * std::max(before[i], ZEQresabs)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 void trim_face(FACE* face) {
@@ -76,8 +100,15 @@ void trim_face(FACE* face) {
   const ZEQpar_box keep = partToKeep(*face);
   if (keep.empty() || keep == whole.param_range()) return;
   const std::unique_ptr<surface> part = cutDown(whole, keep);
-  for (COEDGE* coedge : coedgesOf(face)) movePcurve(*coedge, whole, *part);
-  face->set_geometry(make_surface(*part));
+  const std::vector<double> before = gapsOf(*face);
+  // The box is only as wide as the pcurves, which may stray from their edges: where the part would
+  // leave an edge further off the face, the face keeps its whole surface.
+  (void)apiBlock([&] {
+    for (COEDGE* coedge : coedgesOf(face)) movePcurve(*coedge, whole, *part);
+    face->set_geometry(make_surface(*part));
+    if (opensAGap(*face, before))
+      sys_error(API_FAILED, "the part would leave an edge off its face");
+  });
 }
 
 void trim_body_faces(BODY* body) {

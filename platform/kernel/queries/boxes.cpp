@@ -32,15 +32,21 @@ ZEQbox interiorBox(const FACE& face, bool withApex) {
   return surf.bound(box);
 }
 
+/// The box of the edge's curve alone.
+ZEQbox curveBox(const EDGE& edge) {
+  if (!edge.geometry()) return {};
+  const ZEQinterval range = edge.curve_range();
+  if (range.empty() || !range.finite()) return {};
+  return edge.geometry()->equation().bound(range);
+}
+
 }  // namespace
 
 ZEQbox get_edge_box(const EDGE* edge) {
   if (!edge) return {};
-  ZEQbox box = vertexBox(edge->start()) | vertexBox(edge->end());
-  if (!edge->geometry()) return box;
-  const ZEQinterval range = edge->curve_range();
-  if (range.empty() || !range.finite()) return box;
-  return box | edge->geometry()->equation().bound(range).widened(edge->get_tolerance());
+  const ZEQbox box = vertexBox(edge->start()) | vertexBox(edge->end());
+  const ZEQbox curve = curveBox(*edge);
+  return curve.empty() ? box : box | curve.widened(edge->get_tolerance());
 }
 
 ZEQbox get_loop_box(const LOOP* loop) {
@@ -71,6 +77,14 @@ ZEQbox get_entity_box(const ENTITY* entity) {
 }
 
 ZEQbox get_body_box(const BODY* body) { return get_entity_box(body); }
+
+ZEQbox get_geometry_box(const ENTITY* entity) {
+  ZEQbox box;
+  if (!entity) return box;
+  for (const EDGE* edge : edgesOf(entity)) box |= curveBox(*edge);
+  for (const FACE* face : facesOf(entity)) box |= interiorBox(*face, true);
+  return box;
+}
 
 outcome api_get_entity_box(const ENTITY_LIST& entities, ZEQbox& box) {
   return errorTrap([&] {

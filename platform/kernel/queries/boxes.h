@@ -23,6 +23,10 @@ ZEQbox get_face_box(const FACE* face);
 ZEQbox get_entity_box(const ENTITY* entity);
 /// Without the body's transform.
 ZEQbox get_body_box(const BODY* body);
+/// The box of the entity's curves and of what its faces reach beyond them, without its vertices and
+/// tolerances: how large its geometry is, which neither a vertex off its edges nor a wide tolerance
+/// makes larger.
+ZEQbox get_geometry_box(const ENTITY* entity);
 /// In model space: each entity is moved by the transform of its body.
 outcome api_get_entity_box(const ENTITY_LIST& entities, ZEQbox& box);
 /// Forgets the stored bounds of the entity's faces, and of those round an edge or a vertex, as

@@ -3,6 +3,7 @@
 #include "edge_surgery.h"
 #include "kernel/edits/tolerant.h"
 #include "kernel/geometry/entities.h"
+#include "kernel/queries/gap_limit.h"
 #include "kernel/topology/walk.h"
 #include "qe_vertexutil.h"
 #include "toolkit/qelm/option_doc.h"
@@ -111,7 +112,9 @@ class Qe_VertexUtil::Sweep {
     VERTEX &a = *first.vertex, &b = *second.vertex;
     if (apart < ZEQresabs) return merge(first, second);
     const double tolerance = std::max(reachOf(a), reachOf(b));
-    if (tolerance <= apart) return Next::Second;
+    // A tolerance, declared or not, is no licence to join vertices further apart than the gap
+    // limit.
+    if (tolerance <= apart || !may_merge(a, b)) return Next::Second;
 
     const bool risky = apart > kFarApart || tolerance > kVeryTolerant;
     if (risky && !mayMove_) return Next::Second;

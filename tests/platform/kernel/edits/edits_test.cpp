@@ -157,7 +157,7 @@ TEST_F(Edits, TheHullCheckRefitsAStrayPcurveAndKeepsOneThatNoProjectionBeats) {
   EXPECT_TRUE(problems.exist(PCURVE_OFF_EDGE)) << problems.report();
 }
 
-TEST_F(Edits, NoToleranceReachesPastATenthOfTheEdgesThatItJoins) {
+TEST_F(Edits, NoToleranceReachesPastAHundredthOfItsBody) {
   const auto shifted = [&](double by) {
     BODY* body = cube();
     EDGE* edge = edgesOf(body)[3];
@@ -165,22 +165,23 @@ TEST_F(Edits, NoToleranceReachesPastATenthOfTheEdgesThatItJoins) {
         translate_transf(by * any_perpendicular(edge->direction_at(0)));
     return std::pair{body, edge};
   };
-  const auto [near, nearEdge] = shifted(0.05);
+  // The cube's diagonal is 1.73, so a tolerance may reach 0.0173.
+  const auto [near, nearEdge] = shifted(0.015);
   gap_report covered;
   ASSERT_TRUE(api_check_edge_errors({near}, covered).ok());
   EXPECT_TRUE(covered.too_large.empty());
   ASSERT_TRUE(is_TEDGE(covered.replacements[0]));
-  EXPECT_NEAR(static_cast<EDGE*>(covered.replacements[0])->get_tolerance(), 0.05 * 1.05, 1e-6);
+  EXPECT_NEAR(static_cast<EDGE*>(covered.replacements[0])->get_tolerance(), 0.015 * 1.05, 1e-6);
   EXPECT_TRUE(checksClean(near));
 
-  // Ten times further, only a tolerance half the edge's length would join it to its faces.
-  const auto [far, farEdge] = shifted(0.5);
+  // Within a tenth of the edge, but a visible share of the body.
+  const auto [far, farEdge] = shifted(0.05);
   gap_report refused;
   ASSERT_TRUE(api_check_edge_errors({far}, refused).ok());
   EXPECT_TRUE(refused.found.empty());
   ASSERT_EQ(refused.too_large.size(), 1u);
   EXPECT_EQ(refused.too_large[0].entity, farEdge);
-  EXPECT_NEAR(refused.too_large[0].gap, 0.5, 1e-6);
+  EXPECT_NEAR(refused.too_large[0].gap, 0.05, 1e-6);
   TEDGE* made = nullptr;
   EXPECT_EQ(replace_edge_with_tedge(farEdge, made).error_number(), TOL_GAP_TOO_LARGE);
   EXPECT_EQ(cover_gaps(*farEdge), farEdge);
@@ -194,7 +195,7 @@ TEST_F(Edits, NoToleranceReachesPastATenthOfTheEdgesThatItJoins) {
   teo_data strict, unbounded;
   strict.set_max_gap(0.01);
   unbounded.set_check_max_gap(false);
-  const auto [third, thirdEdge] = shifted(0.05);
+  const auto [third, thirdEdge] = shifted(0.015);
   gap_report held;
   ASSERT_TRUE(api_check_edge_errors({third}, held, gap_action::tolerize, ZEQresabs, strict).ok());
   EXPECT_EQ(held.too_large.size(), 1u);
@@ -202,18 +203,38 @@ TEST_F(Edits, NoToleranceReachesPastATenthOfTheEdgesThatItJoins) {
   ASSERT_TRUE(
       api_check_edge_errors({far}, freely, gap_action::tolerize, ZEQresabs, unbounded).ok());
   ASSERT_TRUE(freely.too_large.empty());
-  EXPECT_NEAR(static_cast<EDGE*>(freely.replacements[0])->get_tolerance(), 0.5 * 1.05, 1e-6);
+  EXPECT_NEAR(static_cast<EDGE*>(freely.replacements[0])->get_tolerance(), 0.05 * 1.05, 1e-6);
   // The checker still finds the gap too large, covered or not.
   ASSERT_TRUE(api_check_entity(far, problems).ok());
   EXPECT_TRUE(problems.exist(GAP_TOO_LARGE)) << problems.report();
 
-  // A tolerance claimed beyond its gaps passes until it reaches half way along the edges.
+  // Round a small hole in a large sheet, a tolerance stays small against the hole's edges.
+  const auto lifted = [&](double by) {
+    BODY* sheet = keep(
+        build::sheet({build::rectangle(0, 0, 100, 100), build::rectangle(50, 50, 51, 51, true)}));
+    const auto onHole = [](const EDGE* edge) { return edge->length() < 2; };
+    const std::vector<EDGE*> edges = edgesOf(sheet);
+    EDGE* edge = *std::ranges::find_if(edges, onHole);
+    edge->geometry()->equation_for_update() *= translate_transf({0, 0, by});
+    return std::pair{sheet, edge};
+  };
+  for (const auto& [by, held] : {std::pair{0.015, true}, {0.05, false}}) {
+    SCOPED_TRACE(by);
+    const auto [sheet, edge] = lifted(by);
+    gap_report report;
+    ASSERT_TRUE(api_check_edge_errors({sheet}, report).ok());
+    EXPECT_EQ(report.too_large.empty(), held);
+    EXPECT_EQ(checksClean(sheet), held);
+  }
+
+  // A tolerance claimed beyond its gaps passes while it claims no more than a gap within the
+  // limit needs.
   BODY* widened = cube();
   TVERTEX* corner = nullptr;
   ASSERT_TRUE(api_replace_vertex_with_tvertex(verticesOf(widened).front(), corner).ok());
-  corner->set_tolerance(0.4);
+  corner->set_tolerance(0.017);
   EXPECT_TRUE(checksClean(widened));
-  corner->set_tolerance(0.6);
+  corner->set_tolerance(0.03);
   ASSERT_TRUE(api_check_entity(widened, problems).ok());
   EXPECT_TRUE(problems.exist(GAP_TOO_LARGE)) << problems.report();
 }
@@ -257,7 +278,7 @@ TEST_F(Edits, AVertexOffWhereItsEdgesMeetGoesThereInsteadOfBecomingTolerant) {
   const ZEQposition before = start->position();
   EDGE* edge = edgesOf(start).front();
   edge->geometry()->equation_for_update() *=
-      translate_transf(0.5 * any_perpendicular(edge->direction_at(0)));
+      translate_transf(0.3 * any_perpendicular(edge->direction_at(0)));
   gap_report widened;
   ASSERT_TRUE(api_check_edge_errors({spread}, widened).ok());
   ASSERT_TRUE(api_check_vertex_errors({spread}, widened).ok());
@@ -265,7 +286,7 @@ TEST_F(Edits, AVertexOffWhereItsEdgesMeetGoesThereInsteadOfBecomingTolerant) {
   const auto kept = std::ranges::find(vertices, before, &VERTEX::position);
   ASSERT_NE(kept, vertices.end());
   EXPECT_TRUE(is_TVERTEX(*kept));
-  EXPECT_NEAR((*kept)->get_tolerance(), 0.5 * 1.05, 1e-6);
+  EXPECT_NEAR((*kept)->get_tolerance(), 0.3 * 1.05, 1e-6);
   EXPECT_TRUE(checksClean(spread));
 }
 
