@@ -64,8 +64,8 @@ thread_local Memory* opened = nullptr;
 
 /// `measure` of the coedge, from those `kept` where its footprint is the same.
 template <double (*measure)(const COEDGE*), bool withEnds>
-double remembered(const COEDGE* coedge,
-                  std::unordered_map<const COEDGE*, Remembered> Memory::*kept) {
+double remembered(const COEDGE* coedge, std::unordered_map<const COEDGE*, Remembered> Memory::*kept,
+                  double worth) {
   Memory* const memory = opened;
   if (!memory || !coedge) return measure(coedge);
   auto& gaps = memory->*kept;
@@ -76,7 +76,7 @@ double remembered(const COEDGE* coedge,
   const double gap = measure(coedge);
   ++memory->measured;
   // The measure only reads: the footprint is the same after it as before.
-  if (gap > memory->worth) {
+  if (gap > worth) {
     gaps.insert_or_assign(coedge, Remembered{footprintOf(*coedge, withEnds), gap});
   } else if (found != gaps.end()) {
     gaps.erase(found);
@@ -99,11 +99,13 @@ remembered_gaps::~remembered_gaps() {
 std::size_t remembered_gaps::measured() const { return opened ? opened->measured : 0; }
 
 double remembered_coedge_error(const COEDGE* coedge) {
-  return remembered<calculate_coedge_error, false>(coedge, &Memory::gaps);
+  return remembered<calculate_coedge_error, false>(coedge, &Memory::gaps,
+                                                   opened ? opened->worth : 0);
 }
 
 double remembered_pcurve_error(const COEDGE* coedge) {
-  return remembered<calculate_pcurve_error, true>(coedge, &Memory::pcurveGaps);
+  // Only tolerant edges are asked for them, and each measure costs many: every one is kept.
+  return remembered<calculate_pcurve_error, true>(coedge, &Memory::pcurveGaps, -1.0);
 }
 
 double remembered_edge_error(const EDGE* edge) {

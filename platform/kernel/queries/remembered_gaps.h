@@ -30,7 +30,7 @@ class remembered_gaps {
 
 /// `calculate_coedge_error`, remembered while a `remembered_gaps` is open.
 double remembered_coedge_error(const COEDGE* coedge);
-/// `calculate_pcurve_error`, remembered likewise.
+/// `calculate_pcurve_error`, remembered likewise, whatever the scope's worth.
 double remembered_pcurve_error(const COEDGE* coedge);
 /// `calculate_edge_error`, from the remembered gaps of the edge's coedges.
 double remembered_edge_error(const EDGE* edge);
