@@ -45,7 +45,7 @@ tti_error errorOf(const COEDGE& coedge) {
   }
   if (runsBackwards(coedge, *path, face->geometry()->equation())) return tti_direction;
   const double allowed = edge->get_tolerance() + std::max(ZEQresfit, path->fitol());
-  return calculate_pcurve_error(&coedge) > allowed ? tti_gap : tti_none;
+  return remembered_pcurve_error(&coedge) > allowed ? tti_gap : tti_none;
 }
 
 /// `fitted` moved by whole periods to where `old` is at the middle of the coedge, and so onto

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <unordered_map>
 #include <utility>
@@ -14,15 +15,20 @@
 
 namespace {
 
-/// The versions of everything that a coedge's gap is measured on; 0 where there is nothing.
+/// What a coedge's gap is a function of: the versions of the coedge, its pcurve, its loop, face
+/// and surface and of the edge's curve, with the edge's sense and the coedge's range; 0 where there
+/// is nothing. Not the versions of the edge and its vertices, which change with their tolerances:
+/// their share in the gap is the sense and the range. The gap along the pcurve also takes the
+/// tolerances of the coedge's vertices.
 using Footprint = std::array<std::uint64_t, 11>;
 
 std::uint64_t versionOf(const ENTITY* entity) { return entity ? entity->version() : 0; }
 
-Footprint footprintOf(const COEDGE& coedge) {
+Footprint footprintOf(const COEDGE& coedge, bool withEnds) {
   Footprint seen{};
   std::size_t next = 0;
   const auto note = [&](const ENTITY* entity) { seen[next++] = versionOf(entity); };
+  const auto noteValue = [&](double value) { seen[next++] = std::bit_cast<std::uint64_t>(value); };
   note(&coedge);
   note(coedge.geometry());
   note(coedge.owner());
@@ -30,15 +36,15 @@ Footprint footprintOf(const COEDGE& coedge) {
   note(face);
   note(face ? face->geometry() : nullptr);
   const EDGE* edge = coedge.edge();
-  note(edge);
   note(edge ? edge->geometry() : nullptr);
-  // Without a range of its own, an edge runs between its vertices.
-  if (edge && !edge->stored_range()) {
-    for (const VERTEX* vertex : {edge->start(), edge->end()}) {
-      note(vertex);
-      note(vertex ? vertex->geometry() : nullptr);
-    }
-  }
+  if (!edge) return seen;
+  seen[next++] = edge->sense() == FORWARD ? 1 : 2;
+  const ZEQinterval range = coedge.param_range();
+  noteValue(range.start_pt());
+  noteValue(range.end_pt());
+  if (!withEnds) return seen;
+  for (const VERTEX* vertex : {coedge.start(), coedge.end()})
+    noteValue(vertex ? vertex->get_tolerance() : -1);
   return seen;
 }
 
@@ -49,12 +55,34 @@ struct Remembered {
 
 /// The gaps of one thread's outermost open scope.
 struct Memory {
-  std::unordered_map<const COEDGE*, Remembered> gaps;
+  std::unordered_map<const COEDGE*, Remembered> gaps, pcurveGaps;
   std::size_t measured = 0;
   double worth = -1;
 };
 
 thread_local Memory* opened = nullptr;
+
+/// `measure` of the coedge, from those `kept` where its footprint is the same.
+template <double (*measure)(const COEDGE*), bool withEnds>
+double remembered(const COEDGE* coedge, std::unordered_map<const COEDGE*, Remembered> Memory::*kept,
+                  double worth) {
+  Memory* const memory = opened;
+  if (!memory || !coedge) return measure(coedge);
+  auto& gaps = memory->*kept;
+  // Where every gap so far was within its worth, there is nothing to look up.
+  const auto found = gaps.empty() ? gaps.end() : gaps.find(coedge);
+  if (found != gaps.end() && found->second.footprint == footprintOf(*coedge, withEnds))
+    return found->second.gap;
+  const double gap = measure(coedge);
+  ++memory->measured;
+  // The measure only reads: the footprint is the same after it as before.
+  if (gap > worth) {
+    gaps.insert_or_assign(coedge, Remembered{footprintOf(*coedge, withEnds), gap});
+  } else if (found != gaps.end()) {
+    gaps.erase(found);
+  }
+  return gap;
+}
 
 }  // namespace
 
@@ -71,22 +99,13 @@ remembered_gaps::~remembered_gaps() {
 std::size_t remembered_gaps::measured() const { return opened ? opened->measured : 0; }
 
 double remembered_coedge_error(const COEDGE* coedge) {
-  Memory* const memory = opened;
-  if (!memory || !coedge) return calculate_coedge_error(coedge);
-  auto& gaps = memory->gaps;
-  // Where every gap so far was within its worth, there is nothing to look up.
-  const auto found = gaps.empty() ? gaps.end() : gaps.find(coedge);
-  if (found != gaps.end() && found->second.footprint == footprintOf(*coedge))
-    return found->second.gap;
-  const double gap = calculate_coedge_error(coedge);
-  ++memory->measured;
-  // The measure only reads: the footprint is the same after it as before.
-  if (gap > memory->worth) {
-    gaps.insert_or_assign(coedge, Remembered{footprintOf(*coedge), gap});
-  } else if (found != gaps.end()) {
-    gaps.erase(found);
-  }
-  return gap;
+  return remembered<calculate_coedge_error, false>(coedge, &Memory::gaps,
+                                                   opened ? opened->worth : 0);
+}
+
+double remembered_pcurve_error(const COEDGE* coedge) {
+  // Only tolerant edges are asked for them, and each measure costs many: every one is kept.
+  return remembered<calculate_pcurve_error, true>(coedge, &Memory::pcurveGaps, -1.0);
 }
 
 double remembered_edge_error(const EDGE* edge) {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <thread>
 
+#include "kernel/edits/tolerant.h"
 #include "kernel/geometry/entities.h"
 #include "kernel/geometry/intcurve.h"
 #include "kernel/math/transf.h"
@@ -150,3 +151,29 @@ TEST_F(RememberedGaps, CurveSurfaceGapStopsOnlyOnceItReachesWhatIsAsked) {
 }
 
 }  // namespace
+
+TEST_F(RememberedGaps, OutlastNewTolerancesWhereTheGapDoesNotTakeThem) {
+  BODY* patch = build::patch(build::wave(), {ZEQinterval(0.2, 0.6), ZEQinterval(0.3, 0.7)});
+  COEDGE* coedge = build::firstFace(patch)->loop()->start();
+  shiftPcurve(*coedge, 0.001);
+  TEDGE* tolerant = nullptr;
+  ASSERT_TRUE(replace_edge_with_tedge(coedge->edge(), tolerant).ok());
+  coedge = tolerant->coedge();
+  const remembered_gaps gaps;
+  const double gap = remembered_coedge_error(coedge);
+  const double alongPcurve = remembered_pcurve_error(coedge);
+  ASSERT_GT(alongPcurve, 10 * ZEQresabs);
+  const std::size_t taken = gaps.measured();
+
+  // The gap from the face takes no tolerance; the one along the pcurve takes those of its ends.
+  tolerant->set_tolerance(2 * tolerant->get_tolerance());
+  EXPECT_EQ(remembered_coedge_error(coedge), gap);
+  EXPECT_EQ(remembered_pcurve_error(coedge), alongPcurve);
+  EXPECT_EQ(gaps.measured(), taken);
+  auto* end = as<TVERTEX>(coedge->start());
+  ASSERT_NE(end, nullptr);
+  end->set_tolerance(end->get_tolerance() + 0.5);
+  EXPECT_EQ(remembered_coedge_error(coedge), gap);
+  EXPECT_EQ(remembered_pcurve_error(coedge), calculate_pcurve_error(coedge));
+  EXPECT_EQ(gaps.measured(), taken + 1);
+}
