@@ -2,8 +2,8 @@
 
 #include "KVORQelmPoolPass.h"
 #include "kernel/queries/gaps.h"
+#include "kernel/state/algorithmic_versions.h"
 #include "kernel/state/api_block.h"
-#include "kernel/state/versions.h"
 #include "kernel/topology/edge.h"
 #include "qe_standard_repair.h"
 #include "toolkit/base/environment.h"
