@@ -103,7 +103,7 @@ class EdgeErrors : public OwnedBodies {
     const Names name(body);
     gap_report report;
     const outcome result = apiBlock([&] {
-      KVORQelmEdgeErrorJob job(ZEQresabs, &data, report, action);
+      KVORQelmEdgeErrorJob job(ZEQresabs, data, report, action);
       const ENTITY_LIST edges(edgesOf(body));
       mode.parallel ? CheckEdgeErrorsParallel(job, edges) : CheckEdgeErrorsSerial(job, edges);
     });
@@ -346,7 +346,7 @@ TEST_F(EdgeErrors, AReplacementThatFailsInsideTheJobIsTheEdgesProblemAndIsUndone
   outcome replaced(API_FAILED);
   TEDGE* made = nullptr;
   const outcome result = apiBlock([&] {
-    const KVORQelmEdgeErrorJob job(ZEQresabs, &data, report);
+    const KVORQelmEdgeErrorJob job(ZEQresabs, data, report);
     replaced = job.ReplaceEdge(*edge, calculate_edge_error(edge), made);
   });
   EXPECT_TRUE(replaced.ok());

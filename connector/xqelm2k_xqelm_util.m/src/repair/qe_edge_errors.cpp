@@ -72,17 +72,17 @@ void CheckExactEdgeErrorsOnPool(KVORQelmEdgeErrorJob& job, const ENTITY_LIST& ed
 
 bool IsKernelOptionOn(const option_header* option) { return option && option->on(); }
 
-KVORQelmEdgeErrorJob::KVORQelmEdgeErrorJob(double tolerance, teo_data* data, gap_report& replaced,
-                                           gap_action action)
+KVORQelmEdgeErrorJob::KVORQelmEdgeErrorJob(double tolerance, teo_data& account,
+                                           gap_report& replaced, gap_action action)
     : replaced_(&replaced),
-      data_(data),
+      account_(account),
       tolerance_(tolerance),
       action_(action),
       smoothPCurves_(find_option("tqh_c2_pcurve")),
       pcurveFit_(find_option("tqh_pcurve_fit_tol")) {}
 
 bool KVORQelmEdgeErrorJob::Skips(const EDGE* edge) const {
-  return is_TEDGE(edge) && (!data_ || data_->get_ignore_Tentities());
+  return is_TEDGE(edge) && account_.get_ignore_Tentities();
 }
 
 void KVORQelmEdgeErrorJob::ExecuteJob(EdgeErrorRecord* record) {
@@ -92,8 +92,8 @@ void KVORQelmEdgeErrorJob::ExecuteJob(EdgeErrorRecord* record) {
   const outcome measured = errorTrap([&] {
     record->error = calculate_edge_error(edge);
     // A gap within the tolerance needs no covering.
-    if (data_ && data_->get_check_max_gap() && record->error > tolerance_ &&
-        !data_->covers(edge, record->error))
+    if (account_.get_check_max_gap() && record->error > tolerance_ &&
+        !account_.covers(edge, record->error))
       sys_error(TOL_GAP_TOO_LARGE, {}, {edge});
   });
   if (measured.ok()) return;
