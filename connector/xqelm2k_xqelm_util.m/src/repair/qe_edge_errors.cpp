@@ -4,6 +4,7 @@
 #include "kernel/queries/gaps.h"
 #include "kernel/state/algorithmic_versions.h"
 #include "kernel/state/api_block.h"
+#include "kernel/state/history.h"
 #include "kernel/topology/edge.h"
 #include "qe_standard_repair.h"
 #include "toolkit/base/environment.h"
@@ -56,8 +57,11 @@ void CheckExactEdgeErrorsOnPool(KVORQelmEdgeErrorJob& job, const ENTITY_LIST& ed
   job.StartRun();
   std::vector<EdgeErrorRecord> records;
   for (EDGE* edge : edges.to_vector<EDGE>()) records.push_back({edge});
-  for (EdgeErrorRecord& record : records) KVORSingletonThreadPool::Enqueue(&job, &record);
-  KVORSingletonThreadPool::WaitForAllCurrentJobs();
+  {
+    const pool_pass_scope onPool;
+    for (EdgeErrorRecord& record : records) KVORSingletonThreadPool::Enqueue(&job, &record);
+    KVORSingletonThreadPool::WaitForAllCurrentJobs();
+  }
 
   for (const EdgeErrorRecord& record : records) {
     if (!record.edge || job.Skips(record.edge)) continue;
