@@ -317,8 +317,8 @@ TEST_F(EdgeErrors, AFailedReplacementStandsForItselfWithItsEndsUntilTheyAreRepla
   gap_report report;
   teo_data data;
   const outcome result = apiBlock([&] {
-    settle_edge_error(edge, calculate_edge_error(edge), report, ZEQresabs, data,
-                      [](EDGE&, double, TEDGE*&) { return outcome(API_FAILED, "refused"); });
+    tolerize_edge_error(edge, calculate_edge_error(edge), report, ZEQresabs, data,
+                        [](EDGE&, double, TEDGE*&) { return outcome(API_FAILED, "refused"); });
   });
   ASSERT_EQ(result.problems().size(), 1u);
   EXPECT_EQ(result.problems()[0].entity, edge);

@@ -49,8 +49,8 @@ void settleMeasuredEdge(KVORQelmEdgeErrorJob& job, const EdgeErrorRecord& record
   const auto replace = [&job](EDGE& edge, double gap, TEDGE*& made) {
     return job.ReplaceEdge(edge, gap, made);
   };
-  settle_edge_error(record.edge, record.error, job.replaced(), job.tolerance(), job.account(),
-                    replace);
+  tolerize_edge_error(record.edge, record.error, job.replaced(), job.tolerance(), job.account(),
+                      replace);
 }
 
 void CheckExactEdgeErrorsOnPool(KVORQelmEdgeErrorJob& job, const ENTITY_LIST& edges) {
@@ -153,7 +153,7 @@ void CheckEdgeErrorsSerial(KVORQelmEdgeErrorJob& job, const ENTITY_LIST& edges) 
     return check_edge_error(edges, job.replaced(), gap_action::list, job.tolerance(),
                             job.account());
   }
-  check_edge_error(edges, job.replaced(), job.tolerance(), job.account());
+  tolerize_edge_errors(edges, job.replaced(), job.tolerance(), job.account());
 }
 
 void CheckEdgeErrorsParallel(KVORQelmEdgeErrorJob& job, const ENTITY_LIST& edges) {
