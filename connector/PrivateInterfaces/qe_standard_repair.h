@@ -40,7 +40,7 @@ struct EdgeErrorRecord {
 /// only to list finds the edges with gaps and changes nothing.
 class KVORQelmEdgeErrorJob : public KVORThreadJob {
  public:
-  KVORQelmEdgeErrorJob(double tolerance, teo_data* data, gap_report& replaced,
+  KVORQelmEdgeErrorJob(double tolerance, teo_data& account, gap_report& replaced,
                        gap_action action = gap_action::tolerize);
 
   /// Measures the record's edge, on a pool thread. An edge that cannot be measured, or whose gap
@@ -49,10 +49,7 @@ class KVORQelmEdgeErrorJob : public KVORThreadJob {
   void Run(void* item) override { ExecuteJob(static_cast<EdgeErrorRecord*>(item)); }
 
   double tolerance() const { return tolerance_; }
-  /// Null when the pass keeps no account; tolerant edges are then left alone on the pool.
-  teo_data* data() const { return data_; }
-  /// The pass's account, or else one without limits of its own.
-  teo_data& account() { return data_ ? *data_ : unlimited_; }
+  teo_data& account() { return account_; }
   gap_report& replaced() const { return *replaced_; }
   gap_action action() const { return action_; }
   /// Sets the replace flag from what the pass is to do; each run on the pool starts with it.
@@ -68,14 +65,13 @@ class KVORQelmEdgeErrorJob : public KVORThreadJob {
   void ListProblemsOf(const EDGE* edge, bool keepsItsGap);
   /// Whether the pool refused the edge only for its gap, which the kernel's rules judge again.
   bool RefusedForItsGap(const EDGE* edge) const;
-  /// Whether the pass leaves the edge alone: a tolerant one, without an account or when that
-  /// ignores tolerant edges.
+  /// Whether the pass leaves the edge alone: a tolerant one, when the account ignores tolerant
+  /// edges.
   bool Skips(const EDGE* edge) const;
 
  private:
   gap_report* replaced_;
-  teo_data* data_;
-  teo_data unlimited_;
+  teo_data& account_;
   double tolerance_;
   gap_action action_;
   int replace_ = 0;

@@ -492,13 +492,14 @@ void check_edge_error(const ENTITY_LIST& edges, gap_report& report, gap_action a
   }
 }
 
-void settle_edge_error(EDGE* edge, double error, gap_report& report, double limit, teo_data& data,
-                       const edge_replacer& replace) {
+void tolerize_edge_error(EDGE* edge, double error, gap_report& report, double limit, teo_data& data,
+                         const edge_replacer& replace) {
   if (is_TEDGE(edge) && data.get_ignore_Tentities()) return;
   settleEdge(edge, error, report, gap_action::tolerize, limit, data, replace, &data);
 }
 
-void check_edge_error(const ENTITY_LIST& edges, gap_report& report, double limit, teo_data& data) {
+void tolerize_edge_errors(const ENTITY_LIST& edges, gap_report& report, double limit,
+                          teo_data& data) {
   for (ENTITY* entity : edges) {
     EDGE* edge = as<EDGE>(entity);
     if (!edge || edge->is_lost() || (is_TEDGE(edge) && data.get_ignore_Tentities())) continue;
@@ -508,7 +509,7 @@ void check_edge_error(const ENTITY_LIST& edges, gap_report& report, double limit
       add_problem_to_current_problems_list(prepare_ent_error_info(measured, edge));
       continue;
     }
-    settle_edge_error(edge, error, report, limit, data);
+    tolerize_edge_error(edge, error, report, limit, data);
   }
 }
 

@@ -148,23 +148,19 @@ void check_edge_error(const ENTITY_LIST& edges, gap_report& report,
                       gap_action action = gap_action::tolerize, double limit = ZEQresabs,
                       const teo_data& data = {});
 
-/// Makes a tolerant edge in place of a plain one whose gap is known, in an API block of its own,
-/// or fails as the kernel's own replacement would, changing nothing.
-using edge_replacer = std::function<outcome(EDGE& edge, double gap, TEDGE*& tedge)>;
-/// The kernel's own, with `tolerize_options_for_gap`.
-outcome replace_measured_edge(EDGE& edge, double gap, TEDGE*& tedge);
-
-/// The same two to tolerize in a pass that keeps account in `data` and in the current API block's
-/// problems list. Tolerant edges are left as they are when `data` ignores them; a widened edge's
-/// faces forget their boxes. A replaced edge is reported with the vertices at both of its ends,
-/// each with its replacement or as itself. The gap of each entity reported is recorded in `data`,
-/// that of a vertex as it was before, and only while `data` does not leave vertices to their own
-/// check. An edge whose gap cannot be measured, is too large, or whose replacement fails is a
-/// problem; the check goes on with the next, and a failed replacement stands for itself. A
-/// replacer may trap its own error: it then lists the problem itself and makes nothing.
-void settle_edge_error(EDGE* edge, double error, gap_report& report, double limit, teo_data& data,
-                       const edge_replacer& replace = replace_measured_edge);
-void check_edge_error(const ENTITY_LIST& edges, gap_report& report, double limit, teo_data& data);
+/// `settle_edge_error` and `check_edge_error` as they tolerize, for a pass that also keeps account
+/// in `data` and in the current API block's problems list. Tolerant edges are left as they are when
+/// `data` ignores them; a widened edge's faces forget their boxes. A replaced edge is reported with
+/// the vertices at both of its ends, each with its replacement or as itself. The gap of each entity
+/// reported is recorded in `data`, that of a vertex as it was before, and only while `data` does
+/// not leave vertices to their own check. An edge whose gap cannot be measured, is too large, or
+/// whose replacement fails is a problem; the check goes on with the next, and a failed replacement
+/// stands for itself. A replacer may trap its own error: it then lists the problem itself and makes
+/// nothing.
+void tolerize_edge_error(EDGE* edge, double error, gap_report& report, double limit, teo_data& data,
+                         const edge_replacer& replace = replace_measured_edge);
+void tolerize_edge_errors(const ENTITY_LIST& edges, gap_report& report, double limit,
+                          teo_data& data);
 /// The problem that an edge is whose gap no tolerance may cover.
 error_info gap_too_large_info(EDGE* edge);
 

@@ -1,14 +1,12 @@
 #include "kernel/queries/remembered_gaps.h"
 
 #include <algorithm>
-#include <array>
-#include <bit>
-#include <cstdint>
 #include <unordered_map>
 #include <utility>
 
 #include "kernel/geometry/entities.h"
 #include "kernel/queries/gaps.h"
+#include "kernel/state/footprint.h"
 #include "kernel/state/outcome.h"
 #include "kernel/topology/face.h"
 #include "kernel/topology/walk.h"
@@ -16,35 +14,30 @@
 namespace {
 
 /// What a coedge's gap is a function of: the versions of the coedge, its pcurve, its loop, face
-/// and surface and of the edge's curve, with the edge's sense and the coedge's range; 0 where there
-/// is nothing. Not the versions of the edge and its vertices, which change with their tolerances:
-/// their share in the gap is the sense and the range. The gap along the pcurve also takes the
-/// tolerances of the coedge's vertices.
-using Footprint = std::array<std::uint64_t, 11>;
-
-std::uint64_t versionOf(const ENTITY* entity) { return entity ? entity->version() : 0; }
+/// and surface and of the edge's curve, with the edge's sense and the coedge's range. Not the
+/// versions of the edge and its vertices, which change with their tolerances: their share in the
+/// gap is the sense and the range. The gap along the pcurve also takes the tolerances of the
+/// coedge's vertices.
+using Footprint = version_footprint<11>;
 
 Footprint footprintOf(const COEDGE& coedge, bool withEnds) {
-  Footprint seen{};
-  std::size_t next = 0;
-  const auto note = [&](const ENTITY* entity) { seen[next++] = versionOf(entity); };
-  const auto noteValue = [&](double value) { seen[next++] = std::bit_cast<std::uint64_t>(value); };
-  note(&coedge);
-  note(coedge.geometry());
-  note(coedge.owner());
+  Footprint seen;
+  seen.note(&coedge);
+  seen.note(coedge.geometry());
+  seen.note(coedge.owner());
   const FACE* face = coedge.face();
-  note(face);
-  note(face ? face->geometry() : nullptr);
+  seen.note(face);
+  seen.note(face ? face->geometry() : nullptr);
   const EDGE* edge = coedge.edge();
-  note(edge ? edge->geometry() : nullptr);
+  seen.note(edge ? edge->geometry() : nullptr);
   if (!edge) return seen;
-  seen[next++] = edge->sense() == FORWARD ? 1 : 2;
+  seen.note_value(edge->sense() == FORWARD ? std::uint64_t{1} : std::uint64_t{2});
   const ZEQinterval range = coedge.param_range();
-  noteValue(range.start_pt());
-  noteValue(range.end_pt());
+  seen.note_value(range.start_pt());
+  seen.note_value(range.end_pt());
   if (!withEnds) return seen;
   for (const VERTEX* vertex : {coedge.start(), coedge.end()})
-    noteValue(vertex ? vertex->get_tolerance() : -1);
+    seen.note_value(vertex ? vertex->get_tolerance() : -1);
   return seen;
 }
 

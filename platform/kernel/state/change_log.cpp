@@ -131,7 +131,8 @@ transaction::~transaction() {
   log.block = outerBlock_;
   if (log.block) return;
   if constexpr (live_links::kChecked) {
-    if (std::ranges::any_of(log.changes, [](const change_log::change& c) {
+    if (live_links::check_owed() ||
+        std::ranges::any_of(log.changes, [](const change_log::change& c) {
           return c.entity && c.entity->is_lost();
         }))
       live_links::assert_none_to_lost();

@@ -5,6 +5,8 @@
 #include <iterator>
 #include <vector>
 
+#include "spline/pointer_index.h"
+
 class ENTITY;
 
 /// Distinct pointers in the order of their adding, with constant-time add, lookup and removal. A
@@ -36,11 +38,10 @@ class VOID_LIST {
   }
 
  private:
-  std::size_t slot_of(const void* item) const;
-  void reindex();
+  void index_all();
 
   std::vector<void*> items_;
-  std::vector<int> slots_;  ///< Indices by hash; empty while the list is short.
+  PointerIndex index_;  ///< Empty while the list is short.
   int removed_ = 0;
 };
 

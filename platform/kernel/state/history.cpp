@@ -5,6 +5,7 @@
 
 #include "kernel/state/api_block.h"
 #include "kernel/state/change_log.h"
+#include "kernel/state/live_links.h"
 
 HISTORY_STREAM::HISTORY_STREAM() : log_(std::make_unique<change_log>()) {}
 HISTORY_STREAM::~HISTORY_STREAM() = default;
@@ -35,3 +36,7 @@ history_scope::~history_scope() {
   std::swap(change_log::current(), *history_.log_);
   outerState_.activate();
 }
+
+pool_pass_scope::pool_pass_scope() { live_links::pass_began(); }
+
+pool_pass_scope::~pool_pass_scope() { live_links::pass_ended(!change_log::current().block); }

@@ -41,5 +41,16 @@ class [[nodiscard]] history_scope {
   modeler_state outerState_;
 };
 
+/// Held by the thread that hands a pass's work to the pool, from before the first item until the
+/// pass has been waited for: meanwhile other threads may be changing entities, so the checks that
+/// read the whole model wait for the end of the last pass. Passes nest.
+class [[nodiscard]] pool_pass_scope {
+ public:
+  pool_pass_scope();
+  pool_pass_scope(const pool_pass_scope&) = delete;
+  pool_pass_scope& operator=(const pool_pass_scope&) = delete;
+  ~pool_pass_scope();
+};
+
 using mutex_resource = std::recursive_mutex;
 using mutex_object = std::lock_guard<mutex_resource>;

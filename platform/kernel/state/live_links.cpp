@@ -1,5 +1,6 @@
 #include "kernel/state/live_links.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -11,6 +12,10 @@
 namespace {
 
 std::mutex liveMutex;
+/// The pool passes that are running, and whether a check waits for them.
+std::atomic<int> passes = 0;
+std::atomic<bool> owed = false;
+
 std::unordered_set<const ENTITY*>& live() {
   static std::unordered_set<const ENTITY*> entities;
   return entities;
@@ -45,6 +50,14 @@ void assertLinksOf(ENTITY& entity) {
   if (const ENTITY* owner = entity.owner(); owner && owner->is_lost()) failLink(entity, *owner);
 }
 
+void assertNoneToLostNow() {
+  owed = false;
+  const std::lock_guard lock(liveMutex);
+  for (const ENTITY* entity : live()) {
+    if (!entity->is_lost()) assertLinksOf(const_cast<ENTITY&>(*entity));
+  }
+}
+
 }  // namespace
 
 void live_links::note_made_checked(ENTITY& entity) {
@@ -58,8 +71,17 @@ void live_links::note_ended_checked(const ENTITY& entity) {
 }
 
 void live_links::assert_none_to_lost_checked() {
-  const std::lock_guard lock(liveMutex);
-  for (const ENTITY* entity : live()) {
-    if (!entity->is_lost()) assertLinksOf(const_cast<ENTITY&>(*entity));
+  if (passes > 0) {
+    owed = true;
+  } else {
+    assertNoneToLostNow();
   }
+}
+
+bool live_links::check_owed_checked() { return owed; }
+
+void live_links::pass_began_checked() { ++passes; }
+
+void live_links::pass_ended_checked(bool outsideAnyBlock) {
+  if (--passes == 0 && outsideAnyBlock && owed) assertNoneToLostNow();
 }

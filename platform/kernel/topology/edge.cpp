@@ -83,10 +83,8 @@ ZEQinterval EDGE::param_range() const {
 }
 
 EDGE::RangeFootprint EDGE::range_footprint() const {
-  const auto versionOf = [](const ENTITY* entity) { return entity ? entity->version() : 0; };
   const auto pointOf = [](const VERTEX* vertex) { return vertex ? vertex->geometry() : nullptr; };
-  return {version(),       versionOf(geometry_),       versionOf(start_),
-          versionOf(end_), versionOf(pointOf(start_)), versionOf(pointOf(end_))};
+  return {this, geometry_, start_, end_, pointOf(start_), pointOf(end_)};
 }
 
 // A sequence lock: a reader takes what it read only when the sequence was even and the same before

@@ -9,6 +9,7 @@
 #include "kernel/math/interval.h"
 #include "kernel/math/vector.h"
 #include "kernel/state/entity.h"
+#include "kernel/state/footprint.h"
 #include "kernel/topology/sense.h"
 
 class APOINT;
@@ -110,9 +111,9 @@ class EDGE : public entity_of<EDGE> {
  private:
   ZEQinterval range_between_vertices() const;
 
-  /// The versions of what the range between the vertices is found from: the edge, its curve, its
-  /// vertices and their points; 0 where there is nothing.
-  using RangeFootprint = std::array<std::uint64_t, 6>;
+  /// What the range between the vertices is found from: the edge, its curve, its vertices and
+  /// their points.
+  using RangeFootprint = version_footprint<6>;
   RangeFootprint range_footprint() const;
 
   /// Remembers the range between the vertices with the footprint it was found from, for any number
@@ -135,7 +136,7 @@ class EDGE : public entity_of<EDGE> {
    private:
     /// Odd while a range is being kept.
     std::atomic<std::uint32_t> sequence_ = 0;
-    std::array<std::atomic<std::uint64_t>, std::tuple_size_v<RangeFootprint>> footprint_{};
+    std::array<std::atomic<std::uint64_t>, RangeFootprint::size()> footprint_{};
     std::atomic<double> low_ = 0, high_ = 0;
   };
 

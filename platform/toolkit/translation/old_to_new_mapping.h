@@ -1,12 +1,11 @@
 #pragma once
 
-#include <bit>
 #include <cstddef>
-#include <cstdint>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "spline/pointer_index.h"
 #include "toolkit/base/dynamic_array.h"
 
 /// The entities that an operation copied, each with its copy.
@@ -56,14 +55,13 @@ class KVOROldToNewMapping {
   explicit KVOROldToNewMapping(int expectedEntries = 0) {
     if (expectedEntries <= 0) return;
     copies_.reserve(static_cast<std::size_t>(expectedEntries));
-    makeRoomFor(copies_.capacity());
+    indices_.reserve(copies_.capacity());
   }
 
   /// A second copy of one entity takes the place of the first.
   void Add(const void* oldEntity, void* newEntity) {
-    makeRoomFor(copies_.size() + 1);
-    int& index = slots_[slotOf(oldEntity)];
-    if (index != kFree) {
+    int& index = indices_[oldEntity];
+    if (index != PointerIndex::kNone) {
       copies_[index].second = newEntity;
       return;
     }
@@ -71,15 +69,17 @@ class KVOROldToNewMapping {
     copies_.emplace_back(oldEntity, newEntity);
   }
   void Remove(const void* oldEntity) {
-    const int index = indexOf(oldEntity);
-    if (index == kFree) return;
+    const int index = indices_.find(oldEntity);
+    if (index == PointerIndex::kNone) return;
     copies_.erase(copies_.begin() + index);
-    reindex(slots_.size());
+    indices_.clear();
+    indices_.reserve(copies_.size());
+    for (int i = 0; i < static_cast<int>(copies_.size()); ++i) indices_[copies_[i].first] = i;
   }
   /// Null when the entity is not mapped.
   void* Get(const void* oldEntity) const {
-    const int index = indexOf(oldEntity);
-    return index == kFree ? nullptr : copies_[index].second;
+    const int index = indices_.find(oldEntity);
+    return index == PointerIndex::kNone ? nullptr : copies_[index].second;
   }
 
   /// Each entity with its copy, in the order of their adding.
@@ -87,31 +87,7 @@ class KVOROldToNewMapping {
   auto end() const { return copies_.end(); }
 
  private:
-  static constexpr int kFree = -1;
-
-  int indexOf(const void* entity) const { return slots_.empty() ? kFree : slots_[slotOf(entity)]; }
-
-  /// Open addressing: a deep copy maps every entity that it makes, and an allocation for each would
-  /// cost as much as the copy of a small one.
-  std::size_t slotOf(const void* entity) const {
-    constexpr std::uint64_t kGoldenRatio = 0x9e3779b97f4a7c15;
-    const std::size_t mask = slots_.size() - 1;
-    std::size_t slot = (reinterpret_cast<std::uintptr_t>(entity) * kGoldenRatio >> 32) & mask;
-    while (slots_[slot] != kFree && copies_[slots_[slot]].first != entity) slot = (slot + 1) & mask;
-    return slot;
-  }
-
-  /// Keeps the slots at most half full.
-  void makeRoomFor(std::size_t entries) {
-    if (2 * entries > slots_.size()) reindex(std::bit_ceil(4 * entries));
-  }
-
-  void reindex(std::size_t slots) {
-    slots_.assign(slots, kFree);
-    for (int index = 0; index < static_cast<int>(copies_.size()); ++index)
-      slots_[slotOf(copies_[index].first)] = index;
-  }
-
   std::vector<std::pair<const void*, void*>> copies_;
-  std::vector<int> slots_;
+  /// A deep copy maps every entity that it makes.
+  PointerIndex indices_;
 };

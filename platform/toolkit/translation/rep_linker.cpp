@@ -3,71 +3,15 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <bit>
-#include <cstdint>
 #include <deque>
 #include <vector>
 
+#include "spline/pointer_index.h"
 #include "toolkit/base/thread_pool.h"
 
 namespace {
 
-constexpr int kNone = -1;
-
-/// The first link of the chain that each pointer has. Open addressing: a translation links every
-/// entity that it makes, and an allocation for each would cost as much as making it.
-class ChainHeads {
- public:
-  int find(const void* key) const { return slots_.empty() ? kNone : slots_[placeOf(key)].head; }
-
-  int& operator[](const void* key) {
-    reserve(1);
-    Slot& slot = slots_[placeOf(key)];
-    if (!std::exchange(slot.key, key)) ++used_;
-    return slot.head;
-  }
-
-  /// Starts to fetch the slot where the search for `key` begins, for a search soon after. Inlined
-  /// by force: the compiler drops a call to a function without effects before it would inline it.
-  [[gnu::always_inline]] void prefetch(const void* key) const {
-    if (!slots_.empty()) __builtin_prefetch(&slots_[homeOf(key)]);
-  }
-
-  /// Makes room for so many more pointers. Pointers that lead nowhere any more keep their slots
-  /// until then, and searches that find nothing pass them: at most half of the slots are taken.
-  void reserve(size_t more) {
-    if (2 * (used_ + more) <= slots_.size()) return;
-    const std::vector<Slot> old =
-        std::exchange(slots_, std::vector<Slot>(std::bit_ceil(4 * (used_ + more) + 2)));
-    used_ = 0;
-    for (const Slot& slot : old) {
-      if (slot.head == kNone) continue;
-      slots_[placeOf(slot.key)] = slot;
-      ++used_;
-    }
-  }
-
- private:
-  struct Slot {
-    const void* key = nullptr;
-    int head = kNone;
-  };
-
-  size_t homeOf(const void* key) const {
-    constexpr std::uint64_t kGoldenRatio = 0x9e3779b97f4a7c15;
-    return (reinterpret_cast<std::uintptr_t>(key) * kGoldenRatio >> 32) & (slots_.size() - 1);
-  }
-
-  size_t placeOf(const void* key) const {
-    const size_t mask = slots_.size() - 1;
-    size_t place = homeOf(key);
-    while (slots_[place].key && slots_[place].key != key) place = (place + 1) & mask;
-    return place;
-  }
-
-  std::vector<Slot> slots_;
-  size_t used_ = 0;
-};
+constexpr int kNone = PointerIndex::kNone;
 
 }  // namespace
 
@@ -228,7 +172,8 @@ class KVORRepLinker::Links {
   std::deque<Link> links_;
   std::array<Tray, 16> trays_;
   std::atomic<bool> traysInUse_ = false;
-  ChainHeads byTarget_, bySource_;
+  /// The first link of each pointer's chain.
+  PointerIndex byTarget_, bySource_;
   int chainedByTarget_ = 0, chainedBySource_ = 0;
 };
 

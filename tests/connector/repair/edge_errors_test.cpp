@@ -7,9 +7,9 @@
 #include "kernel/geometry/bs_curve.h"
 #include "kernel/geometry/entities.h"
 #include "kernel/queries/gaps.h"
+#include "kernel/state/algorithmic_versions.h"
 #include "kernel/state/api_block.h"
 #include "kernel/state/options.h"
-#include "kernel/state/versions.h"
 #include "kernel/topology/delete.h"
 #include "kernel/topology/walk.h"
 #include "qe_bodytag.h"
@@ -103,7 +103,7 @@ class EdgeErrors : public OwnedBodies {
     const Names name(body);
     gap_report report;
     const outcome result = apiBlock([&] {
-      KVORQelmEdgeErrorJob job(ZEQresabs, &data, report, action);
+      KVORQelmEdgeErrorJob job(ZEQresabs, data, report, action);
       const ENTITY_LIST edges(edgesOf(body));
       mode.parallel ? CheckEdgeErrorsParallel(job, edges) : CheckEdgeErrorsSerial(job, edges);
     });
@@ -317,8 +317,8 @@ TEST_F(EdgeErrors, AFailedReplacementStandsForItselfWithItsEndsUntilTheyAreRepla
   gap_report report;
   teo_data data;
   const outcome result = apiBlock([&] {
-    settle_edge_error(edge, calculate_edge_error(edge), report, ZEQresabs, data,
-                      [](EDGE&, double, TEDGE*&) { return outcome(API_FAILED, "refused"); });
+    tolerize_edge_error(edge, calculate_edge_error(edge), report, ZEQresabs, data,
+                        [](EDGE&, double, TEDGE*&) { return outcome(API_FAILED, "refused"); });
   });
   ASSERT_EQ(result.problems().size(), 1u);
   EXPECT_EQ(result.problems()[0].entity, edge);
@@ -346,7 +346,7 @@ TEST_F(EdgeErrors, AReplacementThatFailsInsideTheJobIsTheEdgesProblemAndIsUndone
   outcome replaced(API_FAILED);
   TEDGE* made = nullptr;
   const outcome result = apiBlock([&] {
-    const KVORQelmEdgeErrorJob job(ZEQresabs, &data, report);
+    const KVORQelmEdgeErrorJob job(ZEQresabs, data, report);
     replaced = job.ReplaceEdge(*edge, calculate_edge_error(edge), made);
   });
   EXPECT_TRUE(replaced.ok());

@@ -120,7 +120,7 @@ TEST_F(StandardRepair, ErrorsMeasuredOnThePoolGiveTheSameReplacements) {
   EDGE* edge = displaceAnEdge(body);
   gap_report replaced;
   teo_data limits;
-  KVORQelmEdgeErrorJob job(ZEQresabs, &limits, replaced);
+  KVORQelmEdgeErrorJob job(ZEQresabs, limits, replaced);
   CheckEdgeErrorsParallel(job, ENTITY_LIST(edgesOf(body)));
   EXPECT_TRUE(checksClean(body));
   ASSERT_EQ(replaced.found.count(), 3);

@@ -48,6 +48,7 @@ class ItemJob : public KVORThreadJob {
 };
 
 void runOnPool(const KVORQelmPoolPass& pass, std::vector<KVORQelmCreationItem>& items) {
+  const pool_pass_scope onPool;
   const KVORMTEventBus::ParallelScope parallel;
   ItemJob job(pass);
   for (KVORQelmCreationItem& item : items) KVORSingletonThreadPool::Enqueue(&job, &item);

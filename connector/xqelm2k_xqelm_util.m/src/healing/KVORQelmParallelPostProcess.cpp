@@ -158,6 +158,7 @@ Qe_BodyTags KVORQelmParallelPostProcess::RunPass(int first, int end) {
   const KVORScopeExit untrack([&] { tracking_ = nullptr; });
   Qe_BodyTags newBodies;
   std::uint64_t repairsBegin = 0;
+  const pool_pass_scope onPool;
   CreateItemHistories(first, end);
   {
     const KVORScopeExit merge([&] { MergeItemHistories(first, end); });

@@ -2,8 +2,9 @@
 
 #include "KVORQelmPoolPass.h"
 #include "kernel/queries/gaps.h"
+#include "kernel/state/algorithmic_versions.h"
 #include "kernel/state/api_block.h"
-#include "kernel/state/versions.h"
+#include "kernel/state/history.h"
 #include "kernel/topology/edge.h"
 #include "qe_standard_repair.h"
 #include "toolkit/base/environment.h"
@@ -48,16 +49,19 @@ void settleMeasuredEdge(KVORQelmEdgeErrorJob& job, const EdgeErrorRecord& record
   const auto replace = [&job](EDGE& edge, double gap, TEDGE*& made) {
     return job.ReplaceEdge(edge, gap, made);
   };
-  settle_edge_error(record.edge, record.error, job.replaced(), job.tolerance(), job.account(),
-                    replace);
+  tolerize_edge_error(record.edge, record.error, job.replaced(), job.tolerance(), job.account(),
+                      replace);
 }
 
 void CheckExactEdgeErrorsOnPool(KVORQelmEdgeErrorJob& job, const ENTITY_LIST& edges) {
   job.StartRun();
   std::vector<EdgeErrorRecord> records;
   for (EDGE* edge : edges.to_vector<EDGE>()) records.push_back({edge});
-  for (EdgeErrorRecord& record : records) KVORSingletonThreadPool::Enqueue(&job, &record);
-  KVORSingletonThreadPool::WaitForAllCurrentJobs();
+  {
+    const pool_pass_scope onPool;
+    for (EdgeErrorRecord& record : records) KVORSingletonThreadPool::Enqueue(&job, &record);
+    KVORSingletonThreadPool::WaitForAllCurrentJobs();
+  }
 
   for (const EdgeErrorRecord& record : records) {
     if (!record.edge || job.Skips(record.edge)) continue;
@@ -72,17 +76,17 @@ void CheckExactEdgeErrorsOnPool(KVORQelmEdgeErrorJob& job, const ENTITY_LIST& ed
 
 bool IsKernelOptionOn(const option_header* option) { return option && option->on(); }
 
-KVORQelmEdgeErrorJob::KVORQelmEdgeErrorJob(double tolerance, teo_data* data, gap_report& replaced,
-                                           gap_action action)
+KVORQelmEdgeErrorJob::KVORQelmEdgeErrorJob(double tolerance, teo_data& account,
+                                           gap_report& replaced, gap_action action)
     : replaced_(&replaced),
-      data_(data),
+      account_(account),
       tolerance_(tolerance),
       action_(action),
       smoothPCurves_(find_option("tqh_c2_pcurve")),
       pcurveFit_(find_option("tqh_pcurve_fit_tol")) {}
 
 bool KVORQelmEdgeErrorJob::Skips(const EDGE* edge) const {
-  return is_TEDGE(edge) && (!data_ || data_->get_ignore_Tentities());
+  return is_TEDGE(edge) && account_.get_ignore_Tentities();
 }
 
 void KVORQelmEdgeErrorJob::ExecuteJob(EdgeErrorRecord* record) {
@@ -92,8 +96,8 @@ void KVORQelmEdgeErrorJob::ExecuteJob(EdgeErrorRecord* record) {
   const outcome measured = errorTrap([&] {
     record->error = calculate_edge_error(edge);
     // A gap within the tolerance needs no covering.
-    if (data_ && data_->get_check_max_gap() && record->error > tolerance_ &&
-        !data_->covers(edge, record->error))
+    if (account_.get_check_max_gap() && record->error > tolerance_ &&
+        !account_.covers(edge, record->error))
       sys_error(TOL_GAP_TOO_LARGE, {}, {edge});
   });
   if (measured.ok()) return;
@@ -149,7 +153,7 @@ void CheckEdgeErrorsSerial(KVORQelmEdgeErrorJob& job, const ENTITY_LIST& edges) 
     return check_edge_error(edges, job.replaced(), gap_action::list, job.tolerance(),
                             job.account());
   }
-  check_edge_error(edges, job.replaced(), job.tolerance(), job.account());
+  tolerize_edge_errors(edges, job.replaced(), job.tolerance(), job.account());
 }
 
 void CheckEdgeErrorsParallel(KVORQelmEdgeErrorJob& job, const ENTITY_LIST& edges) {

@@ -133,7 +133,7 @@ outcome TolerizeBodyEdges(BODY* body, gap_report& replaced) {
     for (EDGE* edge : edges) sort_coedges(edge);
     teo_data limits;
     {
-      KVORQelmEdgeErrorJob job(ZEQresabs, &limits, replaced);
+      KVORQelmEdgeErrorJob job(ZEQresabs, limits, replaced);
       CheckEdgeErrors(job, ENTITY_LIST(edges));
     }
     check_vertex_error(ENTITY_LIST(verticesOf(body)), replaced, gap_action::tolerize, ZEQresabs,

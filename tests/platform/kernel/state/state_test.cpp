@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <thread>
@@ -421,6 +422,49 @@ TEST_F(State, InCheckedBuildsAnEntityLostWhileStillLinkedTripsAnAssertion) {
   EDGE* edge = make_point_edge({});
   apiBlock([&] { api_del_entity(edge); });
   EXPECT_TRUE(edge->is_lost());
+}
+
+// What other threads change during a pool pass is checked once the pass has ended, on the thread
+// that ran it: a thread that checked the whole model as it closed its own outermost block would
+// read what the others are changing.
+TEST(PoolPass, ThreadsThatLoseEntitiesInTheirOwnBlocksDoNotCheckWhileOthersChangeTheirs) {
+  {
+    const pool_pass_scope pass;
+    std::vector<std::jthread> threads;
+    for (int i = 0; i < 4; ++i) {
+      threads.emplace_back([] {
+        for (int made = 0; made < 200; ++made)
+          apiBlock([] { api_del_entity(make_point_edge({})); });
+      });
+    }
+  }
+  free_lost_entities();
+}
+
+TEST_F(State, InCheckedBuildsWhatAPoolThreadLeftLinkedToALostEntityTripsOnceThePassHasEnded) {
+  if (!live_links::kChecked) GTEST_SKIP() << "links are checked only with assertions on";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const auto loseThePointOnAnotherThread = [&] {
+    std::jthread([&] { apiBlock([&] { vertex->geometry()->lose(); }); }).join();
+    std::fputs("the pass goes on\n", stderr);
+  };
+  constexpr const char* kTrippedAfterThePass =
+      "the pass goes on\n.*live vertex 0x[0-9a-f]+ links to lost point";
+  EXPECT_DEATH(
+      {
+        const pool_pass_scope pass;
+        loseThePointOnAnotherThread();
+      },
+      kTrippedAfterThePass);
+  // Within a block the check waits for the block, which did not lose the point itself.
+  EXPECT_DEATH(apiBlock([&] {
+                 {
+                   const pool_pass_scope pass;
+                   loseThePointOnAnotherThread();
+                 }
+                 std::fputs("the block goes on\n", stderr);
+               }),
+               "the block goes on\n.*live vertex 0x[0-9a-f]+ links to lost point");
 }
 
 /// Counts the entities of its class that are freed.

@@ -1,4 +1,4 @@
-#include "kernel/state/versions.h"
+#include "kernel/state/algorithmic_versions.h"
 
 #include <atomic>
 
