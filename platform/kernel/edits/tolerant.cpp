@@ -283,19 +283,47 @@ void tighten(EDGE& edge, double error) {
   updateEnds(edge);
 }
 
+/// Lists an edge whose gap lies beyond both the limit and its tolerance; changes nothing.
+void listEdgeGap(EDGE* edge, double error, double limit, bool covered, gap_report& report) {
+  if (error <= limit || covered) return;
+  noteError(report, edge, error);
+  report.add(edge, edge);
+}
+
+/// A gap that the edge's own tolerance covers, and may cover, once its stray pcurves are renewed:
+/// the tolerance is tightened to what the gap left needs.
+void tightenAfterRenewal(EDGE& edge, double error, double renewed, gap_report& report,
+                         teo_data* pass) {
+  if (renewed < error) reportWithGap(report, &edge, &edge, renewed, pass);
+  tighten(edge, renewed);
+}
+
+/// Covers a gap that the edge's tolerance does not, by a wider tolerance or a tolerant edge, where
+/// the limit allows; a gap that no tolerance may cover stays, and is reported as too large.
+void coverEdgeGap(EDGE& edge, double error, bool covered, double limit, const teo_data& data,
+                  const edge_replacer& replace, gap_report& report, teo_data* pass) {
+  if (!covered && error <= std::max(limit, edge.get_tolerance()))
+    return reportWithGap(report, &edge, &edge, error, pass);
+  if (covered || !data.covers(&edge, error)) {
+    report.add_too_large(&edge, error);
+    if (pass) add_problem_to_current_problems_list(gap_too_large_info(&edge));
+    return;
+  }
+  auto* tolerant = as<TEDGE>(&edge);
+  if (!tolerant) return replaceAndReport(edge, error, report, replace, pass);
+  tolerant->set_tolerance(toleranceFor(error));
+  updateEnds(edge);
+  if (pass) reset_boxes(&edge);
+  reportWithGap(report, &edge, &edge, error, pass);
+}
+
+/// What a source declares is a bound: a tolerance that claims more than the gap needs is
+/// tightened to it, once a pcurve that alone makes the gap has been renewed. A gap still beyond
+/// the limit stays, whatever the source declared.
 void settleEdge(EDGE* edge, double error, gap_report& report, gap_action action, double limit,
                 const teo_data& data, const edge_replacer& replace, teo_data* pass) {
   const bool covered = error <= required(edge).get_tolerance();
-  if (action == gap_action::list) {
-    if (error > limit && !covered) {
-      noteError(report, edge, error);
-      report.add(edge, edge);
-    }
-    return;
-  }
-  // What a source declares is a bound: a tolerance that claims more than the gap needs is
-  // tightened to it, once a pcurve that alone makes the gap has been renewed. A gap still beyond
-  // the limit stays, whatever the source declared.
+  if (action == gap_action::list) return listEdgeGap(edge, error, limit, covered, report);
   if (error <= limit) return tighten(*edge, error);
   if (covered && coverable(edge, error)) {
     // A tolerance that fits its gap was set by a measure after any renewal; a looser one is
@@ -304,25 +332,10 @@ void settleEdge(EDGE* edge, double error, gap_report& report, gap_action action,
     if (error <= kNotWorthRenewing) return tighten(*edge, error);
   }
   const double renewed = afterRenewingStrayPcurves(*edge, error);
-  if (covered && coverable(edge, renewed)) {
-    if (renewed < error) reportWithGap(report, edge, edge, renewed, pass);
-    return tighten(*edge, renewed);
-  }
+  if (covered && coverable(edge, renewed))
+    return tightenAfterRenewal(*edge, error, renewed, report, pass);
   noteError(report, edge, error);
-  error = renewed;
-  if (!covered && error <= std::max(limit, edge->get_tolerance()))
-    return reportWithGap(report, edge, edge, error, pass);
-  if (covered || !data.covers(edge, error)) {
-    report.add_too_large(edge, error);
-    if (pass) add_problem_to_current_problems_list(gap_too_large_info(edge));
-    return;
-  }
-  auto* tolerant = as<TEDGE>(edge);
-  if (!tolerant) return replaceAndReport(*edge, error, report, replace, pass);
-  tolerant->set_tolerance(toleranceFor(error));
-  updateEnds(*edge);
-  if (pass) reset_boxes(edge);
-  reportWithGap(report, edge, edge, error, pass);
+  coverEdgeGap(*edge, renewed, covered, limit, data, replace, report, pass);
 }
 
 /// A tolerant vertex whose tolerance covers its gap: what a source declared does not keep it from
