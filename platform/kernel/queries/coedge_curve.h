@@ -18,6 +18,8 @@ class coedge_curve {
   const ZEQinterval& range() const { return range_; }
   /// The curve in its own parameters.
   const curve& equation() const { return curve_; }
+  /// 1 where the coedge runs along the curve, -1 where against it.
+  double sign() const { return sign_; }
   /// `part` of the coedge's range in the curve's own parameters.
   ZEQinterval on_curve(const ZEQinterval& part) const { return part * sign_; }
   ZEQposition position(double t) const { return curve_.eval_position(sign_ * t); }
