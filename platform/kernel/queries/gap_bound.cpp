@@ -525,23 +525,39 @@ bool pcurve_gap_bound::compose(Piece& piece) const {
     return sum;
   };
 
-  // Composed with the steps by Horner's rule, in y within x.
-  VecPoly image, inV;
-  for (int k = uDegree; k >= 0; --k) {
-    inV.degree = 0;
-    inV.c[0] = coefficient(k, vDegree, inV.size);
-    for (int l = vDegree - 1; l >= 0; --l) {
-      double size = 0;
-      const Vec a = coefficient(k, l, size);
-      timesPlus(inV, y, a, size);
+  VecPoly image;
+  if (pathDegree == 1) {
+    // Along a straight pcurve the steps are x1 s and y1 s, and x^k y^l is x1^k y1^l s^(k + l).
+    image.degree = uDegree + vDegree;
+    for (int m = 0; m <= image.degree; ++m) image.c[m] = {};
+    double xPower = 1;
+    for (int k = 0; k <= uDegree; ++k, xPower *= x.c[1]) {
+      double power = xPower;
+      for (int l = 0; l <= vDegree; ++l, power *= y.c[1]) {
+        double size = 0;
+        image.c[k + l] = image.c[k + l] + power * coefficient(k, l, size);
+        image.size += std::abs(power) * size;
+      }
     }
-    if (k == uDegree) {
-      image = inV;
-      continue;
+  } else {
+    // By Horner's rule, in y within x.
+    VecPoly inV;
+    for (int k = uDegree; k >= 0; --k) {
+      inV.degree = 0;
+      inV.c[0] = coefficient(k, vDegree, inV.size);
+      for (int l = vDegree - 1; l >= 0; --l) {
+        double size = 0;
+        const Vec a = coefficient(k, l, size);
+        timesPlus(inV, y, a, size);
+      }
+      if (k == uDegree) {
+        image = inV;
+        continue;
+      }
+      timesPlus(image, x, {}, 0);
+      for (int m = 0; m <= inV.degree; ++m) image.c[m] = image.c[m] + inV.c[m];
+      image.size += inV.size;
     }
-    timesPlus(image, x, {}, 0);
-    for (int m = 0; m <= inV.degree; ++m) image.c[m] = image.c[m] + inV.c[m];
-    image.size += inV.size;
   }
 
   // Less the curve.
@@ -562,7 +578,8 @@ bool pcurve_gap_bound::compose(Piece& piece) const {
   double apart = 0;
   for (int i = 0; i <= degree; ++i) {
     apart += largestCoordinate(image.c[i]);
-    for (int j = 0; j <= degree; ++j) squared[i + j] += dot(image.c[i], image.c[j]);
+    squared[2 * i] += dot(image.c[i], image.c[i]);
+    for (int j = i + 1; j <= degree; ++j) squared[i + j] += 2 * dot(image.c[i], image.c[j]);
   }
   toBernstein(squared, squaredDegree);
   piece.squaredSlack = kRounding * (squaredDegree + 1) * 3 * apart * apart;
@@ -570,31 +587,47 @@ bool pcurve_gap_bound::compose(Piece& piece) const {
   return true;
 }
 
-const pcurve_gap_bound::Piece* pcurve_gap_bound::pieceFor(double a, double b) const {
-  if (!(a <= b)) return nullptr;
+std::optional<pcurve_gap_bound::Stretch> pcurve_gap_bound::stretchOf(double a, double b) const {
+  if (!(a <= b)) return {};
   const double middle = 0.5 * (a + b);
   const std::optional<Span> pathSpan = spanAt(*path_, pathSign_, middle);
   const std::optional<Span> curveSpan = spanAt(*curve_, curveSign_, middle);
-  if (!pathSpan || !curveSpan) return nullptr;
+  if (!pathSpan || !curveSpan) return {};
   const ZEQinterval stretch = pathSpan->acts & curveSpan->acts & range_;
-  if (!stretch.contains(a) || !stretch.contains(b) || !(stretch.length() > 0)) return nullptr;
-
-  // Where the image is in the middle tells the spans of the surface.
-  const Vec named = path_->position(pathSign_ * middle);
-  const int uSpan = surface_->knots(0).span(named.x + offset_.du);
-  const int vSpan = surface_->knots(1).span(named.y + offset_.dv);
-  const std::array<int, 4> spans{pathSpan->index, curveSpan->index, uSpan, vSpan};
-  if (last_.spans != spans || last_.start != stretch.start_pt() ||
-      last_.length != stretch.length()) {
-    last_.spans = spans;
-    last_.start = stretch.start_pt();
-    last_.length = stretch.length();
-    if (!compose(last_)) {
-      last_.spans = {-1, -1, -1, -1};
-      return nullptr;
+  if (!stretch.contains(a) || !stretch.contains(b) || !(stretch.length() > 0)) return {};
+  const auto within = [&](double t) { return (t - stretch.start_pt()) / stretch.length(); };
+  Stretch found{nullptr, 0, std::max(0.0, within(a) - kWidening),
+                std::min(1.0, within(b) + kWidening)};
+  const auto matches = [&](const std::array<int, 4>& spans) {
+    return last_.spans == spans && last_.start == stretch.start_pt() &&
+           last_.length == stretch.length();
+  };
+  // The surface's spans of the last stretch serve while the image stays in them.
+  if (matches({pathSpan->index, curveSpan->index, last_.spans[2], last_.spans[3]})) {
+    if (const std::optional<double> over = overKnots(last_, found.from, found.to)) {
+      found.piece = &last_;
+      found.overKnots = *over;
+      return found;
     }
   }
-  return &last_;
+  // Else where the image is in the middle tells them.
+  const Vec named = path_->position(pathSign_ * middle);
+  const std::array<int, 4> spans{pathSpan->index, curveSpan->index,
+                                 surface_->knots(0).span(named.x + offset_.du),
+                                 surface_->knots(1).span(named.y + offset_.dv)};
+  if (matches(spans)) return {};
+  last_.spans = spans;
+  last_.start = stretch.start_pt();
+  last_.length = stretch.length();
+  if (!compose(last_)) {
+    last_.spans = {-1, -1, -1, -1};
+    return {};
+  }
+  const std::optional<double> over = overKnots(last_, found.from, found.to);
+  if (!over) return {};
+  found.piece = &last_;
+  found.overKnots = *over;
+  return found;
 }
 
 std::optional<double> pcurve_gap_bound::overKnots(const Piece& piece, double from,
@@ -629,27 +662,21 @@ double pcurve_gap_bound::boundOf(const Piece& piece, double squaredTop, double o
 }
 
 std::optional<double> pcurve_gap_bound::between(double a, double b) const {
-  const Piece* piece = pieceFor(a, b);
-  if (!piece) return {};
-  const double from = std::max(0.0, (a - piece->start) / piece->length - kWidening);
-  const double to = std::min(1.0, (b - piece->start) / piece->length + kWidening);
-  const std::optional<double> over = overKnots(*piece, from, to);
-  if (!over) return {};
-  std::array<double, 2 * kMostImageDegree + 1> square = piece->squared;
-  restrict(square.data(), piece->degree, from, to);
-  return boundOf(*piece, extremes(square.data(), piece->degree).end_pt(), *over);
+  const std::optional<Stretch> stretch = stretchOf(a, b);
+  if (!stretch) return {};
+  const Piece& piece = *stretch->piece;
+  std::array<double, 2 * kMostImageDegree + 1> square = piece.squared;
+  restrict(square.data(), piece.degree, stretch->from, stretch->to);
+  return boundOf(piece, extremes(square.data(), piece.degree).end_pt(), stretch->overKnots);
 }
 
 bool pcurve_gap_bound::below(double a, double b, double level) const {
-  const Piece* piece = pieceFor(a, b);
-  if (!piece) return false;
-  const double from = std::max(0.0, (a - piece->start) / piece->length - kWidening);
-  const double to = std::min(1.0, (b - piece->start) / piece->length + kWidening);
-  const std::optional<double> over = overKnots(*piece, from, to);
-  if (!over) return false;
-  // The whole stretch first: most of them stay far below.
-  if (boundOf(*piece, piece->whole, *over) < level) return true;
-  std::array<double, 2 * kMostImageDegree + 1> square = piece->squared;
-  restrict(square.data(), piece->degree, from, to);
-  return boundOf(*piece, extremes(square.data(), piece->degree).end_pt(), *over) < level;
+  const std::optional<Stretch> stretch = stretchOf(a, b);
+  if (!stretch) return false;
+  const Piece& piece = *stretch->piece;
+  // The whole piece first: most of them stay far below.
+  if (boundOf(piece, piece.whole, stretch->overKnots) < level) return true;
+  std::array<double, 2 * kMostImageDegree + 1> square = piece.squared;
+  restrict(square.data(), piece.degree, stretch->from, stretch->to);
+  return boundOf(piece, extremes(square.data(), piece.degree).end_pt(), stretch->overKnots) < level;
 }

@@ -83,8 +83,14 @@ class pcurve_gap_bound {
     int pathDegree = 0;
     double uvNoise = 0;
   };
-  /// The stretch of [a, b], composed afresh unless it is the last one; null where there is none.
-  const Piece* pieceFor(double a, double b) const;
+  /// [a, b] as a part of a piece, from `from` to `to` of it, with what the surface may differ by
+  /// where rounding carries the image over a knot.
+  struct Stretch {
+    const Piece* piece;
+    double overKnots, from, to;
+  };
+  /// The piece is composed afresh unless it is the last one; none where there is none.
+  std::optional<Stretch> stretchOf(double a, double b) const;
   bool compose(Piece& piece) const;
   /// What the surface may differ by where rounding carries the image over a knot between `from`
   /// and `to` of the piece; none where the image leaves its spans.
