@@ -37,6 +37,8 @@ class Surface {
   int count(int direction) const { return knots_[direction].count(); }
   bool rational() const { return rational_; }
   Vec point(int i, int j) const { return at(i, j).point(); }
+  /// The control point as it is held, its coordinates times its weight.
+  const Weighted& weighted(int i, int j) const { return at(i, j); }
   double weight(int i, int j) const { return at(i, j).w; }
   void setPoint(int i, int j, const Vec& point, double weight);
   /// Replaces each control point p by map(p).

@@ -262,9 +262,12 @@ double largestCoordinate(const Vec& p) {
   return std::max({std::abs(p.x), std::abs(p.y), std::abs(p.z)});
 }
 
+// Of polynomial splines, whose points are held as they are.
+
 double largestCoordinate(const bspline::Curve& c) {
   double largest = 0;
-  for (int i = 0; i < c.count(); ++i) largest = std::max(largest, largestCoordinate(c.point(i)));
+  for (const bspline::Weighted& p : c.strip().points)
+    largest = std::max(largest, largestCoordinate(p.scaled()));
   return largest;
 }
 
@@ -272,7 +275,7 @@ double largestCoordinate(const bspline::Surface& s) {
   double largest = 0;
   for (int i = 0; i < s.count(0); ++i) {
     for (int j = 0; j < s.count(1); ++j)
-      largest = std::max(largest, largestCoordinate(s.point(i, j)));
+      largest = std::max(largest, largestCoordinate(s.weighted(i, j).scaled()));
   }
   return largest;
 }
@@ -382,11 +385,14 @@ double steepnessOf(const bspline::Surface& net, int direction) {
   for (int i = 0; i + 1 < rows; ++i) {
     const double spacing = knots[i + degree + 1] - knots[i + 1];
     if (!(spacing > 0)) continue;
+    double longest = 0;
     for (int j = 0; j < across; ++j) {
-      const Vec step = direction == 0 ? net.point(i + 1, j) - net.point(i, j)
-                                      : net.point(j, i + 1) - net.point(j, i);
-      steepest = std::max(steepest, degree * step.length() / spacing);
+      const Vec step = direction == 0
+                           ? net.weighted(i + 1, j).scaled() - net.weighted(i, j).scaled()
+                           : net.weighted(j, i + 1).scaled() - net.weighted(j, i).scaled();
+      longest = std::max(longest, dot(step, step));
     }
+    steepest = std::max(steepest, degree * std::sqrt(longest) / spacing);
   }
   return 2 * steepest;
 }
@@ -508,7 +514,8 @@ bool pcurve_gap_bound::compose(Piece& piece) const {
       Vec sum;
       double size = 0;
       for (int j = 0; j <= vDegree; ++j) {
-        sum = sum + vRows[l][j] * net.point(firstU + i, firstV + j);
+        // A polynomial net holds its points as they are.
+        sum = sum + vRows[l][j] * net.weighted(firstU + i, firstV + j).scaled();
         size += std::abs(vRows[l][j]);
       }
       alongV[i * kRoom + l] = sum;
