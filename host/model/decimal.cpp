@@ -89,7 +89,8 @@ double nearestQuotient(std::uint64_t digits, int places, double near) {
   const Wide twiceTheGap = (scaled > product ? scaled - product : product - scaled) << 1;
   const Wide step = kWholePowersOfTen[places];
   if (twiceTheGap < step || (twiceTheGap == step && !isOdd(near))) return near;
-  return settled(digits, places, near);
+  // Mostly the nearest is the next double towards the quotient.
+  return settled(digits, places, scaled > product ? stepUp(near) : stepDown(near));
 }
 
 int significantDigits(const char* whole, const char* end, bool pointed) {

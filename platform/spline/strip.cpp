@@ -255,7 +255,13 @@ bool normaliseWeights(std::vector<Weighted>& points) {
   const auto differs = [&](const Weighted& p) {
     return std::abs(p.w - first) > kWeightNoise * first;
   };
-  if (std::ranges::any_of(points, differs)) return true;
+  // Mostly they are all 1 already, which the same pass finds.
+  bool allOne = true;
+  for (const Weighted& point : points) {
+    if (differs(point)) return true;
+    allOne = allOne && point.w == 1;
+  }
+  if (allOne) return false;
   for (Weighted& point : points) {
     if (point.w != 1) point = Weighted::of(point.point());
   }
