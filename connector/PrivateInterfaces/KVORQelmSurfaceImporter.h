@@ -51,8 +51,8 @@ class KVORQelmSurfaceImporter {
   void ImportTorus();
 
   KVORResult ImportNurbs();
-  /// From a net in kernel space. The present surface stays on failure.
-  KVORResult MakeSplineFromNet(KVORBSplineNetDef3D definition);
+  /// From a net in kernel space, which stays as it is. The present surface stays on failure.
+  KVORResult MakeSplineFromNet(const KVORBSplineNetDef3D& source);
   void ExtendToSpan();
 
   KVORResult ImportRevolved();

@@ -5,9 +5,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <numeric>
-#include <sstream>
 
+#include "model/decimal.h"
 #include "model/model_file.h"
 
 namespace model {
@@ -49,7 +50,7 @@ class Record {
   bool isComment() const { return rest_.starts_with('#'); }
 
   std::string_view word() {
-    require(!atEnd(), "the record ends too early");
+    if (atEnd()) endsTooEarly();
     const auto end = std::ranges::find_if(rest_, isBlank);
     const std::string_view found = rest_.substr(0, end - rest_.begin());
     rest_.remove_prefix(found.size());
@@ -57,13 +58,13 @@ class Record {
     return found;
   }
 
-  double real() {
-    const double value = number<double>(word(), "a number");
+  [[gnu::always_inline]] double real() {
+    const double value = number<double>("a number");
     require(std::isfinite(value), "a number is not finite");
     return value;
   }
 
-  double positive() {
+  [[gnu::always_inline]] double positive() {
     const double value = real();
     require(value > 0, "a radius or weight is not above zero");
     return value;
@@ -75,7 +76,7 @@ class Record {
     return value;
   }
 
-  int integer() { return number<int>(word(), "a whole number"); }
+  int integer() { return number<int>("a whole number"); }
 
   /// How many items follow, which cannot be more than the line has room for.
   int count() {
@@ -105,7 +106,7 @@ class Record {
     return true;
   }
 
-  Vec3 point() { return {real(), real(), real()}; }
+  [[gnu::always_inline]] Vec3 point() { return {real(), real(), real()}; }
 
   Vec3 direction() {
     const Vec3 d = point();
@@ -134,18 +135,39 @@ class Record {
 
  private:
   void skipBlanks() {
-    rest_.remove_prefix(std::ranges::find_if_not(rest_, isBlank) - rest_.begin());
+    while (!rest_.empty() && isBlank(rest_.front())) rest_.remove_prefix(1);
   }
 
+  /// Reads the next word as a number. A number holds no blank, so it is read straight from the
+  /// rest of the record, and must end where the word does. Inline, for the long lists of numbers.
   template <class T>
-  static T number(std::string_view text, const char* expected) {
+  [[gnu::always_inline]] T number(const char* expected) {
+    if (atEnd()) endsTooEarly();
     T value{};
-    const char* const end = text.data() + text.size();
-    if (const auto [stop, error] = std::from_chars(text.data(), end, value);
-        error != std::errc() || stop != end) {
-      throw Fault{inQuotes(text) + " is not " + expected};
+    const char* const first = rest_.data();
+    const char* const last = first + rest_.size();
+    const auto [stop, error] = readNumber(first, last, value);
+    if (error != std::errc() || (stop != last && !isBlank(*stop))) [[unlikely]] {
+      notA(expected);
     }
+    rest_ = {stop, last};
+    skipBlanks();
     return value;
+  }
+
+  [[noreturn, gnu::noinline]] static void endsTooEarly() {
+    throw Fault{"the record ends too early"};
+  }
+  [[noreturn, gnu::noinline]] void notA(const char* expected) {
+    throw Fault{inQuotes(word()) + " is not " + expected};
+  }
+
+  [[gnu::always_inline]] static std::from_chars_result readNumber(const char* first,
+                                                                  const char* last, double& value) {
+    return readDecimal(first, last, value);
+  }
+  static std::from_chars_result readNumber(const char* first, const char* last, int& value) {
+    return std::from_chars(first, last, value);
   }
 
   bool choice(std::string_view yes, std::string_view no) {
@@ -385,6 +407,39 @@ class Reader {
   Loop* loop_ = nullptr;
 };
 
+/// The bytes of a file, read in one piece where its size is known, and in pieces beyond it, or
+/// where it is not (a pipe). Left unset until read.
+class Contents {
+ public:
+  explicit Contents(std::ifstream& file) {
+    constexpr std::size_t kPiece = 1 << 16;
+    std::size_t size = 0;
+    if (file.seekg(0, std::ios::end)) {
+      size = static_cast<std::size_t>(std::max<std::streamoff>(file.tellg(), 0));
+      file.seekg(0);
+    }
+    file.clear();
+    // One more than the size, so that the first read already meets the end.
+    for (std::size_t room = size + 1; file; room = std::max(size_, kPiece)) {
+      grow(size_ + room);
+      file.read(bytes_.get() + size_, static_cast<std::streamsize>(room));
+      size_ += static_cast<std::size_t>(file.gcount());
+    }
+  }
+
+  std::string_view view() const { return {bytes_.get(), size_}; }
+
+ private:
+  void grow(std::size_t capacity) {
+    auto larger = std::make_unique_for_overwrite<char[]>(capacity);
+    if (size_ > 0) std::memcpy(larger.get(), bytes_.get(), size_);
+    bytes_ = std::move(larger);
+  }
+
+  std::unique_ptr<char[]> bytes_;
+  std::size_t size_ = 0;
+};
+
 }  // namespace
 
 Model parse(std::string_view text, const std::string& name) {
@@ -410,9 +465,7 @@ Model readFile(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
   if (!file) throw FileError(path + ": " + std::strerror(errno));
   if (std::filesystem::is_directory(path)) throw FileError(path + ": " + std::strerror(EISDIR));
-  std::ostringstream text;
-  text << file.rdbuf();
-  return parse(text.view(), path);
+  return parse(Contents(file).view(), path);
 }
 
 }  // namespace model

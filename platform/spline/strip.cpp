@@ -227,6 +227,16 @@ void Strip::append(const Strip& next) {
 std::optional<std::vector<Weighted>> weigh(std::span<const Vec> points,
                                            std::span<const double> weights) {
   if (!weights.empty() && weights.size() != points.size()) return {};
+  if (weights.empty()) {
+    // Points within reach are finite, and so are they weighted by 1.
+    std::vector<Weighted> result;
+    result.reserve(points.size());
+    for (const Vec& point : points) {
+      if (!withinReach(point)) return {};
+      result.push_back({point.x, point.y, point.z, 1});
+    }
+    return result;
+  }
   std::vector<Weighted> result(points.size());
   for (std::size_t i = 0; i < points.size(); ++i) {
     const double weight = weights.empty() ? 1 : weights[i];
@@ -245,7 +255,13 @@ bool normaliseWeights(std::vector<Weighted>& points) {
   const auto differs = [&](const Weighted& p) {
     return std::abs(p.w - first) > kWeightNoise * first;
   };
-  if (std::ranges::any_of(points, differs)) return true;
+  // Mostly they are all 1 already, which the same pass finds.
+  bool allOne = true;
+  for (const Weighted& point : points) {
+    if (differs(point)) return true;
+    allOne = allOne && point.w == 1;
+  }
+  if (allOne) return false;
   for (Weighted& point : points) {
     if (point.w != 1) point = Weighted::of(point.point());
   }

@@ -36,9 +36,8 @@ class Surface {
   int degree(int direction) const { return knots_[direction].degree(); }
   int count(int direction) const { return knots_[direction].count(); }
   bool rational() const { return rational_; }
-  Vec point(int i, int j) const { return at(i, j).point(); }
-  /// The control point as it is held, its coordinates times its weight.
-  const Weighted& weighted(int i, int j) const { return at(i, j); }
+  /// The weights of a polynomial net are all exactly 1, which a division would only repeat.
+  Vec point(int i, int j) const { return rational_ ? at(i, j).point() : at(i, j).scaled(); }
   double weight(int i, int j) const { return at(i, j).w; }
   void setPoint(int i, int j, const Vec& point, double weight);
   /// Replaces each control point p by map(p).

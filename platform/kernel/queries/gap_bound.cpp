@@ -275,7 +275,7 @@ double largestCoordinate(const bspline::Surface& s) {
   double largest = 0;
   for (int i = 0; i < s.count(0); ++i) {
     for (int j = 0; j < s.count(1); ++j)
-      largest = std::max(largest, largestCoordinate(s.weighted(i, j).scaled()));
+      largest = std::max(largest, largestCoordinate(s.point(i, j)));
   }
   return largest;
 }
@@ -387,9 +387,8 @@ double steepnessOf(const bspline::Surface& net, int direction) {
     if (!(spacing > 0)) continue;
     double longest = 0;
     for (int j = 0; j < across; ++j) {
-      const Vec step = direction == 0
-                           ? net.weighted(i + 1, j).scaled() - net.weighted(i, j).scaled()
-                           : net.weighted(j, i + 1).scaled() - net.weighted(j, i).scaled();
+      const Vec step = direction == 0 ? net.point(i + 1, j) - net.point(i, j)
+                                      : net.point(j, i + 1) - net.point(j, i);
       longest = std::max(longest, dot(step, step));
     }
     steepest = std::max(steepest, degree * std::sqrt(longest) / spacing);
@@ -514,8 +513,7 @@ bool pcurve_gap_bound::compose(Piece& piece) const {
       Vec sum;
       double size = 0;
       for (int j = 0; j <= vDegree; ++j) {
-        // A polynomial net holds its points as they are.
-        sum = sum + vRows[l][j] * net.weighted(firstU + i, firstV + j).scaled();
+        sum = sum + vRows[l][j] * net.point(firstU + i, firstV + j);
         size += std::abs(vRows[l][j]);
       }
       alongV[i * kRoom + l] = sum;

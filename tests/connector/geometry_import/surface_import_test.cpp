@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <bit>
+
 #include "KVORQelmGeometryImporter.h"
 #include "KVORQelmSurfaceImporter.h"
 #include "kernel/checks/geometry_check.h"
+#include "kernel/geometry/bs_surface.h"
 #include "kernel/geometry/entities.h"
 #include "kernel/geometry/spl_sur.h"
 #include "qe_surfapproxutil.h"
@@ -270,6 +273,30 @@ TEST_F(SurfaceImport, RepairsNetsAsTheOptionsSay) {
     EXPECT_EQ(parallel(creased->evaluate({1, 0.5}, 1).du,
                        creased->evaluate({1, 0.5}, 1, evaluate_surface_below_below).du),
               on);
+  }
+}
+
+TEST_F(SurfaceImport, ANetIsPlacedPointForPointAndNoCoordinateStaysMinusZero) {
+  // Placing adds the translation last, which turns -0 into +0 at any scale, the identity's too.
+  const auto data = wall(bezier({{-0.0, 3, -0.0}, {1, -0.0, 2.5}, {-4, 0.1, -0.0}}));
+  for (const double scale : {1.0, 25.4}) {
+    const auto made = imported(data, scale);
+    ASSERT_TRUE(made);
+    const bspline::Surface& net = static_cast<const spline&>(*made).sur()->get_sur();
+    ASSERT_EQ(net.count(0) * net.count(1), std::ssize(data.points));
+    for (int i = 0; i < net.count(0); ++i) {
+      for (int j = 0; j < net.count(1); ++j) {
+        const KVORPoint3D& source = data.points[i * net.count(1) + j];
+        const bspline::Vec placed = net.point(i, j);
+        const std::pair<double, double> coordinates[] = {
+            {placed.x, source.x}, {placed.y, source.y}, {placed.z, source.z}};
+        for (const auto& [made, given] : coordinates) {
+          EXPECT_EQ(std::bit_cast<std::uint64_t>(made),
+                    std::bit_cast<std::uint64_t>(scale * given + 0.0))
+              << scale << ": " << i << ", " << j;
+        }
+      }
+    }
   }
 }
 

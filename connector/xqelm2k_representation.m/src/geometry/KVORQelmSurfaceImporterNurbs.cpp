@@ -1,5 +1,8 @@
 // The surface importer's NURBS branch, which is also what the swept and offset ones fall back on.
 
+#include <bit>
+#include <optional>
+
 #include "KVORQelmSourceData.h"
 #include "KVORQelmSurfaceImporter.h"
 #include "kernel/checks/geometry_check.h"
@@ -16,6 +19,55 @@ namespace {
 
 using bspline::Form;
 
+/// A net on its way to a kernel surface, copied only once something must change it: most nets
+/// are made as they stand.
+class NetInWork {
+ public:
+  explicit NetInWork(const KVORBSplineNetDef3D& source) : source_(source) {}
+
+  const KVORBSplineNetDef3D& get() const { return copy_ ? *copy_ : source_; }
+  KVORBSplineNetDef3D& change() {
+    if (!copy_) copy_ = source_;
+    return *copy_;
+  }
+
+ private:
+  const KVORBSplineNetDef3D& source_;
+  std::optional<KVORBSplineNetDef3D> copy_;
+};
+
+/// Whether the weights vary along u or along v. Mostly they are all one finite number, which
+/// settles it in a single pass.
+bool hasVaryingWeights(const KVORPolygonNetWeight3D& net) {
+  const std::span<const KVORWeightPoint3D> points = net.points();
+  const double first = points.empty() ? 0 : points.front().weight;
+  const bool alike = std::isfinite(first) && std::ranges::all_of(points, [&](const auto& point) {
+                       return point.weight == first;
+                     });
+  return !alike &&
+         (Gk_PolygonUtil::checkRationality(net) || Gk_PolygonUtil::checkCrossRationality(net));
+}
+
+/// Takes the source's points to kernel space. The identity moves a finite point p to p + 0
+/// exactly, which turns -0 into +0 and nothing else, and so does the addition alone.
+void placeByMorph(KVORPolygonNetWeight3D& net, const KVORMorph3D& morph) {
+  const KVORPoint3D& shift = morph.GetTranslation();
+  const auto isPositiveZero = [](double c) { return std::bit_cast<std::uint64_t>(c) == 0; };
+  const bool identity = morph.scaleFactor() == 1 && morph.GetAffine().IsIdentity() &&
+                        isPositiveZero(shift.x) && isPositiveZero(shift.y) &&
+                        isPositiveZero(shift.z);
+  if (!identity) {
+    for (KVORWeightPoint3D& point : net.points()) point.coords = morph.mapPosition(point.coords);
+    return;
+  }
+  for (KVORWeightPoint3D& point : net.points()) {
+    // A finite sum has finite terms.
+    KVORPoint3D& p = point.coords;
+    p = std::isfinite(p.x + p.y + p.z) ? KVORPoint3D{p.x + 0.0, p.y + 0.0, p.z + 0.0}
+                                       : morph.mapPosition(p);
+  }
+}
+
 std::vector<ZEQposition> positionsOf(const KVORPolygonNetWeight3D& net) {
   std::vector<ZEQposition> positions;
   positions.reserve(net.points().size());
@@ -25,12 +77,14 @@ std::vector<ZEQposition> positionsOf(const KVORPolygonNetWeight3D& net) {
 
 /// Makes true poles of the end rows that are all but one point, and tells which they are;
 /// `positions` are the net's, and stay so.
-std::array<bspline::Poles, 2> collapsePoles(KVORBSplineNetDef3D& definition,
+std::array<bspline::Poles, 2> collapsePoles(NetInWork& definition,
                                             std::vector<ZEQposition>& positions) {
-  KVORPolygonNetWeight3D& net = definition.net();
-  const int degree = std::max(definition.uPartition().degree(), definition.vPartition().degree());
-  const auto poles = set_poles(positions, net.uSize(), net.vSize(), degree * ZEQresabs);
+  const KVORBSplineNetDef3D& source = definition.get();
+  const int degree = std::max(source.uPartition().degree(), source.vPartition().degree());
+  const auto poles =
+      set_poles(positions, source.net().uSize(), source.net().vSize(), degree * ZEQresabs);
   if (poles[0] == bspline::kNoPole && poles[1] == bspline::kNoPole) return poles;
+  KVORPolygonNetWeight3D& net = definition.change().net();
   if (poles[0] & bspline::kLowPole) KVORPolynetUtil::collapseUPlgn(net, 0);
   if (poles[0] & bspline::kHighPole) KVORPolynetUtil::collapseUPlgn(net, net.uSize() - 1);
   if (poles[1] & bspline::kLowPole) KVORPolynetUtil::collapseVPlgn(net, 0);
@@ -39,10 +93,12 @@ std::array<bspline::Poles, 2> collapsePoles(KVORBSplineNetDef3D& definition,
   return poles;
 }
 
-std::array<Form, 2> formsOf(KVORBSplineNetDef3D& definition) {
+std::array<Form, 2> formsOf(NetInWork& work) {
   constexpr double kSeamAngle = 0.0032845;
-  const Gk_BSplNetDiscUtil seams(kSeamAngle, definition);
   std::array forms{Form::Open, Form::Open};
+  if (!work.get().isUPeriodic() && !work.get().isVPeriodic()) return forms;
+  KVORBSplineNetDef3D& definition = work.change();
+  const Gk_BSplNetDiscUtil seams(kSeamAngle, definition);
   if (definition.isUPeriodic()) {
     forms[0] = definition.uPartition().isClampedEnds() && !seams.isG1AtUSeam() ? Form::Closed
                                                                                : Form::Periodic;
@@ -54,12 +110,12 @@ std::array<Form, 2> formsOf(KVORBSplineNetDef3D& definition) {
   return forms;
 }
 
-bs3_surface_ptr toKernel(KVORBSplineNetDef3D& definition, bool rational) {
-  std::vector<ZEQposition> positions = positionsOf(definition.net());
+bs3_surface_ptr toKernel(NetInWork& definition, bool rational) {
+  std::vector<ZEQposition> positions = positionsOf(definition.get().net());
   const auto poles = collapsePoles(definition, positions);
   const auto forms = formsOf(definition);
-  const KVORPolygonNetWeight3D& net = definition.net();
-  const Gk_Partition &u = definition.uPartition(), &v = definition.vPartition();
+  const KVORPolygonNetWeight3D& net = definition.get().net();
+  const Gk_Partition &u = definition.get().uPartition(), &v = definition.get().vPartition();
   return bs3_surface_ptr(bs3_surface_from_ctrlpts(
       {u.degree(), net.uSize(), u.knotList(), forms[0], poles[0]},
       {v.degree(), net.vSize(), v.knotList(), forms[1], poles[1]}, positions,
@@ -91,7 +147,7 @@ KVORResult KVORQelmSurfaceImporter::ImportNurbs() {
     return read;
   KVORBSplineNetDef3D definition(data);
   exporter_->DeleteNurbsSurfaceData(data);
-  for (KVORWeightPoint3D& point : definition.net().points()) point.coords.Transform(morph_);
+  placeByMorph(definition.net(), morph_);
   if (MakeSplineFromNet(definition).IsFailure()) return KVOR_RESULT_FAILURE;
   ExtendToSpan();
 
@@ -110,12 +166,12 @@ KVORResult KVORQelmSurfaceImporter::ImportNurbs() {
   return KVOR_RESULT_SUCCESS;
 }
 
-KVORResult KVORQelmSurfaceImporter::MakeSplineFromNet(KVORBSplineNetDef3D definition) {
+KVORResult KVORQelmSurfaceImporter::MakeSplineFromNet(const KVORBSplineNetDef3D& source) {
   constexpr double kLargestG1Move = 0.001;
-  if (!definition.isDefined()) return KVOR_RESULT_FAILURE;
-  const bool rational = Gk_PolygonUtil::checkRationality(definition.net()) ||
-                        Gk_PolygonUtil::checkCrossRationality(definition.net());
-  if (makeG1_ && !rational) Gk_BSplNetDiscUtil(kLargestG1Move, definition).makeG1();
+  if (!source.isDefined()) return KVOR_RESULT_FAILURE;
+  NetInWork definition(source);
+  const bool rational = hasVaryingWeights(source.net());
+  if (makeG1_ && !rational) Gk_BSplNetDiscUtil(kLargestG1Move, definition.change()).makeG1();
 
   bs3_surface_ptr bs = toKernel(definition, rational);
   if (!bs) return KVOR_RESULT_FAILURE;
