@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <optional>
 
+#include "kernel/geometry/bs_curve.h"
 #include "kernel/geometry/curve.h"
 #include "kernel/geometry/entities.h"
+#include "kernel/geometry/intcurve.h"
 #include "kernel/topology/walk.h"
 
 /// The curve of a coedge's edge, seen at the coedge's parameters. The edge must have one.
@@ -13,15 +15,34 @@ class coedge_curve {
   explicit coedge_curve(const COEDGE& coedge)
       : curve_(coedge.edge()->geometry()->equation()),
         sign_(coedge.sense() == coedge.edge()->sense() ? 1 : -1),
-        range_(coedge.param_range()) {}
+        range_(coedge.param_range()) {
+    // An intcurve that is its B-spline is evaluated as the B-spline, without the hops between.
+    if (!is_intcurve(curve_)) return;
+    const auto& fitted = static_cast<const intcurve&>(curve_);
+    if (fitted.kind() == par_int_cur_id || !fitted.cur()) return;
+    spline_ = &fitted.cur()->get_cur();
+    splineSign_ = fitted.reversed() ? -sign_ : sign_;
+  }
 
   const ZEQinterval& range() const { return range_; }
   /// The curve in its own parameters.
   const curve& equation() const { return curve_; }
+  /// 1 where the coedge runs along the curve, -1 where against it.
+  double sign() const { return sign_; }
   /// `part` of the coedge's range in the curve's own parameters.
   ZEQinterval on_curve(const ZEQinterval& part) const { return part * sign_; }
-  ZEQposition position(double t) const { return curve_.eval_position(sign_ * t); }
+  ZEQposition position(double t) const {
+    if (spline_) return to_position(spline_->position(splineSign_ * t));
+    return curve_.eval_position(sign_ * t);
+  }
   ZEQposition position(double t, ZEQvector& derivative) const {
+    if (spline_) {
+      bspline::Vec jet[2];
+      spline_->evaluate(splineSign_ * t, jet);
+      derivative = to_vector(jet[1]);
+      derivative *= splineSign_;
+      return to_position(jet[0]);
+    }
     const ZEQposition p = curve_.evaluate(sign_ * t, {&derivative, 1});
     derivative *= sign_;
     return p;
@@ -50,6 +71,9 @@ class coedge_curve {
   const curve& curve_;
   double sign_;
   ZEQinterval range_;
+  const bspline::Curve* spline_ = nullptr;
+  /// The spline at t of its own is the curve at splineSign_ t of the coedge.
+  double splineSign_ = 1;
 };
 
 /// Whether the edge has a curve that goes somewhere.

@@ -61,6 +61,23 @@ Reading PcurveFooting::read(double t, const Reading*) const {
   return readingToCurve(t, at.position, velocity, foot.param, foot.position, tangent, range);
 }
 
+bool PcurveFooting::staysBelow(const Reading& a, const Reading& b, double level) const {
+  if (!boundMade_) {
+    bound_ = pcurve_gap_bound::make(along_, path_, chart_);
+    boundMade_ = true;
+  }
+  if (!bound_ || !bound_->speed_and_bending()) return false;
+  // The foot is searched from the same parameter of the edge, each step along the tangent to the
+  // foot of the miss. A step shortens the miss by at least its length squared times the speed
+  // squared over twice the miss, and the bending lengthens it by at most the step squared times
+  // half the bending: while the miss stays below the speed squared over the bending, no step takes
+  // the foot further off, and the gap found is no more than the distance it starts from, but for
+  // what rounding does at each step.
+  const auto [speed, bending] = *bound_->speed_and_bending();
+  if (!(level * bending <= 0.5 * speed * speed)) return false;
+  return bound_->below(a.t, b.t, level - bound_->rounding());
+}
+
 // Inline: its one caller takes it in.
 inline curve_foot PcurveFooting::footNear(const ZEQposition& p, double s,
                                           ZEQvector& derivative) const {

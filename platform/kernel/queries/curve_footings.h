@@ -6,6 +6,7 @@
 #include "kernel/geometry/pcurve.h"
 #include "kernel/queries/coedge_curve.h"
 #include "kernel/queries/face_domain.h"
+#include "kernel/queries/gap_bound.h"
 #include "kernel/queries/peak_search.h"
 
 // Where the gaps from a curve to another curve are taken: each foot is on the second.
@@ -26,8 +27,10 @@ class PcurveFooting {
         bounds_(along.range(), ZEQinterval::unbounded()) {}
 
   const ZEQpar_box& bounds() const { return bounds_; }
-  /// None: the gap between two curves has no bound here.
-  std::optional<double> strictBound(const Reading&, const Reading&) const { return {}; }
+  /// Whether every gap that a reading between `a` and `b` can give is below `level`: told where
+  /// `pcurve_gap_bound` bounds the image's distance from the curve at the same parameter, and a
+  /// foot search that starts there cannot come further off than it starts.
+  bool staysBelow(const Reading& a, const Reading& b, double level) const;
   /// Off a curve the gap has no side: a crossing is only a rate.
   static constexpr bool kSignedCrossing = false;
 
@@ -47,6 +50,9 @@ class PcurveFooting {
   const pcurve& path_;
   face_chart chart_;
   ZEQpar_box bounds_;
+  /// Made when first asked for: most measures need none.
+  mutable std::optional<pcurve_gap_bound> bound_;
+  mutable bool boundMade_ = false;
 };
 
 /// Where the gaps from one stretch of curve to another are taken: at the nearest point of the
@@ -57,8 +63,10 @@ class CurveFooting {
       : from_(from), to_(to), bounds_(toRange, ZEQinterval::unbounded()) {}
 
   const ZEQpar_box& bounds() const { return bounds_; }
-  /// None: the gap between two curves has no bound here.
-  std::optional<double> strictBound(const Reading&, const Reading&) const { return {}; }
+  /// Whether every gap that a reading between `a` and `b` can give is below `level`: told where
+  /// `pcurve_gap_bound` bounds the image's distance from the curve at the same parameter, and a
+  /// foot search that starts there cannot come further off than it starts.
+  bool staysBelow(const Reading& a, const Reading& b, double level) const;
   /// Off a curve the gap has no side: a crossing is only a rate.
   static constexpr bool kSignedCrossing = false;
 

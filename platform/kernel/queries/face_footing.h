@@ -63,11 +63,14 @@ class FaceFooting {
   /// A reading's crossing is signed, along the surface's normal.
   static constexpr bool kSignedCrossing = true;
 
-  /// A strict upper bound of every gap that a reading between `a` and `b` can give: had for a
-  /// curve against an analytic surface without limits, where no pcurve names the points.
-  std::optional<double> strictBound(const Reading& a, const Reading& b) const {
-    if (!closedForm_ || path_) return {};
-    return gap_bound_to_surface(along_.equation(), along_.on_curve({a.t, b.t}), surf_);
+  /// Whether every gap that a reading between `a` and `b` can give is below `level`, by a strict
+  /// bound: had for a curve against an analytic surface without limits, where no pcurve names the
+  /// points.
+  bool staysBelow(const Reading& a, const Reading& b, double level) const {
+    if (!closedForm_ || path_) return false;
+    const std::optional<double> top =
+        gap_bound_to_surface(along_.equation(), along_.on_curve({a.t, b.t}), surf_);
+    return top && *top < level;
   }
   const ZEQpar_box& bounds() const { return bounds_; }
 

@@ -16,8 +16,8 @@
 // curve. A footing takes the readings; these are what the search asks of one:
 //   const ZEQpar_box& bounds() const;   where the foot may lie, held as u and v
 //   Reading read(double t, const Reading* near) const;   `near` is a reading close by, if any
-//   std::optional<double> strictBound(const Reading& a, const Reading& b) const;
-//       a strict upper bound of every gap that a reading between `a` and `b` can give, or none
+//   bool staysBelow(const Reading& a, const Reading& b, double level) const;
+//       whether every gap that a reading between `a` and `b` can give is surely below `level`
 //   static constexpr bool kSignedCrossing;   whether a crossing has a sign, as off a surface
 
 namespace gap_search {
@@ -84,8 +84,8 @@ struct Reading {
 /// `kMostSplits` deep and a climb takes at most `kMostClimbSteps` readings, so that a curve that
 /// weaves faster than its spans tell may keep a peak hidden; beyond `kMostReadings` points the
 /// measure is refused. The footing takes the readings: the gap at a parameter, its slopes, and
-/// where its foot lies within the bounds and how it moves. Where it has one, its `strictBound`
-/// of the gaps between two readings spares the readings of a refinement.
+/// where its foot lies within the bounds and how it moves. Where it can tell that the gaps between
+/// two readings stay below what was found, it spares the readings of a refinement.
 template <class Footing>
 class PeakSearch {
  public:
@@ -119,8 +119,7 @@ class PeakSearch {
     readings_.reserve(coarse.size() * each);
     for (size_t i = 0; i + 1 < coarse.size(); ++i) {
       readings_.push_back(coarse[i]);
-      const std::optional<double> top = footing_.strictBound(coarse[i], coarse[i + 1]);
-      if (top && *top < found) {
+      if (footing_.staysBelow(coarse[i], coarse[i + 1], found)) {
         settled_.push_back(readings_.size() - 1);
         continue;
       }
@@ -154,8 +153,11 @@ class PeakSearch {
       }
       examine(readings_[i], readings_[i + 1], 0);
     }
-    // The highest first, so that the others are seen to lie lower and need no climb.
-    std::ranges::sort(brackets_, std::greater(), [](const Bracket& b) { return b.likelyPeak; });
+    // The highest first, so that the others are seen to lie lower and need no climb; of two as
+    // high, the earlier, so that the order stays where an interval is left out.
+    std::ranges::sort(brackets_, [](const Bracket& x, const Bracket& y) {
+      return x.likelyPeak > y.likelyPeak || (x.likelyPeak == y.likelyPeak && x.a.t < y.a.t);
+    });
     for (const Bracket& bracket : brackets_) {
       if (bracket.likelyPeak > worth() * (1 + kResolution)) climb(bracket.a, bracket.b);
     }

@@ -12,6 +12,7 @@
 #include "kernel/geometry/projection.h"
 #include "kernel/queries/boxes.h"
 #include "kernel/queries/containment.h"
+#include "kernel/queries/curve_footings.h"
 #include "kernel/queries/gap_bound.h"
 #include "kernel/queries/gaps.h"
 #include "kernel/queries/loops.h"
@@ -559,6 +560,144 @@ TEST_F(Gaps, OfPcurvesAndBetweenCurvesAreThePeaksBetweenReadings) {
   }
   EXPECT_GT(apart, 0.99 * amplitude);
   EXPECT_NEAR(calculate_curve_tolerance(axis, {0, 4}, weaving, {0, 4}), apart, 1e-4 * apart);
+}
+
+/// A coedge of `sense` on a face of the wave, whose pcurve bows across both knot lines of the
+/// surface, and whose edge passes through the image at twelfths of its range, lifted up and down in
+/// turn by 2e-5: a fit with knots of its own, weaving about the image. With `kinked`, the edge
+/// instead has a knot of the curve's degree in the middle, where it may turn its tangent.
+COEDGE* edgeAlongAnImage(const spline& wave, REVBIT sense, bool kinked = false) {
+  const std::vector<ZEQpar_pos> uv{{0.1, 0.2}, {0.3, 0.15}, {0.45, 0.4}, {0.6, 0.55}, {0.9, 0.7}};
+  const double pathKnots[] = {0, 0, 0, 0, 0.5, 1, 1, 1, 1};
+  pcurve path(bs2_curve_from_ctrlpts(3, uv, {}, pathKnots), 0, wave);
+  const auto image = [&](double t) { return wave.eval_position(path.eval_position(t)); };
+  const auto heading = [&](double t) {
+    const surface_point at = wave.evaluate(path.eval_position(t), 1);
+    const ZEQpar_vec d = path.eval_deriv(t);
+    return at.du * d.du + at.dv * d.dv;
+  };
+  std::vector<ZEQposition> points;
+  std::vector<double> params;
+  for (int i = 0; i <= 12; ++i) {
+    params.push_back(i / 12.0);
+    points.push_back(image(i / 12.0) + ZEQvector(0, 0, i % 2 ? 2e-5 : -2e-5));
+  }
+  bs3_curve fit = bs3_curve_interp_knots(points, params, heading(0), heading(1));
+  if (kinked) {
+    const double knots[] = {0, 0, 0, 0, 0.25, 0.5, 0.5, 0.5, 0.75, 1, 1, 1, 1};
+    points.clear();
+    for (const double t : {0.0, 1.0 / 12, 0.25, 5.0 / 12, 0.5, 7.0 / 12, 0.75, 11.0 / 12, 1.0})
+      points.push_back(image(t));
+    bs3_curve_delete(fit);
+    fit = bs3_curve_from_ctrlpts(3, points, {}, knots);
+  }
+  EDGE* edge = build::edge(intcurve(fit), {0, 1});
+  auto* coedge = new COEDGE(edge, sense);
+  if (sense == REVERSED) path.negate();
+  coedge->set_geometry(new PCURVE(path));
+  auto* loop = new LOOP;
+  set_coedges(*loop, {coedge});
+  new FACE(loop, nullptr, make_surface(wave));
+  return coedge;
+}
+
+/// The coedge's parameters at which a measure reads the gap along its pcurve: each span of the
+/// pcurve and of the curve cut in three.
+std::vector<double> pcurveReadings(const COEDGE& coedge) {
+  const coedge_curve along(coedge);
+  std::vector<double> breaks = coedge.geometry()->equation().spans(along.range());
+  std::ranges::copy(along.spans(along.range()), std::back_inserter(breaks));
+  std::ranges::sort(breaks);
+  breaks.erase(std::ranges::unique(breaks).begin(), breaks.end());
+  return subdivided(breaks, 3, 12);
+}
+
+TEST_F(Gaps, OfAPcurveOnASplineAreBoundedClosely) {
+  // Between readings, the distance from the image to the edge at the same parameter, held against
+  // a fine sampling of it.
+  const spline wave = build::wave();
+  for (const REVBIT sense : {FORWARD, REVERSED}) {
+    SCOPED_TRACE(sense == FORWARD ? "forward" : "reversed");
+    const COEDGE* coedge = edgeAlongAnImage(wave, sense);
+    const coedge_curve along(*coedge);
+    const pcurve& path = coedge->geometry()->equation();
+    const std::optional<pcurve_gap_bound> bound =
+        pcurve_gap_bound::make(along, path, face_chart(*coedge->face()));
+    ASSERT_TRUE(bound);
+    EXPECT_TRUE(bound->speed_and_bending());
+    const std::vector<double> params = pcurveReadings(*coedge);
+    int held = 0;
+    double largest = 0;
+    for (size_t i = 0; i + 1 < params.size(); ++i) {
+      const double a = params[i], b = params[i + 1];
+      double most = 0;
+      for (int j = 0; j <= 400; ++j) {
+        const double t = std::lerp(a, b, j / 400.0);
+        most =
+            std::max(most, distance(wave.eval_position(path.eval_position(t)), along.position(t)));
+      }
+      largest = std::max(largest, most);
+      const std::optional<double> top = bound->between(a, b);
+      if (!top) continue;
+      ++held;
+      EXPECT_GT(*top, most) << a;
+      EXPECT_LT(*top, 1.05 * most + 1e-9) << a;
+      EXPECT_TRUE(bound->below(a, b, 1.001 * *top));
+      EXPECT_FALSE(bound->below(a, b, most));
+    }
+    EXPECT_GT(largest, 1e-6);
+    // Only where the image crosses a knot line of the surface, once in each direction.
+    EXPECT_EQ(held, static_cast<int>(params.size()) - 3);
+    // Nor across a span of the pcurve or of the curve.
+    EXPECT_FALSE(bound->between(along.range().interpolate(0.4), along.range().interpolate(0.6)));
+  }
+  // A curve that turns its tangent at a knot bends too sharply for any bound of where a foot
+  // search goes.
+  const COEDGE* kinked = edgeAlongAnImage(wave, FORWARD, true);
+  const std::optional<pcurve_gap_bound> atKink = pcurve_gap_bound::make(
+      coedge_curve(*kinked), kinked->geometry()->equation(), face_chart(*kinked->face()));
+  ASSERT_TRUE(atKink);
+  EXPECT_FALSE(atKink->speed_and_bending());
+}
+
+/// A footing's readings, counted, and without its bounds unless `bounded`.
+template <bool bounded>
+struct Counted {
+  const gap_search::PcurveFooting& footing;
+  mutable int readings = 0;
+  static constexpr bool kSignedCrossing = gap_search::PcurveFooting::kSignedCrossing;
+
+  const ZEQpar_box& bounds() const { return footing.bounds(); }
+  gap_search::Reading read(double t, const gap_search::Reading* near) const {
+    ++readings;
+    return footing.read(t, near);
+  }
+  bool staysBelow(const gap_search::Reading& a, const gap_search::Reading& b, double level) const {
+    return bounded && footing.staysBelow(a, b, level);
+  }
+};
+
+TEST_F(Gaps, OfAPcurveAreTheSameWhereABoundSparesReadings) {
+  const spline wave = build::wave();
+  for (const REVBIT sense : {FORWARD, REVERSED}) {
+    SCOPED_TRACE(sense == FORWARD ? "forward" : "reversed");
+    const COEDGE* coedge = edgeAlongAnImage(wave, sense);
+    const coedge_curve along(*coedge);
+    const gap_search::PcurveFooting footing(*coedge, along, coedge->geometry()->equation());
+    Counted<true> bounded{footing};
+    Counted<false> unbounded{footing};
+    gap_search::PeakSearch withBound(bounded);
+    gap_search::PeakSearch without(unbounded);
+    const std::vector<double> params = pcurveReadings(*coedge);
+    const double gap = withBound.largest(params);
+    EXPECT_EQ(gap, without.largest(params));
+    const int first = unbounded.readings;
+    // To the last bit.
+    const double refined = withBound.refined(5);
+    EXPECT_EQ(refined, without.refined(5));
+    EXPECT_EQ(std::max(gap, refined), calculate_pcurve_error(coedge));
+    EXPECT_LT(bounded.readings - first, (unbounded.readings - first) / 2);
+  }
 }
 
 TEST_F(Gaps, AreTakenWithinTheRangeAndWhereThePcurvePutsTheEdge) {
