@@ -10,6 +10,7 @@
 #include "kernel/queries/face_domain.h"
 #include "kernel/queries/loops.h"
 #include "kernel/queries/measure.h"
+#include "kernel/queries/remembered_faces.h"
 #include "kernel/state/api_block.h"
 #include "kernel/topology/walk.h"
 #include "qe_bodytag.h"
@@ -136,7 +137,7 @@ class KVORQelmFaceLoopInfo {
 };
 
 void reverseLoopsThatTheKernelNames(const FACE* face) {
-  const outcome verdict = api_check_face_loops(face);
+  const outcome verdict = remembered_face_loops_check(face);
   if (verdict.error_number() != GEOMHUSK_MISORIENTED_LOOP &&
       verdict.error_number() != GEOMHUSK_MISORIENTED_LOOPS) {
     return;
