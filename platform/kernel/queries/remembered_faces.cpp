@@ -1,14 +1,19 @@
 #include "kernel/queries/remembered_faces.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "kernel/checks/face_loops.h"
 #include "kernel/geometry/entities.h"
+#include "kernel/queries/face_domain.h"
+#include "kernel/queries/loops.h"
 #include "kernel/queries/measure.h"
+#include "kernel/state/api_block.h"
 #include "kernel/topology/walk.h"
 
 namespace {
@@ -54,8 +59,10 @@ struct known_area {
   double area;
 };
 
-struct known_check {
+/// A face's traced domain, when it could be traced, and the verdict on its loops.
+struct known_loops {
   face_footprint footprint;
+  std::shared_ptr<const face_domain> domain;
   outcome verdict;
   loop_counts counts;
 };
@@ -63,7 +70,7 @@ struct known_check {
 /// What one thread's outermost open scope keeps.
 struct Memory {
   std::unordered_map<const FACE*, known_area> areas;
-  std::unordered_map<const FACE*, known_check> checks;
+  std::unordered_map<const FACE*, known_loops> loops;
 };
 
 thread_local Memory* opened = nullptr;
@@ -93,18 +100,60 @@ double remembered_face_area(const FACE* face, double accuracy) {
   return area;
 }
 
+namespace {
+
+known_loops judgedLoops(const FACE& face) {
+  std::shared_ptr<const face_domain> domain;
+  loop_counts counts;
+  const outcome verdict = errorTrap([&] {
+    domain = std::make_shared<const face_domain>(face);
+    return check_face_loops(*domain, &counts);
+  });
+  return {face_footprint(face), std::move(domain), verdict, counts};
+}
+
+/// What is known of the face's loops, worked out afresh where the face has changed.
+const known_loops& knownLoops(Memory& memory, const FACE& face) {
+  const auto known = memory.loops.find(&face);
+  if (known != memory.loops.end() && known->second.footprint == face_footprint(face))
+    return known->second;
+  return memory.loops.insert_or_assign(&face, judgedLoops(face)).first->second;
+}
+
+/// The loop's type from its face's domain, as `api_loop_type` finds it from the loop alone.
+loop_type typeIn(const face_domain& domain, const LOOP& loop) {
+  const auto traced = std::ranges::find(domain.loops(), &loop, &boundary_loop::loop);
+  if (traced == domain.loops().end()) return loop_unknown;
+  if (!traced->degenerate()) return type_of(*traced);
+  return domain.chart().poles().empty() ? loop_hole : type_of(*traced, domain);
+}
+
+}  // namespace
+
 outcome remembered_face_loops_check(const FACE* face, loop_counts* counts) {
   Memory* const memory = opened;
   if (!memory || !face) return api_check_face_loops(face, counts);
-  face_footprint footprint(*face);
-  const auto known = memory->checks.find(face);
-  if (known != memory->checks.end() && known->second.footprint == footprint) {
-    if (counts) *counts = known->second.counts;
-    return known->second.verdict;
+  const known_loops& known = knownLoops(*memory, *face);
+  if (counts) *counts = known.counts;
+  return known.verdict;
+}
+
+std::vector<loop_type> remembered_loop_types(FACE* face) {
+  std::vector<LOOP*> loops = loopsOf(required(face)).to_vector();
+  const std::shared_ptr<const face_domain> domain =
+      opened ? knownLoops(*opened, *face).domain : nullptr;
+  std::vector<loop_type> types;
+  for (LOOP* loop : loops) {
+    loop_type type = loop_unknown;
+    if (domain) {
+      type = typeIn(*domain, *loop);
+    } else {
+      api_loop_type(loop, type);
+    }
+    types.push_back(type);
   }
-  loop_counts found;
-  outcome verdict = api_check_face_loops(face, &found);
-  if (counts) *counts = found;
-  memory->checks.insert_or_assign(face, known_check{std::move(footprint), verdict, found});
-  return verdict;
+  for (std::size_t i = 0; i < loops.size(); ++i) {
+    if (types[i] != loop_unknown) loops[i]->set_classification(types[i]);
+  }
+  return types;
 }

@@ -44,7 +44,9 @@ struct KVORQelmLoopRecord {
 class KVORQelmFaceLoopInfo {
  public:
   KVORQelmFaceLoopInfo(FACE* face, bool severalFaces) : face_(face), severalFaces_(severalFaces) {
-    for (LOOP* loop : loopsOf(*face)) loops_.push_back({loop, get_loop_type(loop)});
+    const std::vector<loop_type> types = remembered_loop_types(face);
+    std::size_t at = 0;
+    for (LOOP* loop : loopsOf(*face)) loops_.push_back({loop, types[at++]});
   }
 
   bool Repair() {

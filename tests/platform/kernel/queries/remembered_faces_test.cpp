@@ -6,6 +6,7 @@
 #include "kernel/edits/reverse.h"
 #include "kernel/geometry/entities.h"
 #include "kernel/math/transf.h"
+#include "kernel/queries/loops.h"
 #include "kernel/queries/measure.h"
 #include "kernel/state/api_block.h"
 #include "kernel/topology/face.h"
@@ -34,19 +35,31 @@ struct Judged {
   double area = 0;
   bool loopsSound = false;
   int holes = 0;
+  std::vector<loop_type> types;
   bool operator==(const Judged&) const = default;
 };
 
-Judged remembered(const FACE* face) {
+/// The type of each loop, as the loop alone shows it.
+std::vector<loop_type> typesOfLoops(const FACE& face) {
+  std::vector<loop_type> types;
+  for (const LOOP* loop : loopsOf(face)) {
+    loop_type type = loop_unknown;
+    api_loop_type(loop, type);
+    types.push_back(type);
+  }
+  return types;
+}
+
+Judged remembered(FACE* face) {
   loop_counts counts;
   const bool sound = remembered_face_loops_check(face, &counts).ok();
-  return {remembered_face_area(face, kAccuracy), sound, counts.holes};
+  return {remembered_face_area(face, kAccuracy), sound, counts.holes, remembered_loop_types(face)};
 }
 
 Judged fresh(const FACE* face) {
   loop_counts counts;
   const bool sound = api_check_face_loops(face, &counts).ok();
-  return {ent_area_prop(face, kAccuracy), sound, counts.holes};
+  return {ent_area_prop(face, kAccuracy), sound, counts.holes, typesOfLoops(*face)};
 }
 
 TEST_F(RememberedFaces, AreWorkedOutAfreshAfterAnyChangeToWhatTheyDependOn) {
@@ -96,6 +109,37 @@ TEST_F(RememberedFaces, AreWorkedOutAfreshAfterAnyChangeToWhatTheyDependOn) {
     EXPECT_EQ(remembered(face), now);
     // A stale answer would show.
     EXPECT_EQ(now == before, restored) << before.area << " then " << now.area;
+  }
+}
+
+TEST_F(RememberedFaces, TypesOfLoopsFromTheFacesDomainAreThoseThatEachLoopShows) {
+  // A square with a loop that is only a point, which bounds nothing.
+  BODY* dotted = build::sheet({build::rectangle(0, 0, 10, 10)});
+  auto* dot = new VERTEX(new APOINT({5, 5, 0}));
+  auto* point = new LOOP;
+  set_coedges(*point, {new COEDGE(new EDGE(dot, dot, nullptr), FORWARD)});
+  FACE* square = build::firstFace(dotted);
+  set_loops(*square, {square->loop(), point});
+  const std::pair<const char*, BODY*> bodies[] = {
+      {"a square with a hole",
+       build::sheet({build::rectangle(0, 0, 10, 10), build::rectangle(4, 4, 6, 6, true)})},
+      {"a square with a point", dotted},
+      {"a cylinder", build::cylinder(1, 2)},
+      {"a cone with a point at its apex", build::cone(1, 2, build::Seams::without)},
+      {"a sphere", build::sphere(1)},
+      {"a torus", build::torus(3, 1)},
+  };
+  const remembered_faces faces;
+  for (const auto& [name, body] : bodies) {
+    for (FACE* face : facesOf(body)) {
+      SCOPED_TRACE(name);
+      const std::vector<loop_type> expected = typesOfLoops(*face);
+      EXPECT_EQ(remembered_loop_types(face), expected);
+      // And each is stored on its loop.
+      std::vector<loop_type> stored;
+      for (const LOOP* loop : loopsOf(*face)) stored.push_back(loop->get_classification());
+      EXPECT_EQ(stored, expected);
+    }
   }
 }
 
