@@ -102,22 +102,23 @@ double remembered_face_area(const FACE* face, double accuracy) {
 
 namespace {
 
-known_loops judgedLoops(const FACE& face) {
+known_loops judgedLoops(const FACE& face, face_footprint footprint) {
   std::shared_ptr<const face_domain> domain;
   loop_counts counts;
   const outcome verdict = errorTrap([&] {
     domain = std::make_shared<const face_domain>(face);
     return check_face_loops(*domain, &counts);
   });
-  return {face_footprint(face), std::move(domain), verdict, counts};
+  return {std::move(footprint), std::move(domain), verdict, counts};
 }
 
 /// What is known of the face's loops, worked out afresh where the face has changed.
 const known_loops& knownLoops(Memory& memory, const FACE& face) {
+  face_footprint footprint(face);
   const auto known = memory.loops.find(&face);
-  if (known != memory.loops.end() && known->second.footprint == face_footprint(face))
-    return known->second;
-  return memory.loops.insert_or_assign(&face, judgedLoops(face)).first->second;
+  if (known != memory.loops.end() && known->second.footprint == footprint) return known->second;
+  return memory.loops.insert_or_assign(&face, judgedLoops(face, std::move(footprint)))
+      .first->second;
 }
 
 /// The loop's type from its face's domain, as `api_loop_type` finds it from the loop alone.
