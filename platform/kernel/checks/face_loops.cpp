@@ -146,7 +146,11 @@ outcome api_check_face_loops(const FACE* face, loop_counts* counts) {
   if (counts) *counts = {};
   return errorTrap([&] {
     const face_domain domain(required(face));
-    if (counts) *counts = countLoops(domain);
-    return LoopJudge(domain).verdict();
+    return check_face_loops(domain, counts);
   });
+}
+
+outcome check_face_loops(const face_domain& domain, loop_counts* counts) {
+  if (counts) *counts = countLoops(domain);
+  return LoopJudge(domain).verdict();
 }

@@ -3,6 +3,7 @@
 #include "kernel/state/outcome.h"
 
 class FACE;
+class face_domain;
 
 /// How many loops of each type a face has.
 struct loop_counts {
@@ -20,3 +21,5 @@ struct loop_counts {
 /// reversing loops would mend that, the error names them: it is geomhusk message 21 when an outer
 /// or separation loop is among them, and 26 for holes alone. `counts` is filled in any case.
 outcome api_check_face_loops(const FACE* face, loop_counts* counts = nullptr);
+/// The same for a face whose domain has been traced; a kernel error where the judging fails.
+outcome check_face_loops(const face_domain& domain, loop_counts* counts = nullptr);

@@ -42,6 +42,8 @@ ZEQbox curveBox(const EDGE& edge) {
 
 }  // namespace
 
+ZEQbox get_curve_box(const EDGE* edge) { return edge ? curveBox(*edge) : ZEQbox(); }
+
 ZEQbox get_edge_box(const EDGE* edge) {
   if (!edge) return {};
   const ZEQbox box = vertexBox(edge->start()) | vertexBox(edge->end());

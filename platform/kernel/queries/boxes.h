@@ -15,6 +15,8 @@ class LOOP;
 // space unless said otherwise, and empty for an entity without geometry.
 
 ZEQbox get_edge_box(const EDGE* edge);
+/// The box of the edge's curve over its range alone, without vertices or tolerance.
+ZEQbox get_curve_box(const EDGE* edge);
 ZEQbox get_loop_box(const LOOP* loop);
 /// The face's stored bound when it has one. Otherwise it is worked out, and not stored; it holds a
 /// cone's apex only when a loop is there.

@@ -15,8 +15,8 @@ class VERTEX;
 /// sound and damaged parts that we have need at most 0.0025 of an edge's length and 0.0016 of the
 /// longest edge at a vertex; this leaves them eight times that.
 inline constexpr double kTolerableShare = 0.02;
-/// The share of its body's size, the diagonal of the box of the body's curves and surfaces, that a
-/// tolerance may reach. Healed, those parts need at most 0.001 of it.
+/// The share of its body's size, the diagonal of the box of the body's curves and surfaces as they
+/// stand, that a tolerance may reach. Healed, those parts need at most 0.001 of it.
 inline constexpr double kTolerableBodyShare = 0.01;
 
 /// The smaller of `kTolerableShare` of the longest edge at the vertex, or of its faces' size when

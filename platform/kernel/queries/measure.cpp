@@ -258,14 +258,33 @@ double ent_volume(const ENTITY* entity, double accuracy) {
   return volume;
 }
 
-double determine_sliver_tolerance(const ENTITY* body) {
+namespace {
+
+double sliverToleranceOfSize(double size) {
   constexpr double kShareOfSize = 2e-3, kLargest = 0.1;
+  return std::clamp(kShareOfSize * size, ZEQresabs, kLargest);
+}
+
+}  // namespace
+
+double determine_sliver_tolerance(const ENTITY* body) {
   // The edges tell the size at a fraction of the cost, unless a ball or the like has none.
   ZEQbox box;
   for (const FACE* face : facesOf(&required(body))) {
     if (!face->loop() || is_SPHERE(face->geometry())) box |= get_face_box(face);
   }
   for (const EDGE* edge : edgesOf(body)) box |= get_edge_box(edge);
-  const double size = box.diagonal().len();
-  return std::clamp(kShareOfSize * size, ZEQresabs, kLargest);
+  return sliverToleranceOfSize(box.diagonal().len());
+}
+
+double sliver_tolerance_within(const ENTITY* body, double ceiling) {
+  // The box of the edges holds their vertices, so theirs is no larger.
+  ZEQbox vertices;
+  for (const EDGE* edge : edgesOf(&required(body))) {
+    for (const VERTEX* end : {edge->start(), edge->end()}) {
+      if (end && end->geometry()) vertices |= end->position();
+    }
+  }
+  if (ceiling <= sliverToleranceOfSize(vertices.diagonal().len())) return ceiling;
+  return std::min(ceiling, determine_sliver_tolerance(body));
 }

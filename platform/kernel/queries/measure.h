@@ -25,3 +25,6 @@ double ent_volume(const ENTITY* entity, double accuracy = kFineAccuracy);
 
 /// The size below which an edge of the body may count as short, and a face as a sliver.
 double determine_sliver_tolerance(const ENTITY* body);
+/// The smaller of `ceiling` and `determine_sliver_tolerance`, which is worked out only where the
+/// spread of the body's vertices leaves room for it to be the smaller.
+double sliver_tolerance_within(const ENTITY* body, double ceiling);

@@ -1,5 +1,7 @@
 #include "kernel/topology/walk.h"
 
+#include <algorithm>
+
 #include "kernel/state/api_block.h"
 
 namespace {
@@ -42,6 +44,23 @@ std::vector<COEDGE*> coedgesOfWire(const WIRE& wire) {
     }
   }
   return reached.to_vector<COEDGE>();
+}
+
+/// Adds `item` unless it is null or there already. The lists that this serves are a vertex's
+/// edges, a handful as a rule: a search from the start beats a hash.
+template <class T>
+void addNew(std::vector<T*>& items, T* item) {
+  if (item && std::ranges::find(items, item) == items.end()) items.push_back(item);
+}
+
+/// The edges of all the vertex's fans, in the order of the fans that it lists.
+std::vector<EDGE*> edgesAt(const VERTEX& vertex) {
+  std::vector<EDGE*> edges;
+  for (EDGE* listed : vertex.edges()) {
+    if (std::ranges::find(edges, listed) != edges.end()) continue;
+    for (EDGE* edge : fanAt(vertex, *listed)) addNew(edges, edge);
+  }
+  return edges;
 }
 
 /// Gathers the entities of one rank.
@@ -110,11 +129,7 @@ class Gatherer {
   }
 
   void ascendFrom(const VERTEX& vertex) {
-    ENTITY_LIST edges;
-    for (EDGE* listed : vertex.edges()) {
-      if (!edges.contains(listed)) edges.add_all(fanAt(vertex, *listed));
-    }
-    for (ENTITY* edge : edges) ascend(edge);
+    for (EDGE* edge : edgesAt(vertex)) ascend(edge);
   }
 
   Rank wanted_;
@@ -147,7 +162,10 @@ std::vector<WIRE*> wiresOf(const ENTITY* e) { return Gatherer(Rank::Wire).from<W
 std::vector<FACE*> facesOf(const ENTITY* e) { return Gatherer(Rank::Face).from<FACE>(e); }
 std::vector<LOOP*> loopsOf(const ENTITY* e) { return Gatherer(Rank::Loop).from<LOOP>(e); }
 std::vector<COEDGE*> coedgesOf(const ENTITY* e) { return Gatherer(Rank::Coedge).from<COEDGE>(e); }
-std::vector<EDGE*> edgesOf(const ENTITY* e) { return Gatherer(Rank::Edge).from<EDGE>(e); }
+std::vector<EDGE*> edgesOf(const ENTITY* e) {
+  if (const auto* vertex = as<VERTEX>(e)) return edgesAt(*vertex);
+  return Gatherer(Rank::Edge).from<EDGE>(e);
+}
 std::vector<VERTEX*> verticesOf(const ENTITY* e) { return Gatherer(Rank::Vertex).from<VERTEX>(e); }
 
 outcome api_get_lumps(const ENTITY* e, ENTITY_LIST& found) { return addTo(found, e, lumpsOf); }
@@ -162,18 +180,19 @@ outcome api_get_vertices(const ENTITY* e, ENTITY_LIST& found) {
 }
 
 std::vector<EDGE*> fanAt(const VERTEX& vertex, EDGE& edge) {
-  ENTITY_LIST fan{&edge};
+  std::vector<EDGE*> fan{&edge};
   const auto addAtVertex = [&](const COEDGE* neighbour) {
     if (neighbour && (neighbour->start() == &vertex || neighbour->end() == &vertex))
-      fan.add(neighbour->edge());
+      addNew(fan, neighbour->edge());
   };
-  for (ENTITY* member : fan) {
-    for (COEDGE* coedge : coedgesOf(*static_cast<EDGE*>(member))) {
+  // The fan grows as it is walked.
+  for (std::size_t at = 0; at < fan.size(); ++at) {
+    for (COEDGE* coedge : coedgesOf(*fan[at])) {
       if (coedge->start() == &vertex) addAtVertex(coedge->previous());
       if (coedge->end() == &vertex) addAtVertex(coedge->next());
     }
   }
-  return fan.to_vector<EDGE>();
+  return fan;
 }
 
 std::vector<EDGE*> edges_ending_at(const VERTEX& vertex, const std::vector<EDGE*>& near) {

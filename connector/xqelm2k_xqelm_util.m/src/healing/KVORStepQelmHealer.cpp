@@ -6,7 +6,7 @@
 #include "kernel/checks/insanity.h"
 #include "kernel/edits/remove.h"
 #include "kernel/geometry/entities.h"
-#include "kernel/queries/measure.h"
+#include "kernel/queries/remembered_faces.h"
 #include "kernel/state/api_block.h"
 #include "kernel/topology/walk.h"
 #include "qe_bodytag.h"
@@ -66,7 +66,7 @@ const cone* coneOf(const FACE* face) {
 
 void removeOrTurnByArea(FACE* face) {
   constexpr double kAccuracy = 0.001;
-  const double area = ent_area_prop(face, kAccuracy);
+  const double area = remembered_face_area(face, kAccuracy);
   if (std::abs(area) < ZEQresabs * ZEQresabs) {
     RemoveFaceAndWarn(face, "it has no area", api_remove_face);
   } else if (area < -Gk_Def::FuzzReal) {
@@ -78,6 +78,8 @@ void removeOrTurnByArea(FACE* face) {
 
 bool KVORStepQelmHealer::xstep_heal_body(Qe_BodyTag* body, Qe_BodyTags& results) {
   if (!body) return false;
+  // The steps judge many faces by their areas and loops more than once, mostly unchanged.
+  const remembered_faces judged;
   Qe_PostProcessUtil util(body);
   util.removeSmallEdges(10 * Gk_Def::FuzzPos, false);
   util.FixError_VTX_NOT_SHARED();
@@ -107,7 +109,7 @@ void KVORStepQelmHealer::qe_repair_face_loops(BODY* body) {
       continue;
     }
     loop_counts counts;
-    if (!api_check_face_loops(face, &counts).ok()) {
+    if (!remembered_face_loops_check(face, &counts).ok()) {
       if (!removeFaceIfNeeded(face, counts) && !needsSplineFaceSplit(face, counts))
         negateFaceGeom(face);
     } else if (const cone* conical = coneOf(face)) {

@@ -10,6 +10,7 @@
 #include "kernel/queries/face_domain.h"
 #include "kernel/queries/loops.h"
 #include "kernel/queries/measure.h"
+#include "kernel/queries/remembered_faces.h"
 #include "kernel/state/api_block.h"
 #include "kernel/topology/walk.h"
 #include "qe_bodytag.h"
@@ -43,7 +44,9 @@ struct KVORQelmLoopRecord {
 class KVORQelmFaceLoopInfo {
  public:
   KVORQelmFaceLoopInfo(FACE* face, bool severalFaces) : face_(face), severalFaces_(severalFaces) {
-    for (LOOP* loop : loopsOf(*face)) loops_.push_back({loop, get_loop_type(loop)});
+    const std::vector<loop_type> types = remembered_loop_types(face);
+    std::size_t at = 0;
+    for (LOOP* loop : loopsOf(*face)) loops_.push_back({loop, types[at++]});
   }
 
   bool Repair() {
@@ -136,7 +139,7 @@ class KVORQelmFaceLoopInfo {
 };
 
 void reverseLoopsThatTheKernelNames(const FACE* face) {
-  const outcome verdict = api_check_face_loops(face);
+  const outcome verdict = remembered_face_loops_check(face);
   if (verdict.error_number() != GEOMHUSK_MISORIENTED_LOOP &&
       verdict.error_number() != GEOMHUSK_MISORIENTED_LOOPS) {
     return;

@@ -1,7 +1,7 @@
 #include "kernel/checks/face_loops.h"
 #include "kernel/checks/turned_face.h"
 #include "kernel/geometry/entities.h"
-#include "kernel/queries/measure.h"
+#include "kernel/queries/remembered_faces.h"
 #include "kernel/state/api_block.h"
 #include "kernel/topology/face.h"
 #include "qe_postprocessutil.h"
@@ -14,7 +14,7 @@ namespace {
 std::optional<double> signedArea(const FACE* face) {
   constexpr double kAccuracy = 0.001;
   std::optional<double> area;
-  errorTrap([&] { area = ent_area_prop(face, kAccuracy); });
+  errorTrap([&] { area = remembered_face_area(face, kAccuracy); });
   return area;
 }
 
@@ -39,7 +39,7 @@ bool Qe_PostProcessUtil::correctFaceSense(FACE* face) {
 
 bool Qe_PostProcessUtil::correctLoopSense(FACE* face) {
   if (!face || (!face->geometry() && Qe_OptionDoc::AcceptBadData.IsOn())) return false;
-  if (api_check_face_loops(face).ok()) return true;
+  if (remembered_face_loops_check(face).ok()) return true;
   const std::optional<double> area = signedArea(face);
   if (area && *area < 0 && face->loop()) face->loop()->reverse();
   return area.has_value();

@@ -122,8 +122,8 @@ void Qe_PostProcessUtil::removeSliverFaces(double tolerance, bool useKernelToler
   const KVORTaskScope task("RemoveSliverFaces");
   const RemovedFacesReport report(body_, "they were slivers");
   apiBlock([&] {
-    const double kernels = determine_sliver_tolerance(entityOf(body_));
-    tolerance = useKernelTolerance ? kernels : std::min(tolerance, kernels);
+    tolerance = useKernelTolerance ? determine_sliver_tolerance(entityOf(body_))
+                                   : sliver_tolerance_within(entityOf(body_), tolerance);
     ENTITY_LIST left;
     return api_detect_sliver_faces(entityOf(body_), left, tolerance, detect_and_remove);
   });
@@ -138,7 +138,7 @@ void Qe_PostProcessUtil::removeSliverFaces(double tolerance, bool useKernelToler
 void Qe_PostProcessUtil::removeSmallEdges(double tolerance, bool ownCollapse) {
   const KVORTaskScope task("RemoveSmallEdges");
   const RemovedFacesReport report(body_, "their edges were too short");
-  apiBlock([&] { tolerance = std::min(tolerance, determine_sliver_tolerance(entityOf(body_))); });
+  apiBlock([&] { tolerance = sliver_tolerance_within(entityOf(body_), tolerance); });
   if (!ownCollapse) return removeShortEdgesByKernel(entityOf(body_), tolerance);
   if (!hasBody()) return;
   for (Qe_EdgeTag* edge : body_->getEdges()) {

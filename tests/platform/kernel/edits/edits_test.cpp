@@ -13,9 +13,11 @@
 #include "kernel/edits/split_face.h"
 #include "kernel/edits/tolerant.h"
 #include "kernel/edits/tolerant_geometry.h"
+#include "kernel/edits/transform.h"
 #include "kernel/edits/trim.h"
 #include "kernel/geometry/bs_surface.h"
 #include "kernel/geometry/entities.h"
+#include "kernel/queries/gap_limit.h"
 #include "kernel/queries/gaps.h"
 #include "kernel/queries/measure.h"
 #include "kernel/queries/pcurves.h"
@@ -237,6 +239,32 @@ TEST_F(Edits, NoToleranceReachesPastAHundredthOfItsBody) {
   corner->set_tolerance(0.03);
   ASSERT_TRUE(api_check_entity(widened, problems).ok());
   EXPECT_TRUE(problems.exist(GAP_TOO_LARGE)) << problems.report();
+}
+
+TEST_F(Edits, TheHundredthOfABodyIsTakenOfItsGeometryAsItStands) {
+  // The cube's diagonal, 1.73, holds a tolerance to 0.0173, below the 0.02 that its edges allow.
+  BODY* body = cube();
+  EDGE* edge = edgesOf(body).front();
+  VERTEX* corner = edge->start();
+  const std::uint64_t version = body->version();
+  const auto heldAt = [&](double gap) {
+    return std::pair{within_tolerable_gap(edge, gap), within_tolerable_gap(corner, gap)};
+  };
+  EXPECT_EQ(heldAt(0.017), std::pair(true, true));
+  EXPECT_EQ(heldAt(0.018), std::pair(false, false));
+  EXPECT_NEAR(tolerable_gap(edge), 0.01 * std::sqrt(3.0), 1e-12);
+
+  // Its faces, edges and vertices grow to twice the size, and the body itself stays as it was.
+  ASSERT_TRUE(api_apply_transf(body->lump(), scale_transf(2)).ok());
+  ASSERT_EQ(body->version(), version);
+  EXPECT_EQ(heldAt(0.018), std::pair(true, true));
+  EXPECT_EQ(heldAt(0.034), std::pair(true, true));
+  EXPECT_EQ(heldAt(0.035), std::pair(false, false));
+  EXPECT_NEAR(tolerable_gap(edge), 0.02 * std::sqrt(3.0), 1e-12);
+
+  // And back.
+  ASSERT_TRUE(api_apply_transf(body->lump(), scale_transf(0.5)).ok());
+  EXPECT_EQ(heldAt(0.018), std::pair(false, false));
 }
 
 TEST_F(Edits, AVertexOffWhereItsEdgesMeetGoesThereInsteadOfBecomingTolerant) {

@@ -140,6 +140,21 @@ TEST_F(Solids, ShellsAndManifolds) {
   EXPECT_EQ(inBody({9, 9, 9}, book), point_outside);
 }
 
+TEST_F(Solids, SliverToleranceWithinACeilingIsTheSmallerOfTheTwo) {
+  const std::pair<const char*, BODY*> bodies[] = {
+      {"a unit cube", build::box({0, 0, 0}, {1, 1, 1})},
+      {"a box a tenth of a millimetre wide", build::box({0, 0, 0}, {1e-4, 1e-4, 1e-4})},
+      {"a ball without vertices", build::sphere(1, Seams::without)},
+      {"a thin disc, its vertices all on its seam", build::cylinder(1, 0.01)},
+  };
+  for (const auto& [name, body] : bodies) {
+    SCOPED_TRACE(name);
+    const double own = determine_sliver_tolerance(body);
+    for (const double ceiling : {1e-7, 1e-5, 1e-3, own, 1.5 * own, 1.0})
+      EXPECT_EQ(sliver_tolerance_within(body, ceiling), std::min(ceiling, own)) << ceiling;
+  }
+}
+
 TEST_F(Faces, PatchesAcrossTheJoinKnowTheirBoxAndTheirHole) {
   const build::Placed placed;
   const spline wave = build::wave();
