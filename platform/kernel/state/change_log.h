@@ -28,6 +28,12 @@ class change_log {
   std::vector<std::function<void()>> held;
   /// The innermost open block; 0 when nothing is logged. Later blocks have higher numbers.
   std::uint64_t block = 0;
+  /// The outermost level of a history whose changes nobody keeps: there, as outside any block,
+  /// nothing is logged, while notices are still held.
+  std::uint64_t unlogged = 0;
+
+  /// Whether changes made now are logged, to be undone with their block.
+  bool logging() const { return block != 0 && block != unlogged; }
 
   static change_log& current();
   static std::uint64_t next_block();
