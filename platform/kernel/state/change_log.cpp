@@ -118,6 +118,26 @@ void change_log::roll_back(std::size_t start) {
   }
 }
 
+void change_log::drop_states_saved_since(std::size_t start) {
+  const auto saved = [](const change& c) { return c.entity && c.saved; };
+  if (std::none_of(changes.begin() + static_cast<std::ptrdiff_t>(start), changes.end(), saved))
+    return;
+  const auto isMaking = [](const change& c) {
+    return c.entity && !c.saved && c.uses == 0 && !c.loss && !c.undo;
+  };
+  std::vector<const ENTITY*> made;
+  for (const change& c : changes) {
+    if (isMaking(c)) made.push_back(c.entity);
+  }
+  std::ranges::sort(made);
+  for (auto c = changes.begin() + static_cast<std::ptrdiff_t>(start); c != changes.end(); ++c) {
+    if (!saved(*c) || !std::ranges::binary_search(made, c->entity)) continue;
+    // Undone, the entity is lost, and told so, after its making; nothing reads it in between.
+    c->saved.reset();
+    c->entity = nullptr;
+  }
+}
+
 transaction::transaction()
     : start_(change_log::current().changes.size()),
       heldStart_(change_log::current().held.size()),

@@ -52,6 +52,9 @@ class change_log {
 
   /// Undoes the changes from position `start` on, last first.
   void roll_back(std::size_t start);
+  /// Frees the states saved from position `start` on of entities that were made in this log:
+  /// undone, the log loses them whatever their state.
+  void drop_states_saved_since(std::size_t start);
 
  private:
   /// The versions that this thread may still hand out: [nextVersion_, lastVersion_).

@@ -31,10 +31,12 @@ history_scope::history_scope(HISTORY_STREAM& history, const modeler_state& state
   state.activate();
   history_.log_->block = change_log::next_block();
   history_.log_->unlogged = history_.keepsChanges_ ? 0 : history_.log_->block;
+  start_ = history_.log_->changes.size();
   std::swap(change_log::current(), *history_.log_);
 }
 
 history_scope::~history_scope() {
+  change_log::current().drop_states_saved_since(start_);
   std::swap(change_log::current(), *history_.log_);
   outerState_.activate();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <mutex>
 
@@ -43,6 +44,8 @@ class [[nodiscard]] history_scope {
  private:
   HISTORY_STREAM& history_;
   modeler_state outerState_;
+  /// Where the changes of this scope begin in the history.
+  std::size_t start_;
 };
 
 /// Held by the thread that hands a pass's work to the pool, from before the first item until the
