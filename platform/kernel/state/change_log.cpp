@@ -130,12 +130,12 @@ void change_log::drop_states_saved_since(std::size_t start) {
     if (isMaking(c)) made.push_back(c.entity);
   }
   std::ranges::sort(made);
-  for (auto c = changes.begin() + static_cast<std::ptrdiff_t>(start); c != changes.end(); ++c) {
-    if (!saved(*c) || !std::ranges::binary_search(made, c->entity)) continue;
-    // Undone, the entity is lost, and told so, after its making; nothing reads it in between.
-    c->saved.reset();
-    c->entity = nullptr;
-  }
+  // Undone, such an entity is lost, and told so, after its making; nothing reads it in between.
+  // Other changes keep their order, and so do the places of the undos among them.
+  const auto erased = std::remove_if(
+      changes.begin() + static_cast<std::ptrdiff_t>(start), changes.end(),
+      [&](const change& c) { return saved(c) && std::ranges::binary_search(made, c.entity); });
+  changes.erase(erased, changes.end());
 }
 
 transaction::transaction()
