@@ -52,8 +52,9 @@ class change_log {
 
   /// Undoes the changes from position `start` on, last first.
   void roll_back(std::size_t start);
-  /// Frees the states saved from position `start` on of entities that were made in this log:
-  /// undone, the log loses them whatever their state.
+  /// Drops the states saved from position `start` on of entities that were made in this log:
+  /// undone, the log loses them whatever their state. No block that began after `start` may still
+  /// be open.
   void drop_states_saved_since(std::size_t start);
 
  private:
