@@ -1,5 +1,6 @@
 #include "qe_numbering.h"
 
+#include <cstddef>
 #include <utility>
 
 #include "kernel/attributes/named.h"
@@ -28,7 +29,13 @@ void numberInTurn(KVORAtomicCounter& counter, ENTITY& entity) {
 }
 
 void Qe_DeferredNumbers::settle() {
-  for (const Place& place : places_) {
+  // The entities were made on other threads, and lie far apart: each is asked for some way ahead,
+  // and its first attribute once the entity has come.
+  constexpr std::size_t kAhead = 8;
+  for (std::size_t i = 0; i < places_.size(); ++i) {
+    if (i + kAhead < places_.size()) prefetch_entity(places_[i + kAhead].entity);
+    if (i + kAhead / 2 < places_.size()) prefetch_entity(places_[i + kAhead / 2].entity->attrib());
+    const Place& place = places_[i];
     const int number = place.counter->AtomicIncrement();
     if (place.entity->is_lost()) continue;
     if (auto* held = as<ATTRIB_GEN_INTEGER>(find_named_attrib(place.entity, kNumberName)))

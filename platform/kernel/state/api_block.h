@@ -47,6 +47,9 @@ class [[nodiscard]] transaction {
   bool committed_ = false;
 };
 
+/// Whether the calling thread is inside a block, whose failure would undo what it does now.
+bool api_block_open();
+
 /// Gives `notice` once the outermost open block of the calling thread has ended with its changes
 /// kept, and at once outside any block. A block that fails drops the notices held since it began,
 /// so that nothing is said of what it undid. A pool item's notices go with its history when that

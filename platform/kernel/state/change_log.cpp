@@ -41,26 +41,28 @@ void change_log::made(ENTITY& entity) {
   change_log& log = current();
   entity.stamp_ = log.block;
   entity.version_ = log.next_version();
-  if (log.block) log.changes.push_back({&entity, nullptr, 0});
+  if (log.logging()) log.changes.push_back({&entity, nullptr, 0});
 }
 
 void change_log::changing(ENTITY& entity) {
   change_log& log = current();
   entity.version_ = log.next_version();
   if (entity.stamp_ >= log.block) return;
-  log.changes.push_back({&entity, std::unique_ptr<ENTITY>(entity.make_copy()), 0});
+  if (log.logging())
+    log.changes.push_back({&entity, std::unique_ptr<ENTITY>(entity.make_copy()), 0});
   entity.stamp_ = log.block;
 }
 
 void change_log::losing(ENTITY& entity) {
   change_log& log = current();
-  if (entity.stamp_ < log.block) log.changes.push_back({&entity, nullptr, 0, true});
+  if (entity.stamp_ < log.block && log.logging())
+    log.changes.push_back({&entity, nullptr, 0, true});
   bury(entity);
 }
 
 int change_log::used(ENTITY& entity, int by) {
   change_log& log = current();
-  if (log.block) log.changes.push_back({&entity, nullptr, by});
+  if (log.logging()) log.changes.push_back({&entity, nullptr, by});
   return entity.uses_ += by;
 }
 
@@ -116,6 +118,26 @@ void change_log::roll_back(std::size_t start) {
   }
 }
 
+void change_log::drop_states_saved_since(std::size_t start) {
+  const auto saved = [](const change& c) { return c.entity && c.saved; };
+  if (std::none_of(changes.begin() + static_cast<std::ptrdiff_t>(start), changes.end(), saved))
+    return;
+  const auto isMaking = [](const change& c) {
+    return c.entity && !c.saved && c.uses == 0 && !c.loss && !c.undo;
+  };
+  std::vector<const ENTITY*> made;
+  for (const change& c : changes) {
+    if (isMaking(c)) made.push_back(c.entity);
+  }
+  std::ranges::sort(made);
+  // Undone, such an entity is lost, and told so, after its making; nothing reads it in between.
+  // Other changes keep their order, and so do the places of the undos among them.
+  const auto erased = std::remove_if(
+      changes.begin() + static_cast<std::ptrdiff_t>(start), changes.end(),
+      [&](const change& c) { return saved(c) && std::ranges::binary_search(made, c.entity); });
+  changes.erase(erased, changes.end());
+}
+
 transaction::transaction()
     : start_(change_log::current().changes.size()),
       heldStart_(change_log::current().held.size()),
@@ -129,6 +151,12 @@ transaction::~transaction() {
     log.held.resize(heldStart_);
   }
   log.block = outerBlock_;
+  if (log.block == log.unlogged && log.block) {
+    // What the blocks inside kept is wanted by nobody once they have all ended.
+    log.changes.clear();
+    log.undos.clear();
+    return;
+  }
   if (log.block) return;
   if constexpr (live_links::kChecked) {
     if (live_links::check_owed() ||
@@ -156,10 +184,12 @@ void after_block(std::function<void()> notice) {
 
 void undo_with_block(std::function<void()> undo) {
   change_log& log = change_log::current();
-  if (!log.block) return;
+  if (!log.logging()) return;
   log.undos.push_back(std::move(undo));
   log.changes.push_back({.entity = nullptr, .saved = nullptr, .uses = 0, .undo = true});
 }
+
+bool api_block_open() { return change_log::current().block != 0; }
 
 void free_lost_entities() {
   if (change_log::current().block || births::recording()) return;

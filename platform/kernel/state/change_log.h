@@ -28,6 +28,12 @@ class change_log {
   std::vector<std::function<void()>> held;
   /// The innermost open block; 0 when nothing is logged. Later blocks have higher numbers.
   std::uint64_t block = 0;
+  /// The outermost level of a history whose changes nobody keeps: there, as outside any block,
+  /// nothing is logged, while notices are still held.
+  std::uint64_t unlogged = 0;
+
+  /// Whether changes made now are logged, to be undone with their block.
+  bool logging() const { return block != 0 && block != unlogged; }
 
   static change_log& current();
   static std::uint64_t next_block();
@@ -46,6 +52,10 @@ class change_log {
 
   /// Undoes the changes from position `start` on, last first.
   void roll_back(std::size_t start);
+  /// Drops the states saved from position `start` on of entities that were made in this log:
+  /// undone, the log loses them whatever their state. No block that began after `start` may still
+  /// be open.
+  void drop_states_saved_since(std::size_t start);
 
  private:
   /// The versions that this thread may still hand out: [nextVersion_, lastVersion_).

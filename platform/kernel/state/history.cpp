@@ -7,7 +7,8 @@
 #include "kernel/state/change_log.h"
 #include "kernel/state/live_links.h"
 
-HISTORY_STREAM::HISTORY_STREAM() : log_(std::make_unique<change_log>()) {}
+HISTORY_STREAM::HISTORY_STREAM(bool keepsChanges)
+    : log_(std::make_unique<change_log>()), keepsChanges_(keepsChanges) {}
 HISTORY_STREAM::~HISTORY_STREAM() = default;
 
 void merge_child_state(HISTORY_STREAM& child) {
@@ -29,10 +30,13 @@ history_scope::history_scope(HISTORY_STREAM& history, const modeler_state& state
     : history_(history) {
   state.activate();
   history_.log_->block = change_log::next_block();
+  history_.log_->unlogged = history_.keepsChanges_ ? 0 : history_.log_->block;
+  start_ = history_.log_->changes.size();
   std::swap(change_log::current(), *history_.log_);
 }
 
 history_scope::~history_scope() {
+  change_log::current().drop_states_saved_since(start_);
   std::swap(change_log::current(), *history_.log_);
   outerState_.activate();
 }

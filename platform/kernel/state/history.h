@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <mutex>
 
@@ -11,18 +12,22 @@ class change_log;
 /// with the block that was open on the merging thread, should that fail.
 class HISTORY_STREAM {
  public:
-  HISTORY_STREAM();
+  /// A history that is to be merged where no block is open, which would drop its changes there,
+  /// keeps none: its thread drops them as soon as none of its own blocks is open. Its notices still
+  /// wait for the merge.
+  explicit HISTORY_STREAM(bool keepsChanges = true);
   ~HISTORY_STREAM();
 
  private:
   friend class history_scope;
   friend void merge_child_state(HISTORY_STREAM& child);
   std::unique_ptr<change_log> log_;
+  bool keepsChanges_;
 };
 
 /// Deleting a history keeps its changes.
-inline std::unique_ptr<HISTORY_STREAM> api_create_history() {
-  return std::make_unique<HISTORY_STREAM>();
+inline std::unique_ptr<HISTORY_STREAM> api_create_history(bool keepsChanges = true) {
+  return std::make_unique<HISTORY_STREAM>(keepsChanges);
 }
 inline void api_delete_history(std::unique_ptr<HISTORY_STREAM>& history) { history.reset(); }
 /// Moves the child's changes into the calling thread's open block.
@@ -39,6 +44,8 @@ class [[nodiscard]] history_scope {
  private:
   HISTORY_STREAM& history_;
   modeler_state outerState_;
+  /// Where the changes of this scope begin in the history.
+  std::size_t start_;
 };
 
 /// Held by the thread that hands a pass's work to the pool, from before the first item until the

@@ -10,9 +10,21 @@
 
 namespace {
 
+/// How many entries ahead a walk of a list asks for the memory of the entity that it will reach:
+/// the entities of a body lie far apart, and were often last touched on another thread.
+constexpr std::size_t kLookAhead = 8;
+
 void loseAll(const auto& entities, const ENTITY& but) {
   for (ENTITY* entity : entities) {
     if (entity != &but) entity->lose();
+  }
+}
+
+template <class T>
+void loseAll(const std::vector<T*>& entities, const ENTITY& but) {
+  for (std::size_t i = 0; i < entities.size(); ++i) {
+    if (i + kLookAhead < entities.size()) prefetch_entity(entities[i + kLookAhead]);
+    if (entities[i] != &but) entities[i]->lose();
   }
 }
 
@@ -64,8 +76,9 @@ void loseBoundary(ENTITY& root) {
 void loseBoundaryOfBody(BODY& body, const std::vector<COEDGE*>& coedges) {
   loseAll(coedges, body);
   const auto isLost = [](const ENTITY* entity) { return entity->is_lost(); };
-  for (const COEDGE* coedge : coedges) {
-    EDGE* edge = coedge->edge();
+  for (std::size_t i = 0; i < coedges.size(); ++i) {
+    if (i + kLookAhead < coedges.size()) prefetch_entity(coedges[i + kLookAhead]->edge());
+    EDGE* edge = coedges[i]->edge();
     if (!edge || edge->is_lost()) continue;
     if (std::ranges::all_of(coedgesOf(*edge), isLost)) {
       edge->lose();

@@ -25,7 +25,7 @@ namespace {
 
 struct KVORQelmCreationItem {
   int index = 0;
-  std::unique_ptr<HISTORY_STREAM> history = api_create_history();
+  std::unique_ptr<HISTORY_STREAM> history;
   KVORResult result = KVOR_RESULT_NOT_RUN;
   Qe_DeferredNumbers numbers;
 };
@@ -66,8 +66,11 @@ KVORResult KVORQelmPoolPass::Run() const {
       item.numbers.settle();
     }
   });
+  // Merged where no block is open, the items' changes would only be dropped: their own threads
+  // drop them, as they go.
+  const bool keepsChanges = api_block_open();
   for (int index = 0; index < itemCount; ++index) {
-    items.push_back({.index = index, .numbers = {}});
+    items.push_back({.index = index, .history = api_create_history(keepsChanges), .numbers = {}});
   }
 
   runOnPool(*this, items);

@@ -83,9 +83,22 @@ void KVORQelmLossTracking::AttachTrackersBelow(const BODY& body) {
 /// A tracker itself knows whether it is lost: a failed block may have brought it back.
 void KVORQelmLossTracking::RemoveTrackers() {
   callback_->FinalizeLossCallback();
-  for (ATTRIB_NQV_QELM_REPLINKER_TRACKER* tracker : trackers_) {
+  for (std::size_t k = 0; k < trackers_.size(); ++k) {
+    AskAheadForTrackers(k);
+    ATTRIB_NQV_QELM_REPLINKER_TRACKER* tracker = trackers_[k];
     if (!tracker || tracker->is_lost()) continue;
     tracker->invalidate();
     tracker->lose();
   }
+}
+
+/// The trackers and the entities that hold them were made on other threads, and lie far apart: the
+/// walk asks for the memory of a tracker some way ahead, and for that of its owner once the tracker
+/// has come.
+void KVORQelmLossTracking::AskAheadForTrackers(std::size_t k) const {
+  constexpr std::size_t kTrackerAhead = 16;
+  constexpr std::size_t kOwnerAhead = 8;
+  if (k + kTrackerAhead < trackers_.size()) prefetch_entity(trackers_[k + kTrackerAhead]);
+  if (k + kOwnerAhead < trackers_.size() && trackers_[k + kOwnerAhead])
+    prefetch_entity(trackers_[k + kOwnerAhead]->owner());
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <unordered_map>
 #include <vector>
 
@@ -31,6 +32,7 @@ class [[nodiscard]] KVORQelmLossTracking {
   void AttachTrackers();
   void AssignRecordsToBodies();
   void RemoveTrackers();
+  void AskAheadForTrackers(std::size_t k) const;
 
   KVOROldToNewMapping::EntityReplacementCallback_t* callback_;
   KVOROldToNewMapping::LossRecords records_;

@@ -273,6 +273,69 @@ TEST_F(State, WorkOnOtherThreadsIsUndoneWithTheBlockThatMergedIt) {
   group->lose();
 }
 
+// Merged where no block is open, a history's changes are not wanted: its thread drops them. Its
+// failed blocks are undone all the same, and its notices wait for the merge.
+TEST_F(State, AHistoryThatKeepsNoChangesStillUndoesItsFailedBlocksAndTellsAtItsMerge) {
+  ASSERT_FALSE(api_block_open());
+  std::vector<std::string> heard;
+  const modeler_state state;
+  HISTORY_STREAM history(/*keepsChanges=*/false);
+  APOINT* kept = nullptr;
+  APOINT* undone = nullptr;
+  std::jthread([&] {
+    const history_scope scope(history, state);
+    after_block([&] { heard.push_back("told at the merge"); });
+    kept = new APOINT({0, 0, 0});
+    EXPECT_TRUE(apiBlock([&] { kept->set_coords({1, 0, 0}); }).ok());
+    EXPECT_FALSE(apiBlock([&] {
+                   kept->set_coords({2, 0, 0});
+                   undone = new APOINT({3, 0, 0});
+                   after_block([&] { heard.push_back("never: its block failed"); });
+                   sys_error(API_FAILED);
+                 }).ok());
+    EXPECT_EQ(kept->coords(), ZEQposition(1, 0, 0));
+  }).join();
+  EXPECT_TRUE(heard.empty());
+  merge_child_state(history);
+  EXPECT_EQ(heard, std::vector<std::string>{"told at the merge"});
+  EXPECT_EQ(kept->coords(), ZEQposition(1, 0, 0));
+  EXPECT_FALSE(kept->is_lost());
+  EXPECT_TRUE(undone->is_lost());
+  kept->lose();
+}
+
+// A history forgets the states that its blocks saved of what it made itself, which undoing it
+// loses anyway, and keeps those of what was there before it.
+TEST_F(State, UndoingAMergedHistoryRestoresWhatWasThereAndLosesWhatItMade) {
+  auto* older = new APOINT({0, 0, 0});
+  APOINT* made = nullptr;
+  apiBlock([&] {
+    const modeler_state state;
+    HISTORY_STREAM history;
+    std::jthread([&] {
+      const history_scope scope(history, state);
+      made = new APOINT({1, 0, 0});
+      apiBlock([&] {
+        made->set_coords({2, 0, 0});
+        older->set_coords({3, 0, 0});
+      });
+    }).join();
+    // A second stretch of the same history, as when the calling thread works on it in between.
+    {
+      const history_scope scope(history, state);
+      apiBlock([&] { older->set_coords({4, 0, 0}); });
+    }
+    merge_child_state(history);
+    EXPECT_EQ(made->coords(), ZEQposition(2, 0, 0));
+    EXPECT_EQ(older->coords(), ZEQposition(4, 0, 0));
+    sys_error(API_FAILED);
+  });
+  EXPECT_TRUE(made->is_lost());
+  EXPECT_FALSE(older->is_lost());
+  EXPECT_EQ(older->coords(), ZEQposition(0, 0, 0));
+  older->lose();
+}
+
 TEST_F(State, TheProblemsOfABlockGoWithItsOutcomeAndOnOnceToTheBlockAroundIt) {
   std::vector<std::string> printed;
   const auto handler = set_print_handler([&](const std::string& text) { printed.push_back(text); });
