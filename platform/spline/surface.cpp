@@ -56,6 +56,9 @@ Surface::Surface(Knots u, Knots v, std::vector<Weighted> points)
       points_(std::move(points)),
       rational_(normaliseWeights(points_)) {}
 
+Surface::Surface(Knots u, Knots v, std::vector<Weighted> points, UnitWeights)
+    : knots_{std::move(u), std::move(v)}, points_(std::move(points)), rational_(false) {}
+
 std::optional<Surface> Surface::make(int uDegree, int vDegree, int uCount, int vCount,
                                      std::span<const Vec> points, std::span<const double> weights,
                                      std::span<const double> uKnots, std::span<const double> vKnots,
@@ -64,7 +67,9 @@ std::optional<Surface> Surface::make(int uDegree, int vDegree, int uCount, int v
   auto v = Knots::checked(vDegree, vKnots, vCount, knotTolerance);
   auto weighted = weigh(points, weights);
   if (!u || !v || !weighted || std::ssize(points) != 1LL * uCount * vCount) return {};
-  Surface surface(std::move(*u), std::move(*v), std::move(*weighted));
+  Surface surface = weights.empty()
+                        ? Surface(std::move(*u), std::move(*v), std::move(*weighted), kUnitWeights)
+                        : Surface(std::move(*u), std::move(*v), std::move(*weighted));
   for (const int direction : {0, 1}) {
     // Seen along v, the net is copied twice over: only where there is something to clamp.
     if (needsClamping(surface.knots_[direction]))

@@ -39,6 +39,8 @@ class Surface {
   /// The weights of a polynomial net are all exactly 1, which a division would only repeat.
   Vec point(int i, int j) const { return rational_ ? at(i, j).point() : at(i, j).scaled(); }
   double weight(int i, int j) const { return at(i, j).w; }
+  /// The points as stored, each multiplied by its weight: point (i, j) is at i * count(1) + j.
+  std::span<const Weighted> net() const { return points_; }
   void setPoint(int i, int j, const Vec& point, double weight);
   /// Replaces each control point p by map(p).
   template <class Map>
@@ -86,6 +88,10 @@ class Surface {
   bool operator==(const Surface&) const = default;
 
  private:
+  /// Tells that every weight is exactly 1, which normalising would only confirm.
+  enum UnitWeights { kUnitWeights };
+  Surface(Knots u, Knots v, std::vector<Weighted> points, UnitWeights);
+
   const Weighted& at(int i, int j) const { return points_[i * count(1) + j]; }
   /// Point `index` along `direction` in line `line` of the other.
   Vec pointAlong(int direction, int index, int line) const {

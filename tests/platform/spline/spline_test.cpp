@@ -281,6 +281,23 @@ TEST(Spline, FindsCoincidentPointsWhereSpreadingWouldMoveThem) {
     EXPECT_EQ(found, spreadCoincidentPoints(surface, 1e-6));
     EXPECT_FALSE(hasCoincidentPoints(surface, 1e-6));
   }
+  // A polynomial grid, along u and along v; a collapsed end row is a pole, no fault.
+  std::vector<Vec> grid;
+  for (int i = 0; i < 4; ++i) {
+    for (int j = 0; j < 4; ++j) grid.push_back({double(i), double(j), 0});
+  }
+  const Numbers knots{0, 0, 0, 0.5, 1, 1, 1};
+  const Surface flat = *Surface::make(2, 2, 4, 4, grid, {}, knots, knots);
+  ASSERT_FALSE(flat.rational());
+  EXPECT_FALSE(hasCoincidentPoints(flat, 1e-6));
+  for (const auto& c : {std::array{1, 2, 1, 3}, std::array{2, 1, 1, 1}}) {
+    Surface surface = flat;
+    surface.setPoint(c[0], c[1], surface.point(c[2], c[3]) + Vec{0, 1e-7, 0}, 1);
+    EXPECT_TRUE(hasCoincidentPoints(surface, 1e-6)) << c[0] << ' ' << c[1];
+  }
+  Surface pole = flat;
+  for (int j = 0; j < 4; ++j) pole.setPoint(0, j, {0, 0, 0}, 1);
+  EXPECT_FALSE(hasCoincidentPoints(pole, 1e-6));
 }
 
 }  // namespace
