@@ -300,5 +300,28 @@ TEST(Spline, FindsCoincidentPointsWhereSpreadingWouldMoveThem) {
   EXPECT_FALSE(hasCoincidentPoints(pole, 1e-6));
 }
 
+TEST(Spline, APolynomialNetGivenWeightedMakesWhatItsPointsMake) {
+  std::vector<Vec> grid;
+  std::vector<Weighted> weighted;
+  for (int i = 0; i < 4; ++i) {
+    for (int j = 0; j < 3; ++j) {
+      grid.push_back({double(i), double(j * j), double(i * j)});
+      weighted.push_back(Weighted::of(grid.back()));
+    }
+  }
+  // Unclamped along u, so that both are clamped.
+  const Numbers u{-1, 0, 0.5, 1, 1.5, 2, 3}, v{0, 0, 0, 1, 1, 1};
+  const auto made = Surface::make(2, 2, 4, 3, grid, {}, u, v);
+  ASSERT_TRUE(made);
+  EXPECT_EQ(Surface::makePolynomial(2, 2, 4, 3, weighted, u, v), made);
+  EXPECT_FALSE(Surface::makePolynomial(2, 2, 3, 4, weighted, u, v));
+  for (const Weighted& wrong :
+       {Weighted{1e300, 0, 0, 1}, Weighted{0, std::nan(""), 0, 1}, Weighted{0, 0, 0, 2}}) {
+    std::vector<Weighted> faulty = weighted;
+    faulty[5] = wrong;
+    EXPECT_FALSE(Surface::makePolynomial(2, 2, 4, 3, faulty, u, v));
+  }
+}
+
 }  // namespace
 }  // namespace bspline
