@@ -75,6 +75,25 @@ double settled(std::uint64_t digits, int places, double near) {
   }
 }
 
+/// The double nearest to digits · 10^-places, told by `gap`, how far the quotient lies from `near`
+/// in steps between doubles there times 10^places, and by the side that it lies on. Half a step is
+/// the farthest that the nearest lies; beyond it, and short of one and a half, the next double
+/// towards the quotient is the nearest, unless that is at the foot of its binade, where the step
+/// below is half as long.
+template <class Whole>
+double nearestBy(Whole gap, bool above, std::uint64_t digits, int places, double near) {
+  const Whole twice = gap << 1, step = kWholePowersOfTen[places];
+  if (twice < step || (twice == step && !isOdd(near))) return near;
+  const double toward = above ? stepUp(near) : stepDown(near);
+  if (twice < 3 * step && (above || binaryOf(toward).significand != kLowestSignificand)) {
+    return toward;
+  }
+  return settled(digits, places, toward);
+}
+
+/// The most places for which a gap of two steps, twice over, and three steps fit 64 bits.
+constexpr int kPlacesIn64Bits = 18;
+
 }  // namespace
 
 double nearestQuotient(std::uint64_t digits, int places, double near) {
@@ -82,15 +101,22 @@ double nearestQuotient(std::uint64_t digits, int places, double near) {
   // At the foot of a binade the step below is half as long, and above 2^53 the scale goes the
   // other way: stepping is for those.
   if (exponent > 0 || significand == kLowestSignificand) return settled(digits, places, near);
-  // quotient - near = (scaled - product) · 2^exponent / 10^places, and half a step is
-  // 2^(exponent - 1).
+  // quotient - near = (scaled - product) · 2^exponent / 10^places, and a step is 2^exponent.
+  if (places <= kPlacesIn64Bits && exponent > -64) {
+    // Two roundings leave near within two steps, so that the difference is whole in 64 bits,
+    // however far the terms wrap around.
+    const std::uint64_t scaled = digits << -exponent;
+    const std::uint64_t product = significand * kWholePowersOfTen[places];
+    const auto difference = static_cast<std::int64_t>(scaled - product);
+    const bool above = difference > 0;
+    return nearestBy(
+        above ? std::uint64_t(difference) : std::uint64_t{0} - std::uint64_t(difference), above,
+        digits, places, near);
+  }
   const Wide scaled = Wide{digits} << -exponent;
   const Wide product = Wide{significand} * kWholePowersOfTen[places];
-  const Wide twiceTheGap = (scaled > product ? scaled - product : product - scaled) << 1;
-  const Wide step = kWholePowersOfTen[places];
-  if (twiceTheGap < step || (twiceTheGap == step && !isOdd(near))) return near;
-  // Mostly the nearest is the next double towards the quotient.
-  return settled(digits, places, scaled > product ? stepUp(near) : stepDown(near));
+  const bool above = scaled > product;
+  return nearestBy(above ? scaled - product : product - scaled, above, digits, places, near);
 }
 
 int significantDigits(const char* whole, const char* end, bool pointed) {

@@ -106,6 +106,29 @@ class Record {
     return true;
   }
 
+  /// Reads as many numbers as `values` holds, as `real` reads them one after another, and tells
+  /// whether all were sound. When one is not, nothing is taken from the record, so that reading
+  /// them one at a time meets the same fault. Inline, for the long lists of numbers: the place in
+  /// the record stays in registers.
+  template <std::size_t N>
+  [[gnu::always_inline]] bool reals(double (&values)[N]) {
+    const char* p = rest_.data();
+    const char* const last = p + rest_.size();
+    for (double& value : values) {
+      if (p == last) return false;
+      const auto [stop, error] = readDecimal(p, last, value);
+      if (error != std::errc() || !std::isfinite(value)) return false;
+      p = stop;
+      if (p != last) {
+        if (!isBlank(*p)) return false;
+        do ++p;
+        while (p != last && isBlank(*p));
+      }
+    }
+    rest_ = {p, last};
+    return true;
+  }
+
   [[gnu::always_inline]] Vec3 point() { return {real(), real(), real()}; }
 
   Vec3 direction() {
@@ -192,21 +215,51 @@ KVORClosureType readClosure(Record& record) {
 }
 
 template <class Point>
+void readControlPoint(Record& record, Point& point, double& weight) {
+  if constexpr (std::is_same_v<Point, Vec3>) {
+    point = record.point();
+  } else {
+    point = {record.real(), record.real()};
+  }
+  weight = record.positive();
+}
+
+/// Drops the weights when they are all one.
+template <class Point>
 void readControlPoints(Record& record, long count, std::vector<Point>& points,
                        std::vector<double>& weights) {
-  // A point and its weight take four words at least, each with a blank after it.
-  const long fits = std::min<long>(count, record.left() / 8);
-  points.reserve(fits);
-  weights.reserve(fits);
-  for (long i = 0; i < count; ++i) {
-    if constexpr (std::is_same_v<Point, Vec3>) {
-      points.push_back(record.point());
-    } else {
-      points.push_back({record.real(), record.real()});
+  // A point and its weight take four words at least, each with a blank after it; a count beyond
+  // that ends the record too early, or meets a fault before, one point at a time.
+  if (count > static_cast<long>(record.left() / 8)) {
+    for (long i = 0; i < count; ++i) {
+      readControlPoint(record, points.emplace_back(), weights.emplace_back());
     }
-    weights.push_back(record.positive());
+    if (std::ranges::count(weights, 1.0) == count) weights = {};
+    return;
   }
-  if (std::ranges::count(weights, 1.0) == count) weights = {};
+  points.resize(count);
+  weights.resize(count);
+  bool unit = true;
+  for (long i = 0; i < count; ++i) {
+    constexpr std::size_t kWords = std::is_same_v<Point, Vec3> ? 4 : 3;
+    double words[kWords];
+    const Record start = record;
+    if (!record.reals(words) || !(words[kWords - 1] > 0)) [[unlikely]] {
+      // Again one at a time, to meet the fault as a lone number meets it.
+      record = start;
+      readControlPoint(record, points[i], weights[i]);
+      unit = unit && weights[i] == 1.0;
+      continue;
+    }
+    if constexpr (kWords == 4) {
+      points[i] = {words[0], words[1], words[2]};
+    } else {
+      points[i] = {words[0], words[1]};
+    }
+    weights[i] = words[kWords - 1];
+    unit = unit && words[kWords - 1] == 1.0;
+  }
+  if (unit) weights = {};
 }
 
 void readKnots(Record& record, int degree, int pointCount, std::vector<double>& knots,

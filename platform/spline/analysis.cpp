@@ -165,37 +165,52 @@ bool spreadCoincidentPoints(Surface& surface, double tolerance) {
   return moved;
 }
 
-bool hasCoincidentPoints(const Surface& surface, double tolerance) {
+namespace {
+
+/// Whether a line of the net, `count` points `stride` apart from `first`, holds a run of points
+/// within `tolerance` of their neighbours that is not the whole line: a pole is no fault.
+template <class PointOf>
+bool hasCoincidentRun(const Weighted* first, std::ptrdiff_t stride, int count, double tolerance,
+                      const PointOf& pointOf) {
   // Points further apart than twice the tolerance along an axis are not within it, however the
   // distance rounds; the others are measured as the spreading measures them.
-  const auto within = [&](const Vec& a, const Vec& b) {
-    const Vec d = a - b;
-    const double reach = 2 * tolerance;
-    return std::abs(d.x) <= reach && std::abs(d.y) <= reach && std::abs(d.z) <= reach &&
-           distance(a, b) <= tolerance;
-  };
-  for (const int direction : {0, 1}) {
-    const int count = surface.count(direction);
-    for (int line = 0; line < surface.count(1 - direction); ++line) {
-      const auto point = [&](int k) {
-        return direction == 0 ? surface.point(k, line) : surface.point(line, k);
-      };
-      // A run of points within the tolerance is spread unless it is the whole line: a pole.
-      bool some = false, all = true;
-      Vec previous = point(0);
-      for (int k = 1; k < count; ++k) {
-        const Vec next = point(k);
-        if (within(previous, next)) {
-          some = true;
-        } else {
-          all = false;
-        }
-        previous = next;
-      }
-      if (some && !all) return true;
-    }
+  const double reach = 2 * tolerance;
+  bool some = false, all = true;
+  Vec previous = pointOf(*first);
+  for (const Weighted* p = first + stride; count > 1; --count, p += stride) {
+    const Vec next = pointOf(*p);
+    const bool within =
+        std::abs(previous.x - next.x) <= reach && std::abs(previous.y - next.y) <= reach &&
+        std::abs(previous.z - next.z) <= reach && distance(previous, next) <= tolerance;
+    some = some || within;
+    all = all && within;
+    previous = next;
+  }
+  return some && !all;
+}
+
+template <class PointOf>
+bool hasCoincidentPoints(const Surface& surface, double tolerance, const PointOf& pointOf) {
+  const Weighted* const net = surface.net().data();
+  const int uCount = surface.count(0), vCount = surface.count(1);
+  for (int v = 0; v < vCount; ++v) {
+    if (hasCoincidentRun(net + v, vCount, uCount, tolerance, pointOf)) return true;
+  }
+  for (int u = 0; u < uCount; ++u) {
+    if (hasCoincidentRun(net + std::ptrdiff_t{u} * vCount, 1, vCount, tolerance, pointOf))
+      return true;
   }
   return false;
+}
+
+}  // namespace
+
+bool hasCoincidentPoints(const Surface& surface, double tolerance) {
+  // The weights of a polynomial net are all exactly 1, which a division would only repeat.
+  if (surface.rational()) {
+    return hasCoincidentPoints(surface, tolerance, [](const Weighted& p) { return p.point(); });
+  }
+  return hasCoincidentPoints(surface, tolerance, [](const Weighted& p) { return p.scaled(); });
 }
 
 }  // namespace bspline

@@ -56,6 +56,9 @@ Surface::Surface(Knots u, Knots v, std::vector<Weighted> points)
       points_(std::move(points)),
       rational_(normaliseWeights(points_)) {}
 
+Surface::Surface(Knots u, Knots v, std::vector<Weighted> points, UnitWeights)
+    : knots_{std::move(u), std::move(v)}, points_(std::move(points)), rational_(false) {}
+
 std::optional<Surface> Surface::make(int uDegree, int vDegree, int uCount, int vCount,
                                      std::span<const Vec> points, std::span<const double> weights,
                                      std::span<const double> uKnots, std::span<const double> vKnots,
@@ -64,7 +67,26 @@ std::optional<Surface> Surface::make(int uDegree, int vDegree, int uCount, int v
   auto v = Knots::checked(vDegree, vKnots, vCount, knotTolerance);
   auto weighted = weigh(points, weights);
   if (!u || !v || !weighted || std::ssize(points) != 1LL * uCount * vCount) return {};
-  Surface surface(std::move(*u), std::move(*v), std::move(*weighted));
+  return clamped(weights.empty()
+                     ? Surface(std::move(*u), std::move(*v), std::move(*weighted), kUnitWeights)
+                     : Surface(std::move(*u), std::move(*v), std::move(*weighted)));
+}
+
+std::optional<Surface> Surface::makePolynomial(int uDegree, int vDegree, int uCount, int vCount,
+                                               std::vector<Weighted> net,
+                                               std::span<const double> uKnots,
+                                               std::span<const double> vKnots,
+                                               double knotTolerance) {
+  auto u = Knots::checked(uDegree, uKnots, uCount, knotTolerance);
+  auto v = Knots::checked(vDegree, vKnots, vCount, knotTolerance);
+  // Points within reach are finite; one pass without a branch tells whether all are.
+  bool sound = true;
+  for (const Weighted& p : net) sound &= withinReach(p.scaled()) & (p.w == 1);
+  if (!u || !v || !sound || std::ssize(net) != 1LL * uCount * vCount) return {};
+  return clamped(Surface(std::move(*u), std::move(*v), std::move(net), kUnitWeights));
+}
+
+Surface Surface::clamped(Surface surface) {
   for (const int direction : {0, 1}) {
     // Seen along v, the net is copied twice over: only where there is something to clamp.
     if (needsClamping(surface.knots_[direction]))

@@ -31,6 +31,12 @@ class Surface {
                                      std::span<const Vec> points, std::span<const double> weights,
                                      std::span<const double> uKnots, std::span<const double> vKnots,
                                      double knotTolerance = 0);
+  /// As `make` without weights, from the points weighted by 1, which it takes over.
+  static std::optional<Surface> makePolynomial(int uDegree, int vDegree, int uCount, int vCount,
+                                               std::vector<Weighted> net,
+                                               std::span<const double> uKnots,
+                                               std::span<const double> vKnots,
+                                               double knotTolerance = 0);
 
   const Knots& knots(int direction) const { return knots_[direction]; }
   int degree(int direction) const { return knots_[direction].degree(); }
@@ -39,6 +45,8 @@ class Surface {
   /// The weights of a polynomial net are all exactly 1, which a division would only repeat.
   Vec point(int i, int j) const { return rational_ ? at(i, j).point() : at(i, j).scaled(); }
   double weight(int i, int j) const { return at(i, j).w; }
+  /// The points as stored, each multiplied by its weight: point (i, j) is at i * count(1) + j.
+  std::span<const Weighted> net() const { return points_; }
   void setPoint(int i, int j, const Vec& point, double weight);
   /// Replaces each control point p by map(p).
   template <class Map>
@@ -86,6 +94,12 @@ class Surface {
   bool operator==(const Surface&) const = default;
 
  private:
+  /// Tells that every weight is exactly 1, which normalising would only confirm.
+  enum UnitWeights { kUnitWeights };
+  Surface(Knots u, Knots v, std::vector<Weighted> points, UnitWeights);
+  /// With its knots clamped where they are not.
+  static Surface clamped(Surface surface);
+
   const Weighted& at(int i, int j) const { return points_[i * count(1) + j]; }
   /// Point `index` along `direction` in line `line` of the other.
   Vec pointAlong(int direction, int index, int line) const {

@@ -128,14 +128,28 @@ std::vector<std::string> nearHalfway(std::mt19937_64& random) {
       }
     }
   }
-  // Halfway points below 1 to 19 places: nearer to halfway than two roundings can tell, on
+  // Halfway points below 1 to 15 to 19 places: nearer to halfway than two roundings can tell, on
   // either side.
   std::uniform_real_distribution<double> exponents(-3, 0);
   for (int i = 0; i < 20000; ++i) {
     const double low = std::pow(10.0, exponents(random));
     const double high = std::nextafter(low, 1.0);
     const long double half = (static_cast<long double>(low) + high) / 2;
-    texts.push_back(printed(half, std::chars_format::fixed, 19));
+    for (const int places : {15, 16, 17, 18, 19}) {
+      texts.push_back(printed(half, std::chars_format::fixed, places));
+    }
+  }
+  // About the foot of a binade, where the step below is half the step above.
+  for (int power = -12; power < 0; ++power) {
+    double low = std::nextafter(std::nextafter(std::ldexp(1.0, power), 0.0), 0.0);
+    for (int k = 0; k < 4; ++k, low = std::nextafter(low, 1.0)) {
+      const long double half = (static_cast<long double>(low) + std::nextafter(low, 1.0)) / 2;
+      for (const int places : {16, 17, 18, 19}) {
+        for (const long double beside :
+             {half, std::nextafter(half, 0.0L), std::nextafter(half, 1.0L)})
+          texts.push_back(printed(beside, std::chars_format::fixed, places));
+      }
+    }
   }
   return texts;
 }

@@ -776,6 +776,13 @@ TEST_F(Translate, ABadFileIsNamedWithItsLineAndFault) {
       {"surface 0 torus 0 0 0 1 0 0 0 0 1e308 10 3", "a direction is not a unit vector"},
       {"curve 0 nurbs 1 0 2000000000 0 0 0 1", "a count does not fit the record"},
       {"curve 0 nurbs 1 0 2 0 0 0 1 1 0 0 1 2 1 2 0 2", "the knots do not ascend"},
+      // A control point's fault, where the point is read in one go and where one at a time.
+      {"curve 0 nurbs 1 0 2 0 0 0 1 1 0 x 1 0 2 1 2", "\"x\" is not a number"},
+      {"curve 0 nurbs 1 0 2 0 0 0 1 1 0 0,5 1 0 2 1 2", "\"0,5\" is not a number"},
+      {"curve 0 nurbs 1 0 2 0 0 0 1 1 inf 0 1 0 2 1 2", "a number is not finite"},
+      {"curve 0 nurbs 1 0 2 0 0 0 1 1 0 0 0 0 2 1 2", "a radius or weight is not above zero"},
+      {"curve 0 nurbs 1 0 1 0 0 0          ", "the record ends too early"},
+      {"curve 0 nurbs 1 0 2 0 0 0 1 1 0 0", "the record ends too early"},
       {"surface 0 offset 1 0", "there is no surface 0"},
       {"loop", "the record belongs to no face"},
       {"cube", "unknown record \"cube\""},

@@ -27,6 +27,24 @@ evaluate_surface_quadrant quadrant_of(Side u, Side v) {
   return v == Side::Below ? evaluate_surface_above_below : evaluate_surface_above_above;
 }
 
+/// Polynomial nets, the most, are weighted on the way.
+std::optional<Surface> surfaceOf(const bs3_direction& u, const bs3_direction& v,
+                                 std::span<const ZEQposition> points,
+                                 std::span<const double> weights, double knotTol) {
+  if (weights.empty()) {
+    std::vector<bspline::Weighted> net(points.size());
+    for (std::size_t i = 0; i < points.size(); ++i) {
+      net[i] = {points[i].x, points[i].y, points[i].z, 1};
+    }
+    return Surface::makePolynomial(u.degree, v.degree, u.count, v.count, std::move(net), u.knots,
+                                   v.knots, knotTol);
+  }
+  std::vector<Vec> net(points.size());
+  std::ranges::transform(points, net.begin(), [](const ZEQposition& p) { return to_vec(p); });
+  return Surface::make(u.degree, v.degree, u.count, v.count, net, weights, u.knots, v.knots,
+                       knotTol);
+}
+
 }  // namespace
 
 bs3_surf_def::bs3_surf_def(Surface surface)
@@ -41,10 +59,7 @@ bs3_surface bs3_surface_from_ctrlpts(const bs3_direction& u, const bs3_direction
                                      std::span<const ZEQposition> points,
                                      std::span<const double> weights, double pointTol,
                                      double knotTol) {
-  std::vector<Vec> net(points.size());
-  std::ranges::transform(points, net.begin(), [](const ZEQposition& p) { return to_vec(p); });
-  bs3_surface bs = bs3_surface_new(
-      Surface::make(u.degree, v.degree, u.count, v.count, net, weights, u.knots, v.knots, knotTol));
+  bs3_surface bs = bs3_surface_new(surfaceOf(u, v, points, weights, knotTol));
   if (!bs) return nullptr;
   for (const int direction : {0, 1}) {
     const Form form = (direction == 0 ? u : v).form;

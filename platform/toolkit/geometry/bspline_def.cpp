@@ -18,9 +18,12 @@ bool weightsFit(const Data& data) {
 
 template <class Data, class WeightPoints>
 void readPoints(const Data& data, WeightPoints&& points) {
-  for (std::size_t i = 0; i < points.size(); ++i) {
-    points[i] = {data.points[i], data.weights.empty() ? 1.0 : data.weights[i]};
+  // Mostly there are no weights, and the loop then asks nothing of them.
+  if (data.weights.empty()) {
+    for (std::size_t i = 0; i < points.size(); ++i) points[i] = {data.points[i], 1.0};
+    return;
   }
+  for (std::size_t i = 0; i < points.size(); ++i) points[i] = {data.points[i], data.weights[i]};
 }
 
 template <class WeightPoints, class Data>

@@ -281,6 +281,46 @@ TEST(Spline, FindsCoincidentPointsWhereSpreadingWouldMoveThem) {
     EXPECT_EQ(found, spreadCoincidentPoints(surface, 1e-6));
     EXPECT_FALSE(hasCoincidentPoints(surface, 1e-6));
   }
+  // A polynomial grid, along u and along v; a collapsed end row is a pole, no fault.
+  std::vector<Vec> grid;
+  for (int i = 0; i < 4; ++i) {
+    for (int j = 0; j < 4; ++j) grid.push_back({double(i), double(j), 0});
+  }
+  const Numbers knots{0, 0, 0, 0.5, 1, 1, 1};
+  const Surface flat = *Surface::make(2, 2, 4, 4, grid, {}, knots, knots);
+  ASSERT_FALSE(flat.rational());
+  EXPECT_FALSE(hasCoincidentPoints(flat, 1e-6));
+  for (const auto& c : {std::array{1, 2, 1, 3}, std::array{2, 1, 1, 1}}) {
+    Surface surface = flat;
+    surface.setPoint(c[0], c[1], surface.point(c[2], c[3]) + Vec{0, 1e-7, 0}, 1);
+    EXPECT_TRUE(hasCoincidentPoints(surface, 1e-6)) << c[0] << ' ' << c[1];
+  }
+  Surface pole = flat;
+  for (int j = 0; j < 4; ++j) pole.setPoint(0, j, {0, 0, 0}, 1);
+  EXPECT_FALSE(hasCoincidentPoints(pole, 1e-6));
+}
+
+TEST(Spline, APolynomialNetGivenWeightedMakesWhatItsPointsMake) {
+  std::vector<Vec> grid;
+  std::vector<Weighted> weighted;
+  for (int i = 0; i < 4; ++i) {
+    for (int j = 0; j < 3; ++j) {
+      grid.push_back({double(i), double(j * j), double(i * j)});
+      weighted.push_back(Weighted::of(grid.back()));
+    }
+  }
+  // Unclamped along u, so that both are clamped.
+  const Numbers u{-1, 0, 0.5, 1, 1.5, 2, 3}, v{0, 0, 0, 1, 1, 1};
+  const auto made = Surface::make(2, 2, 4, 3, grid, {}, u, v);
+  ASSERT_TRUE(made);
+  EXPECT_EQ(Surface::makePolynomial(2, 2, 4, 3, weighted, u, v), made);
+  EXPECT_FALSE(Surface::makePolynomial(2, 2, 3, 4, weighted, u, v));
+  for (const Weighted& wrong :
+       {Weighted{1e300, 0, 0, 1}, Weighted{0, std::nan(""), 0, 1}, Weighted{0, 0, 0, 2}}) {
+    std::vector<Weighted> faulty = weighted;
+    faulty[5] = wrong;
+    EXPECT_FALSE(Surface::makePolynomial(2, 2, 4, 3, faulty, u, v));
+  }
 }
 
 }  // namespace

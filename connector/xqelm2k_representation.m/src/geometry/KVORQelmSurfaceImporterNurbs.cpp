@@ -69,9 +69,9 @@ void placeByMorph(KVORPolygonNetWeight3D& net, const KVORMorph3D& morph) {
 }
 
 std::vector<ZEQposition> positionsOf(const KVORPolygonNetWeight3D& net) {
-  std::vector<ZEQposition> positions;
-  positions.reserve(net.points().size());
-  for (const KVORWeightPoint3D& point : net.points()) positions.push_back(Qe_Pt3(point).position());
+  const std::span<const KVORWeightPoint3D> points = net.points();
+  std::vector<ZEQposition> positions(points.size());
+  for (std::size_t i = 0; i < points.size(); ++i) positions[i] = Qe_Pt3(points[i]).position();
   return positions;
 }
 
