@@ -123,7 +123,8 @@ void expectCurveBits(const Curve& curve) {
 TEST(Unrolled, CurvesOfLowDegreeHaveTheBitsOfAnyDegree) {
   std::mt19937 random(11);
   for (const bool rational : {false, true}) {
-    for (int degree = 1; degree <= 4; ++degree) {
+    // Up to one beyond the highest that is unrolled.
+    for (int degree = 1; degree <= 8; ++degree) {
       const Numbers knots = knotsOf(degree, random);
       const std::size_t count = knots.size() - degree - 1;
       Curve curve =
