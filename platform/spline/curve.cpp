@@ -1,6 +1,7 @@
 #include "spline/curve.h"
 
 #include <algorithm>
+#include <array>
 
 #include "spline/basis.h"
 
@@ -34,17 +35,37 @@ void sumAnyDegree(const Knots& knots, const Weighted* points, double t, Side sid
   sumCurveSpan(knots.degree(), order, points + first, rows, result, weights);
 }
 
-/// The degrees up to this are unrolled, for every order up to the degree.
-constexpr int kFixedDegrees = 3;
+/// The degrees up to this are unrolled, for every order up to the degree: fitted curves often
+/// reach 7.
+constexpr int kFixedDegrees = 7;
+
+template <int Degree, int Order>
+constexpr CurveSummation fixedSummation() {
+  if constexpr (Order <= Degree) {
+    return sumFixedDegree<Degree, Order>;
+  } else {
+    return nullptr;
+  }
+}
+
+/// Entry [degree - 1][order] sums that degree to that order; null where the order is higher.
+template <int... Orders>
+constexpr auto fixedSummations(std::integer_sequence<int, Orders...>) {
+  std::array<std::array<CurveSummation, kFixedDegrees + 1>, kFixedDegrees> table{};
+  const auto row = [&]<int Degree>(Fixed<Degree>) {
+    ((table[Degree - 1][Orders] = fixedSummation<Degree, Orders>()), ...);
+  };
+  [&]<int... Degrees>(std::integer_sequence<int, Degrees...>) { (row(Fixed<Degrees + 1>()), ...); }
+  (std::make_integer_sequence<int, kFixedDegrees>());
+  return table;
+}
 
 /// `result[k]` and `weights[k]`, for k up to `order`, which is at most the degree, receive the
 /// derivatives of weight times position, and of the weight, at `t`.
 void sumSpanAt(const Knots& knots, const Weighted* points, double t, Side side, int order,
                Vec* result, double* weights) {
-  constexpr CurveSummation kFixed[kFixedDegrees][kFixedDegrees + 1] = {
-      {sumFixedDegree<1, 0>, sumFixedDegree<1, 1>, nullptr, nullptr},
-      {sumFixedDegree<2, 0>, sumFixedDegree<2, 1>, sumFixedDegree<2, 2>, nullptr},
-      {sumFixedDegree<3, 0>, sumFixedDegree<3, 1>, sumFixedDegree<3, 2>, sumFixedDegree<3, 3>}};
+  static constexpr auto kFixed =
+      fixedSummations(std::make_integer_sequence<int, kFixedDegrees + 1>());
   const int degree = knots.degree();
   const bool fixed = degree >= 1 && degree <= kFixedDegrees && order >= 0 && order <= degree;
   const CurveSummation sum = fixed ? kFixed[degree - 1][order] : sumAnyDegree;

@@ -35,15 +35,25 @@ void sumFixedDegrees(const std::array<Knots, 2>& knots, const Weighted* points, 
                 result);
 }
 
-/// The degrees up to this are unrolled.
-constexpr int kFixedDegrees = 3;
+/// The degrees up to this are unrolled: the nets of fitted and blended surfaces often reach 5.
+constexpr int kFixedDegrees = 5;
+
+template <int Order, int... Degrees>
+constexpr auto fixedSummations(std::integer_sequence<int, Degrees...>) {
+  // Entry [u - 1][v - 1] sums degrees u by v.
+  constexpr int kCount = sizeof...(Degrees);
+  std::array<std::array<Summation, kCount>, kCount> table{};
+  const auto row = [&]<int U>(Fixed<U>) {
+    ((table[U][Degrees] = sumFixedDegrees<Order, U + 1, Degrees + 1>), ...);
+  };
+  (row(Fixed<Degrees>()), ...);
+  return table;
+}
 
 template <int Order>
 Summation summation(int uDegree, int vDegree) {
-  constexpr Summation kFixed[kFixedDegrees][kFixedDegrees] = {
-      {sumFixedDegrees<Order, 1, 1>, sumFixedDegrees<Order, 1, 2>, sumFixedDegrees<Order, 1, 3>},
-      {sumFixedDegrees<Order, 2, 1>, sumFixedDegrees<Order, 2, 2>, sumFixedDegrees<Order, 2, 3>},
-      {sumFixedDegrees<Order, 3, 1>, sumFixedDegrees<Order, 3, 2>, sumFixedDegrees<Order, 3, 3>}};
+  static constexpr auto kFixed =
+      fixedSummations<Order>(std::make_integer_sequence<int, kFixedDegrees>());
   const bool fixed =
       uDegree >= 1 && uDegree <= kFixedDegrees && vDegree >= 1 && vDegree <= kFixedDegrees;
   return fixed ? kFixed[uDegree - 1][vDegree - 1] : sumAnyDegrees<Order>;

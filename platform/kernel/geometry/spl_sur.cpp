@@ -76,12 +76,14 @@ double spl_sur::fitol() const { return approximation_.fitol(); }
 void spl_sur::set_approximation(bs3_surface bs, double tol) const { approximation_.set(bs, tol); }
 
 bool spl_sur::closed(int direction) const {
-  const ZEQinterval ends = range(direction);
-  const auto meets = [&](double f) {
-    return same_point(probe(*this, direction, ends.start_pt(), f),
-                      probe(*this, direction, ends.end_pt(), f));
-  };
-  return ends.finite() && std::ranges::all_of(kProbes, meets);
+  return closed_[direction].get([&] {
+    const ZEQinterval ends = range(direction);
+    const auto meets = [&](double f) {
+      return same_point(probe(*this, direction, ends.start_pt(), f),
+                        probe(*this, direction, ends.end_pt(), f));
+    };
+    return ends.finite() && std::ranges::all_of(kProbes, meets);
+  });
 }
 
 const std::vector<surface_singularity>& spl_sur::singularities() const {
@@ -97,6 +99,7 @@ const patch_tree& spl_sur::patches() const {
 void spl_sur::forget_caches() const {
   singularities_.reset();
   patches_.reset();
+  for (const lazy<bool>& closed : closed_) closed.reset();
 }
 
 net_spl_sur::net_spl_sur(bs3_surface bs, spl_sur_kind kind, double fitol)

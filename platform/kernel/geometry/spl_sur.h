@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -57,6 +58,8 @@ class spl_sur : public std::enable_shared_from_this<spl_sur> {
   approximation_cache<bs3_surf_def> approximation_;
   lazy<std::vector<surface_singularity>> singularities_;
   lazy<patch_tree> patches_;
+  /// Whether each direction closes, which the probes take some evaluations to tell.
+  std::array<lazy<bool>, 2> closed_;
 };
 
 /// What two splines compare when they compare their definitions.

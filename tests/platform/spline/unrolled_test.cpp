@@ -67,8 +67,9 @@ void expectSurfaceOrder(const Surface& surface, double u, double v, Side uSide, 
 TEST(Unrolled, SurfacesOfLowDegreeHaveTheBitsOfAnyDegree) {
   std::mt19937 random(7);
   for (const bool rational : {false, true}) {
-    for (int uDegree = 1; uDegree <= 4; ++uDegree) {
-      for (int vDegree = 1; vDegree <= 3; ++vDegree) {
+    // Up to one beyond the highest that is unrolled.
+    for (int uDegree = 1; uDegree <= 6; ++uDegree) {
+      for (int vDegree = 1; vDegree <= 6; ++vDegree) {
         const Numbers uKnots = knotsOf(uDegree, random), vKnots = knotsOf(vDegree, random);
         const int uCount = static_cast<int>(uKnots.size()) - uDegree - 1;
         const int vCount = static_cast<int>(vKnots.size()) - vDegree - 1;
@@ -122,7 +123,8 @@ void expectCurveBits(const Curve& curve) {
 TEST(Unrolled, CurvesOfLowDegreeHaveTheBitsOfAnyDegree) {
   std::mt19937 random(11);
   for (const bool rational : {false, true}) {
-    for (int degree = 1; degree <= 4; ++degree) {
+    // Up to one beyond the highest that is unrolled.
+    for (int degree = 1; degree <= 8; ++degree) {
       const Numbers knots = knotsOf(degree, random);
       const std::size_t count = knots.size() - degree - 1;
       Curve curve =

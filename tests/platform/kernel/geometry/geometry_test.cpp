@@ -444,6 +444,16 @@ spline flatNet(double height = 0, std::array<int, 2> peak = {2, 1}) {
   return spline(bs3_surface_from_ctrlpts({2, 5, knots}, {2, 5, knots}, points, {}));
 }
 
+TEST(Surfaces, ASplineTellsAfreshWhetherItClosesOnceItsNetIsChangedInPlace) {
+  const spline net = flatNet();
+  EXPECT_FALSE(net.closed(0));
+  bspline::Surface& points = net.sur()->get_sur();
+  for (int j = 0; j < 5; ++j) points.setPoint(4, j, points.point(0, j), 1);
+  net.change_event();
+  EXPECT_TRUE(net.closed(0));
+  EXPECT_FALSE(net.closed(1));
+}
+
 TEST(Projection, GivesUpSoonOnACurveWhoseFeetNeverSettle) {
   // One point pulled out by far more than the net's size: on the spike, rounding alone moves the
   // feet of a curve of the surface by more than the tolerance at every step.
