@@ -1,6 +1,7 @@
 #include "kernel/edits/slivers.h"
 
 #include <algorithm>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -86,9 +87,11 @@ ZEQbox reachOf(const COEDGE& coedge) {
   return box.empty() ? unbounded : box;
 }
 
-/// Whether all of the coedge lies within `tol` of the other edges of its loop. `reach` holds a box
-/// round each coedge of the loop, in order, which settles without a search that a point is far.
-bool hugsLoop(const COEDGE& coedge, const LOOP& loop, std::span<const ZEQbox> reach, double tol) {
+/// Whether all of the coedge lies within `tol` of the other edges of its loop. `reach` keeps, for
+/// each coedge of the loop in order, its `reachOf` once it is needed: the box settles without a
+/// search that a point is far.
+bool hugsLoop(const COEDGE& coedge, const LOOP& loop, std::span<std::optional<ZEQbox>> reach,
+              double tol) {
   // Well beyond `tol`, so that rounding in the curves' evaluation cannot matter.
   const double margin = 2 * tol + ZEQresabs;
   for (int i = 0; i < kWidthSamples; ++i) {
@@ -96,9 +99,10 @@ bool hugsLoop(const COEDGE& coedge, const LOOP& loop, std::span<const ZEQbox> re
         coedge.position_at(coedge.param_range().interpolate((i + 0.5) / kWidthSamples));
     size_t index = 0;
     const bool near = std::ranges::any_of(coedgesOf(loop), [&](const COEDGE* other) {
-      const ZEQbox& box = reach[index++];
-      return other->edge() != coedge.edge() && has_curve(other->edge()) &&
-             box.contains(p, margin) &&
+      std::optional<ZEQbox>& box = reach[index++];
+      if (other->edge() == coedge.edge() || !has_curve(other->edge())) return false;
+      if (!box) box = reachOf(*other);
+      return box->contains(p, margin) &&
              same_point(p, coedge_curve(*other).closest_point(p).position, tol);
     });
     if (!near) return false;
@@ -108,8 +112,7 @@ bool hugsLoop(const COEDGE& coedge, const LOOP& loop, std::span<const ZEQbox> re
 
 bool isSliver(const FACE& face, double tol) {
   if (!face.geometry() || loopsOf(face).count() != 1) return false;
-  std::vector<ZEQbox> reach;
-  for (const COEDGE* coedge : coedgesOf(*face.loop())) reach.push_back(reachOf(*coedge));
+  std::vector<std::optional<ZEQbox>> reach(coedgesOf(*face.loop()).count());
   double perimeter = 0;
   for (const COEDGE* coedge : coedgesOf(*face.loop())) {
     if (!coedge->edge() || !has_curve(coedge->edge())) continue;
