@@ -1,6 +1,9 @@
 #include "kernel/edits/slivers.h"
 
 #include <algorithm>
+#include <optional>
+#include <span>
+#include <vector>
 
 #include "kernel/attributes/attrib.h"
 #include "kernel/edits/remove.h"
@@ -64,13 +67,42 @@ bool canCollapse(const EDGE& edge, double tol) {
          });
 }
 
-/// Whether all of the coedge lies within `tol` of the other edges of its loop.
-bool hugsLoop(const COEDGE& coedge, const LOOP& loop, double tol) {
+/// A box that holds every point of the coedge's curve over its range, or an unbounded one where no
+/// bound is known without searching: an analytic curve's own bound, a B-spline's control points.
+ZEQbox reachOf(const COEDGE& coedge) {
+  const ZEQinterval all = ZEQinterval::unbounded();
+  const ZEQbox unbounded(all, all, all);
+  if (!has_curve(coedge.edge())) return unbounded;
+  const coedge_curve along(coedge);
+  const curve& equation = along.equation();
+  ZEQbox box;
+  if (is_straight(equation) || is_ellipse(equation)) {
+    box = equation.bound(along.on_curve(along.range()));
+  } else if (is_intcurve(equation)) {
+    // Unless it is the image of a 2-D curve, its points are those of its B-spline: sums of the
+    // control points with positive weights.
+    const auto& fitted = static_cast<const intcurve&>(equation);
+    if (fitted.kind() != par_int_cur_id && fitted.cur()) box = bs3_curve_box(fitted.cur());
+  }
+  return box.empty() ? unbounded : box;
+}
+
+/// Whether all of the coedge lies within `tol` of the other edges of its loop. `reach` keeps, for
+/// each coedge of the loop in order, its `reachOf` once it is needed: the box settles without a
+/// search that a point is far.
+bool hugsLoop(const COEDGE& coedge, const LOOP& loop, std::span<std::optional<ZEQbox>> reach,
+              double tol) {
+  // Well beyond `tol`, so that rounding in the curves' evaluation cannot matter.
+  const double margin = 2 * tol + ZEQresabs;
   for (int i = 0; i < kWidthSamples; ++i) {
     const ZEQposition p =
         coedge.position_at(coedge.param_range().interpolate((i + 0.5) / kWidthSamples));
+    size_t index = 0;
     const bool near = std::ranges::any_of(coedgesOf(loop), [&](const COEDGE* other) {
-      return other->edge() != coedge.edge() && has_curve(other->edge()) &&
+      std::optional<ZEQbox>& box = reach[index++];
+      if (other->edge() == coedge.edge() || !has_curve(other->edge())) return false;
+      if (!box) box = reachOf(*other);
+      return box->contains(p, margin) &&
              same_point(p, coedge_curve(*other).closest_point(p).position, tol);
     });
     if (!near) return false;
@@ -80,10 +112,11 @@ bool hugsLoop(const COEDGE& coedge, const LOOP& loop, double tol) {
 
 bool isSliver(const FACE& face, double tol) {
   if (!face.geometry() || loopsOf(face).count() != 1) return false;
+  std::vector<std::optional<ZEQbox>> reach(coedgesOf(*face.loop()).count());
   double perimeter = 0;
   for (const COEDGE* coedge : coedgesOf(*face.loop())) {
     if (!coedge->edge() || !has_curve(coedge->edge())) continue;
-    if (!isShort(*coedge->edge(), kEndRatio * tol) && !hugsLoop(*coedge, *face.loop(), tol))
+    if (!isShort(*coedge->edge(), kEndRatio * tol) && !hugsLoop(*coedge, *face.loop(), reach, tol))
       return false;
     perimeter += coedge->edge()->length();
   }

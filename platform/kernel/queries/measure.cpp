@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <concepts>
 #include <numbers>
+#include <optional>
 
 #include "kernel/queries/boxes.h"
 #include "kernel/queries/coedge_curve.h"
@@ -55,8 +57,13 @@ struct Effort {
   }
 };
 
+/// A density that depends on the surface's normal alone, not on where it is taken.
+template <class Density>
+concept NormalDensity = std::invocable<const Density&, const ZEQvector&>;
+
 /// Integrates a density over a face by Green's theorem: across the surface in one parameter, from a
-/// base line to the boundary, and along the boundary in the other.
+/// base line to the boundary, and along the boundary in the other. The density is called with the
+/// point and the normal, or with the normal alone.
 template <class Density>
 class FaceIntegral {
  public:
@@ -66,7 +73,12 @@ class FaceIntegral {
         effort_(Effort::of(accuracy)),
         density_(density),
         x_(domain_.winding_direction().value_or(is_cone(chart_.surf()) ? 1 : 0)),
-        y_(1 - x_) {}
+        y_(1 - x_) {
+    // A plane has the same normal everywhere, so such a density is the same everywhere on it.
+    if constexpr (NormalDensity<Density>) {
+      if (is_plane(chart_.surf())) flatDensity_ = densityAt(chart_.surf().evaluate({}, 1));
+    }
+  }
 
   double value() {
     chooseBase();
@@ -160,13 +172,24 @@ class FaceIntegral {
       for (const GaussPoint& g : gaussRule(ruled ? 2 : effort_.order)) {
         ZEQpar_pos at = uv;
         at[y_] = std::lerp(from, to, g.at);
-        const surface_point p = chart_.surf().evaluate(chart_.on_surface(at), 1);
-        sum += g.weight * (to - from) * density_(p.position, cross(p.du, p.dv) * chart_.side());
+        const double density = flatDensity_
+                                   ? *flatDensity_
+                                   : densityAt(chart_.surf().evaluate(chart_.on_surface(at), 1));
+        sum += g.weight * (to - from) * density;
       }
       if (last) break;
       from = to;
     }
     return uv[y_] < base_ ? -sum : sum;
+  }
+
+  double densityAt(const surface_point& p) const {
+    const ZEQvector normal = cross(p.du, p.dv) * chart_.side();
+    if constexpr (NormalDensity<Density>) {
+      return density_(normal);
+    } else {
+      return density_(p.position, normal);
+    }
   }
 
   double alongLine(const ZEQpar_pos& from, const ZEQpar_pos& to) const {
@@ -215,6 +238,7 @@ class FaceIntegral {
   int x_, y_;
   double base_ = 0;
   std::vector<double> breaks_;
+  std::optional<double> flatDensity_;
 };
 
 /// A point near the faces, to measure from without losing digits.
@@ -229,7 +253,7 @@ ZEQposition pointAmong(const std::vector<FACE*>& faces) {
 }  // namespace
 
 double ent_area_prop(const ENTITY* entity, double accuracy) {
-  const auto density = [](const ZEQposition&, const ZEQvector& normal) { return normal.len(); };
+  const auto density = [](const ZEQvector& normal) { return normal.len(); };
   double area = 0;
   for (const FACE* face : facesOf(&required(entity)))
     area += FaceIntegral(*face, accuracy, density).value();
@@ -237,7 +261,7 @@ double ent_area_prop(const ENTITY* entity, double accuracy) {
 }
 
 double face_parameter_area(const FACE* face, double accuracy) {
-  const auto density = [](const ZEQposition&, const ZEQvector&) { return 1.0; };
+  const auto density = [](const ZEQvector&) { return 1.0; };
   return FaceIntegral(required(face), accuracy, density).value();
 }
 

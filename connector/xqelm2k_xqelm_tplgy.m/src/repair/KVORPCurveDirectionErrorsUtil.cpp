@@ -32,7 +32,8 @@ ZEQvector imageVelocity(const spline& on, const pcurve_point& at) {
                                                 : velocity;
 }
 
-bool opposesCurve(const COEDGE& coedge, const spline& on, const Sample& sample) {
+/// `poled` says whether the surface has any pole: without one, no parameter is singular.
+bool opposesCurve(const COEDGE& coedge, const spline& on, bool poled, const Sample& sample) {
   const EDGE& edge = *coedge.edge();
   const curve& cu = edge.geometry()->equation();
   const pcurve& pc = coedge.geometry()->equation();
@@ -40,7 +41,8 @@ bool opposesCurve(const COEDGE& coedge, const spline& on, const Sample& sample) 
 
   double t = edge.curve_range().interpolate(sample.fraction);
   const ZEQpar_pos uv = pc.eval_position(sense * t);
-  if (on.singular_u(uv.u) || on.singular_v(uv.v) || cu.eval_deriv(t).is_zero(Gk_Def::FuzzReal)) {
+  const bool atPole = poled && (on.singular_u(uv.u) || on.singular_v(uv.v));
+  if (atPole || cu.eval_deriv(t).is_zero(Gk_Def::FuzzReal)) {
     t = edge.curve_range().interpolate(sample.fallback);
   }
   if (!pc.periodic() && !pc.param_range().contains(sense * t, Gk_Def::FuzzKnot)) return false;
@@ -106,9 +108,10 @@ bool HasPCurveDirectionError(const COEDGE* coedge) {
   if (!on || !coedge->geometry() || coedge->geometry()->equation().undefined()) return false;
   bool opposes = false;
   errorTrap([&] {
-    opposes = std::ranges::any_of(kSamples, [&](const Sample& sample) {
-      return opposesCurve(*coedge, on->equation(), sample);
-    });
+    const spline& surf = on->equation();
+    const bool poled = !surf.singularities().empty();
+    opposes = std::ranges::any_of(
+        kSamples, [&](const Sample& sample) { return opposesCurve(*coedge, surf, poled, sample); });
   });
   return opposes;
 }
