@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <span>
 
@@ -17,6 +18,40 @@
 #include "spline/surface.h"
 
 namespace {
+
+/// Two neighbouring coefficients, worked on at once: each lane takes the same operations, in the
+/// same order, as it would alone, so that the sums come out the same to the last bit.
+using Pair = double __attribute__((vector_size(2 * sizeof(double))));
+
+Pair pairAt(const double* c) {
+  Pair pair;
+  std::memcpy(&pair, c, sizeof pair);
+  return pair;
+}
+
+/// Sets c[i] to `blend(c[i - 1], c[i])` of the values before, for i from `n` down to `from`
+/// (at least 1), two at a time.
+template <class Blend>
+void blendDown(double* c, int from, int n, Blend blend) {
+  int i = n;
+  for (; i - 1 >= from; i -= 2) {
+    const Pair blended = blend(pairAt(c + i - 2), pairAt(c + i - 1));
+    std::memcpy(c + i - 1, &blended, sizeof blended);
+  }
+  if (i >= from) c[i] = blend(Pair{c[i - 1], 0}, Pair{c[i], 0})[0];
+}
+
+/// Sets c[i] to `blend(c[i], c[i + 1])` of the values before, for i from 0 up to `last`, two at a
+/// time.
+template <class Blend>
+void blendUp(double* c, int last, Blend blend) {
+  int i = 0;
+  for (; i + 1 <= last; i += 2) {
+    const Pair blended = blend(pairAt(c + i), pairAt(c + i + 1));
+    std::memcpy(c + i, &blended, sizeof blended);
+  }
+  if (i <= last) c[i] = blend(Pair{c[i], 0}, Pair{c[i + 1], 0})[0];
+}
 
 constexpr int kMostCurveDegree = 8;
 /// The torus's equation is of degree 4 in the position.
@@ -76,7 +111,7 @@ void toBernstein(double* c, int n) {
     binomial = binomial * (n - k) / (k + 1);
   }
   for (int r = 1; r <= n; ++r) {
-    for (int i = n; i >= r; --i) c[i] += c[i - 1];
+    blendDown(c, r, n, [](Pair lower, Pair upper) { return lower + upper; });
   }
 }
 
@@ -320,14 +355,15 @@ void timesPlus(VecPoly& poly, const Steps& factor, const Vec& constant, double c
 /// de Casteljau's construction at both ends.
 void restrict(double* b, int n, double from, double to) {
   if (to < 1) {
+    const double keep = 1 - to;
     for (int r = 1; r <= n; ++r) {
-      for (int i = n; i >= r; --i) b[i] = (1 - to) * b[i - 1] + to * b[i];
+      blendDown(b, r, n, [&](Pair lower, Pair upper) { return keep * lower + to * upper; });
     }
   }
   if (!(to > 0) || !(from > 0)) return;
-  const double start = std::min(from / to, 1.0);
+  const double start = std::min(from / to, 1.0), keep = 1 - start;
   for (int r = 1; r <= n; ++r) {
-    for (int i = 0; i <= n - r; ++i) b[i] = (1 - start) * b[i] + start * b[i + 1];
+    blendUp(b, n - r, [&](Pair lower, Pair upper) { return keep * lower + start * upper; });
   }
 }
 
