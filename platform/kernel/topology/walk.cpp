@@ -1,6 +1,9 @@
 #include "kernel/topology/walk.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <utility>
 
 #include "kernel/state/api_block.h"
 
@@ -63,19 +66,91 @@ std::vector<EDGE*> edgesAt(const VERTEX& vertex) {
   return edges;
 }
 
+/// The entities that a walk has reached, each once, in the order first reached. A short list is
+/// searched from the start; a longer one is also indexed in an open-addressed table of pointers,
+/// at most half full, kept on a buffer that each thread reuses, so that a walk allocates nothing
+/// but its result.
+template <class T>
+class Reached {
+ public:
+  Reached() : slots_(scratch.busy ? own_ : scratch.slots) {
+    claimed_ = !std::exchange(scratch.busy, true);
+  }
+  ~Reached() {
+    if (claimed_) scratch.busy = false;
+  }
+  Reached(const Reached&) = delete;
+  Reached& operator=(const Reached&) = delete;
+
+  void add(const ENTITY* entity) {
+    if (indexed_) {
+      const void*& slot = slotOf(entity);
+      if (slot) return;
+      slot = entity;
+      push(entity);
+      if (2 * found_.size() > capacity_) index(2 * capacity_);
+      return;
+    }
+    if (std::ranges::find(found_, entity) != found_.end()) return;
+    push(entity);
+    if (found_.size() > kShortList) index(std::bit_ceil(4 * found_.size()));
+  }
+
+  std::vector<T*> take() { return std::move(found_); }
+
+ private:
+  /// Up to this length a plain search is the fastest.
+  static constexpr std::size_t kShortList = 16;
+
+  struct Scratch {
+    std::vector<const void*> slots;
+    bool busy = false;
+  };
+  static inline thread_local Scratch scratch;
+
+  void push(const ENTITY* entity) {
+    found_.push_back(static_cast<T*>(const_cast<ENTITY*>(entity)));
+  }
+
+  void index(std::size_t capacity) {
+    capacity_ = capacity;
+    shift_ = 64 - std::countr_zero(capacity);
+    if (slots_.size() < capacity) slots_.resize(capacity);
+    std::fill_n(slots_.begin(), capacity, nullptr);
+    indexed_ = true;
+    for (const T* item : found_) slotOf(item) = item;
+  }
+
+  const void*& slotOf(const void* key) {
+    constexpr std::uint64_t kGoldenRatio = 0x9e3779b97f4a7c15;
+    const std::size_t mask = capacity_ - 1;
+    std::size_t place = reinterpret_cast<std::uintptr_t>(key) * kGoldenRatio >> shift_;
+    while (slots_[place] && slots_[place] != key) place = (place + 1) & mask;
+    return slots_[place];
+  }
+
+  std::vector<T*> found_;
+  std::vector<const void*> own_;  ///< The table of a walk that runs inside another.
+  std::vector<const void*>& slots_;
+  std::size_t capacity_ = 0;
+  int shift_ = 0;
+  bool indexed_ = false;
+  bool claimed_ = false;
+};
+
 /// Gathers the entities of one rank.
+template <class T>
 class Gatherer {
  public:
   explicit Gatherer(Rank wanted) : wanted_(wanted) {}
 
-  template <class T>
   std::vector<T*> from(const ENTITY* entity) {
     if (entity && rankOf(*entity) > wanted_) {
       ascend(entity);
     } else if (entity) {
       descend(entity, rankOf(*entity));
     }
-    return found_.to_vector<T>();
+    return found_.take();
   }
 
  private:
@@ -133,7 +208,7 @@ class Gatherer {
   }
 
   Rank wanted_;
-  ENTITY_LIST found_;
+  Reached<T> found_;
 };
 
 template <class T>
@@ -156,17 +231,17 @@ Child* chained(Parent& parent, const std::vector<Child*>& children,
 
 }  // namespace
 
-std::vector<LUMP*> lumpsOf(const ENTITY* e) { return Gatherer(Rank::Lump).from<LUMP>(e); }
-std::vector<SHELL*> shellsOf(const ENTITY* e) { return Gatherer(Rank::Shell).from<SHELL>(e); }
-std::vector<WIRE*> wiresOf(const ENTITY* e) { return Gatherer(Rank::Wire).from<WIRE>(e); }
-std::vector<FACE*> facesOf(const ENTITY* e) { return Gatherer(Rank::Face).from<FACE>(e); }
-std::vector<LOOP*> loopsOf(const ENTITY* e) { return Gatherer(Rank::Loop).from<LOOP>(e); }
-std::vector<COEDGE*> coedgesOf(const ENTITY* e) { return Gatherer(Rank::Coedge).from<COEDGE>(e); }
+std::vector<LUMP*> lumpsOf(const ENTITY* e) { return Gatherer<LUMP>(Rank::Lump).from(e); }
+std::vector<SHELL*> shellsOf(const ENTITY* e) { return Gatherer<SHELL>(Rank::Shell).from(e); }
+std::vector<WIRE*> wiresOf(const ENTITY* e) { return Gatherer<WIRE>(Rank::Wire).from(e); }
+std::vector<FACE*> facesOf(const ENTITY* e) { return Gatherer<FACE>(Rank::Face).from(e); }
+std::vector<LOOP*> loopsOf(const ENTITY* e) { return Gatherer<LOOP>(Rank::Loop).from(e); }
+std::vector<COEDGE*> coedgesOf(const ENTITY* e) { return Gatherer<COEDGE>(Rank::Coedge).from(e); }
 std::vector<EDGE*> edgesOf(const ENTITY* e) {
   if (const auto* vertex = as<VERTEX>(e)) return edgesAt(*vertex);
-  return Gatherer(Rank::Edge).from<EDGE>(e);
+  return Gatherer<EDGE>(Rank::Edge).from(e);
 }
-std::vector<VERTEX*> verticesOf(const ENTITY* e) { return Gatherer(Rank::Vertex).from<VERTEX>(e); }
+std::vector<VERTEX*> verticesOf(const ENTITY* e) { return Gatherer<VERTEX>(Rank::Vertex).from(e); }
 
 outcome api_get_lumps(const ENTITY* e, ENTITY_LIST& found) { return addTo(found, e, lumpsOf); }
 outcome api_get_shells(const ENTITY* e, ENTITY_LIST& found) { return addTo(found, e, shellsOf); }
