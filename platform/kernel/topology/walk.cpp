@@ -56,12 +56,41 @@ void addNew(std::vector<T*>& items, T* item) {
   if (item && std::ranges::find(items, item) == items.end()) items.push_back(item);
 }
 
+/// Adds to `edges` the fan of `edge` at `vertex`, `edge` first, less those that `edges` already
+/// held; the fan itself is grown in place behind them, so that no list of its own is made.
+void addFanAt(const VERTEX& vertex, EDGE& edge, std::vector<EDGE*>& edges) {
+  const auto held = static_cast<std::ptrdiff_t>(edges.size());
+  edges.push_back(&edge);
+  const auto addAtVertex = [&](const COEDGE* neighbour) {
+    if (!neighbour || (neighbour->start() != &vertex && neighbour->end() != &vertex)) return;
+    EDGE* next = neighbour->edge();
+    if (next && std::find(edges.begin() + held, edges.end(), next) == edges.end())
+      edges.push_back(next);
+  };
+  // The fan grows as it is walked.
+  for (std::size_t at = held; at < edges.size(); ++at) {
+    for (COEDGE* coedge : coedgesOf(*edges[at])) {
+      if (coedge->start() == &vertex) addAtVertex(coedge->previous());
+      if (coedge->end() == &vertex) addAtVertex(coedge->next());
+    }
+  }
+  if (held == 0) return;
+  const auto heldBefore = [&](const EDGE* e) {
+    return std::find(edges.begin(), edges.begin() + held, e) != edges.begin() + held;
+  };
+  edges.erase(std::remove_if(edges.begin() + held, edges.end(), heldBefore), edges.end());
+}
+
+/// Room for the edges at a vertex as a rule, so that gathering them allocates once.
+constexpr std::size_t kEdgesAtVertex = 8;
+
 /// The edges of all the vertex's fans, in the order of the fans that it lists.
 std::vector<EDGE*> edgesAt(const VERTEX& vertex) {
   std::vector<EDGE*> edges;
+  edges.reserve(kEdgesAtVertex);
   for (EDGE* listed : vertex.edges()) {
     if (std::ranges::find(edges, listed) != edges.end()) continue;
-    for (EDGE* edge : fanAt(vertex, *listed)) addNew(edges, edge);
+    addFanAt(vertex, *listed, edges);
   }
   return edges;
 }
@@ -109,6 +138,7 @@ class Reached {
   static inline thread_local Scratch scratch;
 
   void push(const ENTITY* entity) {
+    if (found_.empty()) found_.reserve(kShortList);
     found_.push_back(static_cast<T*>(const_cast<ENTITY*>(entity)));
   }
 
@@ -255,18 +285,9 @@ outcome api_get_vertices(const ENTITY* e, ENTITY_LIST& found) {
 }
 
 std::vector<EDGE*> fanAt(const VERTEX& vertex, EDGE& edge) {
-  std::vector<EDGE*> fan{&edge};
-  const auto addAtVertex = [&](const COEDGE* neighbour) {
-    if (neighbour && (neighbour->start() == &vertex || neighbour->end() == &vertex))
-      addNew(fan, neighbour->edge());
-  };
-  // The fan grows as it is walked.
-  for (std::size_t at = 0; at < fan.size(); ++at) {
-    for (COEDGE* coedge : coedgesOf(*fan[at])) {
-      if (coedge->start() == &vertex) addAtVertex(coedge->previous());
-      if (coedge->end() == &vertex) addAtVertex(coedge->next());
-    }
-  }
+  std::vector<EDGE*> fan;
+  fan.reserve(kEdgesAtVertex);
+  addFanAt(vertex, edge, fan);
   return fan;
 }
 
