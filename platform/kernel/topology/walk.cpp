@@ -168,62 +168,90 @@ class Reached {
   bool claimed_ = false;
 };
 
-/// Gathers the entities of one rank.
-template <class T>
+/// Gathers the entities of one rank, `Wanted`. The walk down is unrolled at compile time into one
+/// loop for each level above it.
+template <class T, Rank Wanted>
 class Gatherer {
  public:
-  explicit Gatherer(Rank wanted) : wanted_(wanted) {}
-
   std::vector<T*> from(const ENTITY* entity) {
-    if (entity && rankOf(*entity) > wanted_) {
-      ascend(entity);
-    } else if (entity) {
-      descend(entity, rankOf(*entity));
+    if (!entity) return {};
+    switch (rankOf(*entity)) {
+      case Rank::Body:
+        descend<Rank::Body>(entity);
+        break;
+      case Rank::Lump:
+        descend<Rank::Lump>(entity);
+        break;
+      case Rank::Shell:
+        descend<Rank::Shell>(entity);
+        break;
+      case Rank::Wire:
+        descend<Rank::Wire>(entity);
+        break;
+      case Rank::Face:
+        descend<Rank::Face>(entity);
+        break;
+      case Rank::Loop:
+        descend<Rank::Loop>(entity);
+        break;
+      case Rank::Coedge:
+        descend<Rank::Coedge>(entity);
+        break;
+      case Rank::Edge:
+        descend<Rank::Edge>(entity);
+        break;
+      case Rank::Vertex:
+        descend<Rank::Vertex>(entity);
+        break;
+      default:
+        break;
     }
     return found_.take();
   }
 
  private:
-  void descendAll(const auto& children, Rank rank) {
-    if (rank > wanted_) return;
-    for (const ENTITY* child : children) descend(child, rank);
+  template <Rank Child>
+  void descendAll(const auto& children) {
+    if constexpr (Child <= Wanted) {
+      for (const ENTITY* child : children) descend<Child>(child);
+    }
   }
 
-  void descend(const ENTITY* e, Rank rank) {
+  /// From an entity of rank `At`: below `Wanted` it is the top of the walk, and the walk goes up.
+  template <Rank At>
+  void descend(const ENTITY* e) {
     if (!e) return;
-    if (rank == wanted_) {
+    if constexpr (At > Wanted) {
+      ascend(e);
+    } else if constexpr (At == Wanted) {
       found_.add(e);
-      return;
-    }
-    switch (rank) {
-      case Rank::Body:
-        return descendAll(lumpsOf(*static_cast<const BODY*>(e)), Rank::Lump);
-      case Rank::Lump:
-        return descendAll(shellsOf(*static_cast<const LUMP*>(e)), Rank::Shell);
-      case Rank::Shell:
-        descendAll(facesOf(*static_cast<const SHELL*>(e)), Rank::Face);
-        return descendAll(wiresOf(*static_cast<const SHELL*>(e)), Rank::Wire);
-      case Rank::Wire:
-        return descendAll(coedgesOfWire(*static_cast<const WIRE*>(e)), Rank::Coedge);
-      case Rank::Face:
-        return descendAll(loopsOf(*static_cast<const FACE*>(e)), Rank::Loop);
-      case Rank::Loop:
-        return descendAll(coedgesOf(*static_cast<const LOOP*>(e)), Rank::Coedge);
-      case Rank::Coedge:
-        return descend(static_cast<const COEDGE*>(e)->edge(), Rank::Edge);
-      case Rank::Edge:
-        descend(static_cast<const EDGE*>(e)->start(), Rank::Vertex);
-        return descend(static_cast<const EDGE*>(e)->end(), Rank::Vertex);
-      default:
-        return;
+    } else if constexpr (At == Rank::Body) {
+      descendAll<Rank::Lump>(lumpsOf(*static_cast<const BODY*>(e)));
+    } else if constexpr (At == Rank::Lump) {
+      descendAll<Rank::Shell>(shellsOf(*static_cast<const LUMP*>(e)));
+    } else if constexpr (At == Rank::Shell) {
+      descendAll<Rank::Face>(facesOf(*static_cast<const SHELL*>(e)));
+      descendAll<Rank::Wire>(wiresOf(*static_cast<const SHELL*>(e)));
+    } else if constexpr (At == Rank::Wire) {
+      if constexpr (Rank::Coedge <= Wanted)
+        descendAll<Rank::Coedge>(coedgesOfWire(*static_cast<const WIRE*>(e)));
+    } else if constexpr (At == Rank::Face) {
+      descendAll<Rank::Loop>(loopsOf(*static_cast<const FACE*>(e)));
+    } else if constexpr (At == Rank::Loop) {
+      descendAll<Rank::Coedge>(coedgesOf(*static_cast<const LOOP*>(e)));
+    } else if constexpr (At == Rank::Coedge) {
+      descend<Rank::Edge>(static_cast<const COEDGE*>(e)->edge());
+    } else if constexpr (At == Rank::Edge) {
+      descend<Rank::Vertex>(static_cast<const EDGE*>(e)->start());
+      descend<Rank::Vertex>(static_cast<const EDGE*>(e)->end());
     }
   }
 
   void ascend(const ENTITY* e) {
     if (!e) return;
     const Rank rank = rankOf(*e);
-    if (rank == wanted_) found_.add(e);
-    if (rank <= wanted_ || rank == Rank::None) return;
+    if (rank == Wanted) found_.add(e);
+    if (rank <= Wanted || rank == Rank::None) return;
     if (rank == Rank::Vertex) {
       ascendFrom(*static_cast<const VERTEX*>(e));
     } else if (rank == Rank::Edge) {
@@ -237,7 +265,6 @@ class Gatherer {
     for (EDGE* edge : edgesAt(vertex)) ascend(edge);
   }
 
-  Rank wanted_;
   Reached<T> found_;
 };
 
@@ -261,17 +288,19 @@ Child* chained(Parent& parent, const std::vector<Child*>& children,
 
 }  // namespace
 
-std::vector<LUMP*> lumpsOf(const ENTITY* e) { return Gatherer<LUMP>(Rank::Lump).from(e); }
-std::vector<SHELL*> shellsOf(const ENTITY* e) { return Gatherer<SHELL>(Rank::Shell).from(e); }
-std::vector<WIRE*> wiresOf(const ENTITY* e) { return Gatherer<WIRE>(Rank::Wire).from(e); }
-std::vector<FACE*> facesOf(const ENTITY* e) { return Gatherer<FACE>(Rank::Face).from(e); }
-std::vector<LOOP*> loopsOf(const ENTITY* e) { return Gatherer<LOOP>(Rank::Loop).from(e); }
-std::vector<COEDGE*> coedgesOf(const ENTITY* e) { return Gatherer<COEDGE>(Rank::Coedge).from(e); }
+std::vector<LUMP*> lumpsOf(const ENTITY* e) { return Gatherer<LUMP, Rank::Lump>().from(e); }
+std::vector<SHELL*> shellsOf(const ENTITY* e) { return Gatherer<SHELL, Rank::Shell>().from(e); }
+std::vector<WIRE*> wiresOf(const ENTITY* e) { return Gatherer<WIRE, Rank::Wire>().from(e); }
+std::vector<FACE*> facesOf(const ENTITY* e) { return Gatherer<FACE, Rank::Face>().from(e); }
+std::vector<LOOP*> loopsOf(const ENTITY* e) { return Gatherer<LOOP, Rank::Loop>().from(e); }
+std::vector<COEDGE*> coedgesOf(const ENTITY* e) { return Gatherer<COEDGE, Rank::Coedge>().from(e); }
 std::vector<EDGE*> edgesOf(const ENTITY* e) {
   if (const auto* vertex = as<VERTEX>(e)) return edgesAt(*vertex);
-  return Gatherer<EDGE>(Rank::Edge).from(e);
+  return Gatherer<EDGE, Rank::Edge>().from(e);
 }
-std::vector<VERTEX*> verticesOf(const ENTITY* e) { return Gatherer<VERTEX>(Rank::Vertex).from(e); }
+std::vector<VERTEX*> verticesOf(const ENTITY* e) {
+  return Gatherer<VERTEX, Rank::Vertex>().from(e);
+}
 
 outcome api_get_lumps(const ENTITY* e, ENTITY_LIST& found) { return addTo(found, e, lumpsOf); }
 outcome api_get_shells(const ENTITY* e, ENTITY_LIST& found) { return addTo(found, e, shellsOf); }
