@@ -98,13 +98,12 @@ std::vector<EDGE*> edgesAt(const VERTEX& vertex) {
 /// The entities that a walk has reached, each once, in the order first reached. A short list is
 /// searched from the start; a longer one is also indexed in an open-addressed table of pointers,
 /// at most half full, kept on a buffer that each thread reuses, so that a walk allocates nothing
-/// but its result.
+/// but its result. Each thread holds the buffer for as long as one walk needs it; the buffer stays
+/// as large as the largest walk of its thread.
 template <class T>
 class Reached {
  public:
-  Reached() : slots_(scratch.busy ? own_ : scratch.slots) {
-    claimed_ = !std::exchange(scratch.busy, true);
-  }
+  Reached() = default;
   ~Reached() {
     if (claimed_) scratch.busy = false;
   }
@@ -143,12 +142,19 @@ class Reached {
   }
 
   void index(std::size_t capacity) {
+    if (!table_) claimTable();
     capacity_ = capacity;
     shift_ = 64 - std::countr_zero(capacity);
-    if (slots_.size() < capacity) slots_.resize(capacity);
-    std::fill_n(slots_.begin(), capacity, nullptr);
+    if (table_->size() < capacity) table_->resize(capacity);
+    slots_ = table_->data();
+    std::fill_n(slots_, capacity, nullptr);
     indexed_ = true;
     for (const T* item : found_) slotOf(item) = item;
+  }
+
+  void claimTable() {
+    claimed_ = !std::exchange(scratch.busy, true);
+    table_ = claimed_ ? &scratch.slots : &own_;
   }
 
   const void*& slotOf(const void* key) {
@@ -161,7 +167,8 @@ class Reached {
 
   std::vector<T*> found_;
   std::vector<const void*> own_;  ///< The table of a walk that runs inside another.
-  std::vector<const void*>& slots_;
+  std::vector<const void*>* table_ = nullptr;
+  const void** slots_ = nullptr;
   std::size_t capacity_ = 0;
   int shift_ = 0;
   bool indexed_ = false;
