@@ -1,6 +1,9 @@
 #include "kernel/topology/walk.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <utility>
 
 #include "kernel/state/api_block.h"
 
@@ -53,72 +56,209 @@ void addNew(std::vector<T*>& items, T* item) {
   if (item && std::ranges::find(items, item) == items.end()) items.push_back(item);
 }
 
+/// Adds to `edges` the fan of `edge` at `vertex`, `edge` first, less those that `edges` already
+/// held; the fan itself is grown in place behind them, so that no list of its own is made.
+void addFanAt(const VERTEX& vertex, EDGE& edge, std::vector<EDGE*>& edges) {
+  const auto held = static_cast<std::ptrdiff_t>(edges.size());
+  edges.push_back(&edge);
+  const auto addAtVertex = [&](const COEDGE* neighbour) {
+    if (!neighbour || (neighbour->start() != &vertex && neighbour->end() != &vertex)) return;
+    EDGE* next = neighbour->edge();
+    if (next && std::find(edges.begin() + held, edges.end(), next) == edges.end())
+      edges.push_back(next);
+  };
+  // The fan grows as it is walked.
+  for (std::size_t at = held; at < edges.size(); ++at) {
+    for (COEDGE* coedge : coedgesOf(*edges[at])) {
+      if (coedge->start() == &vertex) addAtVertex(coedge->previous());
+      if (coedge->end() == &vertex) addAtVertex(coedge->next());
+    }
+  }
+  if (held == 0) return;
+  const auto heldBefore = [&](const EDGE* e) {
+    return std::find(edges.begin(), edges.begin() + held, e) != edges.begin() + held;
+  };
+  edges.erase(std::remove_if(edges.begin() + held, edges.end(), heldBefore), edges.end());
+}
+
+/// Room for the edges at a vertex as a rule, so that gathering them allocates once.
+constexpr std::size_t kEdgesAtVertex = 8;
+
 /// The edges of all the vertex's fans, in the order of the fans that it lists.
 std::vector<EDGE*> edgesAt(const VERTEX& vertex) {
   std::vector<EDGE*> edges;
+  edges.reserve(kEdgesAtVertex);
   for (EDGE* listed : vertex.edges()) {
     if (std::ranges::find(edges, listed) != edges.end()) continue;
-    for (EDGE* edge : fanAt(vertex, *listed)) addNew(edges, edge);
+    addFanAt(vertex, *listed, edges);
   }
   return edges;
 }
 
-/// Gathers the entities of one rank.
+/// The entities that a walk has reached, each once, in the order first reached. A short list is
+/// searched from the start; a longer one is also indexed in an open-addressed table of pointers,
+/// at most half full, kept on a buffer that each thread reuses, so that a walk allocates nothing
+/// but its result. Each thread holds the buffer for as long as one walk needs it; the buffer stays
+/// as large as the largest walk of its thread.
+template <class T>
+class Reached {
+ public:
+  Reached() = default;
+  ~Reached() {
+    if (claimed_) scratch.busy = false;
+  }
+  Reached(const Reached&) = delete;
+  Reached& operator=(const Reached&) = delete;
+
+  void add(const ENTITY* entity) {
+    if (indexed_) {
+      const void*& slot = slotOf(entity);
+      if (slot) return;
+      slot = entity;
+      push(entity);
+      if (2 * found_.size() > capacity_) index(2 * capacity_);
+      return;
+    }
+    if (std::ranges::find(found_, entity) != found_.end()) return;
+    push(entity);
+    if (found_.size() > kShortList) index(std::bit_ceil(4 * found_.size()));
+  }
+
+  std::vector<T*> take() { return std::move(found_); }
+
+ private:
+  /// Up to this length a plain search is the fastest.
+  static constexpr std::size_t kShortList = 16;
+
+  struct Scratch {
+    std::vector<const void*> slots;
+    bool busy = false;
+  };
+  static inline thread_local Scratch scratch;
+
+  void push(const ENTITY* entity) {
+    if (found_.empty()) found_.reserve(kShortList);
+    found_.push_back(static_cast<T*>(const_cast<ENTITY*>(entity)));
+  }
+
+  void index(std::size_t capacity) {
+    if (!table_) claimTable();
+    capacity_ = capacity;
+    shift_ = 64 - std::countr_zero(capacity);
+    if (table_->size() < capacity) table_->resize(capacity);
+    slots_ = table_->data();
+    std::fill_n(slots_, capacity, nullptr);
+    indexed_ = true;
+    for (const T* item : found_) slotOf(item) = item;
+  }
+
+  void claimTable() {
+    claimed_ = !std::exchange(scratch.busy, true);
+    table_ = claimed_ ? &scratch.slots : &own_;
+  }
+
+  const void*& slotOf(const void* key) {
+    constexpr std::uint64_t kGoldenRatio = 0x9e3779b97f4a7c15;
+    const std::size_t mask = capacity_ - 1;
+    std::size_t place = reinterpret_cast<std::uintptr_t>(key) * kGoldenRatio >> shift_;
+    while (slots_[place] && slots_[place] != key) place = (place + 1) & mask;
+    return slots_[place];
+  }
+
+  std::vector<T*> found_;
+  std::vector<const void*> own_;  ///< The table of a walk that runs inside another.
+  std::vector<const void*>* table_ = nullptr;
+  const void** slots_ = nullptr;
+  std::size_t capacity_ = 0;
+  int shift_ = 0;
+  bool indexed_ = false;
+  bool claimed_ = false;
+};
+
+/// Gathers the entities of one rank, `Wanted`. The walk down is unrolled at compile time into one
+/// loop for each level above it.
+template <class T, Rank Wanted>
 class Gatherer {
  public:
-  explicit Gatherer(Rank wanted) : wanted_(wanted) {}
-
-  template <class T>
   std::vector<T*> from(const ENTITY* entity) {
-    if (entity && rankOf(*entity) > wanted_) {
-      ascend(entity);
-    } else if (entity) {
-      descend(entity, rankOf(*entity));
+    if (!entity) return {};
+    switch (rankOf(*entity)) {
+      case Rank::Body:
+        descend<Rank::Body>(entity);
+        break;
+      case Rank::Lump:
+        descend<Rank::Lump>(entity);
+        break;
+      case Rank::Shell:
+        descend<Rank::Shell>(entity);
+        break;
+      case Rank::Wire:
+        descend<Rank::Wire>(entity);
+        break;
+      case Rank::Face:
+        descend<Rank::Face>(entity);
+        break;
+      case Rank::Loop:
+        descend<Rank::Loop>(entity);
+        break;
+      case Rank::Coedge:
+        descend<Rank::Coedge>(entity);
+        break;
+      case Rank::Edge:
+        descend<Rank::Edge>(entity);
+        break;
+      case Rank::Vertex:
+        descend<Rank::Vertex>(entity);
+        break;
+      default:
+        break;
     }
-    return found_.to_vector<T>();
+    return found_.take();
   }
 
  private:
-  void descendAll(const auto& children, Rank rank) {
-    if (rank > wanted_) return;
-    for (const ENTITY* child : children) descend(child, rank);
+  template <Rank Child>
+  void descendAll(const auto& children) {
+    if constexpr (Child <= Wanted) {
+      for (const ENTITY* child : children) descend<Child>(child);
+    }
   }
 
-  void descend(const ENTITY* e, Rank rank) {
+  /// From an entity of rank `At`: below `Wanted` it is the top of the walk, and the walk goes up.
+  template <Rank At>
+  void descend(const ENTITY* e) {
     if (!e) return;
-    if (rank == wanted_) {
+    if constexpr (At > Wanted) {
+      ascend(e);
+    } else if constexpr (At == Wanted) {
       found_.add(e);
-      return;
-    }
-    switch (rank) {
-      case Rank::Body:
-        return descendAll(lumpsOf(*static_cast<const BODY*>(e)), Rank::Lump);
-      case Rank::Lump:
-        return descendAll(shellsOf(*static_cast<const LUMP*>(e)), Rank::Shell);
-      case Rank::Shell:
-        descendAll(facesOf(*static_cast<const SHELL*>(e)), Rank::Face);
-        return descendAll(wiresOf(*static_cast<const SHELL*>(e)), Rank::Wire);
-      case Rank::Wire:
-        return descendAll(coedgesOfWire(*static_cast<const WIRE*>(e)), Rank::Coedge);
-      case Rank::Face:
-        return descendAll(loopsOf(*static_cast<const FACE*>(e)), Rank::Loop);
-      case Rank::Loop:
-        return descendAll(coedgesOf(*static_cast<const LOOP*>(e)), Rank::Coedge);
-      case Rank::Coedge:
-        return descend(static_cast<const COEDGE*>(e)->edge(), Rank::Edge);
-      case Rank::Edge:
-        descend(static_cast<const EDGE*>(e)->start(), Rank::Vertex);
-        return descend(static_cast<const EDGE*>(e)->end(), Rank::Vertex);
-      default:
-        return;
+    } else if constexpr (At == Rank::Body) {
+      descendAll<Rank::Lump>(lumpsOf(*static_cast<const BODY*>(e)));
+    } else if constexpr (At == Rank::Lump) {
+      descendAll<Rank::Shell>(shellsOf(*static_cast<const LUMP*>(e)));
+    } else if constexpr (At == Rank::Shell) {
+      descendAll<Rank::Face>(facesOf(*static_cast<const SHELL*>(e)));
+      descendAll<Rank::Wire>(wiresOf(*static_cast<const SHELL*>(e)));
+    } else if constexpr (At == Rank::Wire) {
+      if constexpr (Rank::Coedge <= Wanted)
+        descendAll<Rank::Coedge>(coedgesOfWire(*static_cast<const WIRE*>(e)));
+    } else if constexpr (At == Rank::Face) {
+      descendAll<Rank::Loop>(loopsOf(*static_cast<const FACE*>(e)));
+    } else if constexpr (At == Rank::Loop) {
+      descendAll<Rank::Coedge>(coedgesOf(*static_cast<const LOOP*>(e)));
+    } else if constexpr (At == Rank::Coedge) {
+      descend<Rank::Edge>(static_cast<const COEDGE*>(e)->edge());
+    } else if constexpr (At == Rank::Edge) {
+      descend<Rank::Vertex>(static_cast<const EDGE*>(e)->start());
+      descend<Rank::Vertex>(static_cast<const EDGE*>(e)->end());
     }
   }
 
   void ascend(const ENTITY* e) {
     if (!e) return;
     const Rank rank = rankOf(*e);
-    if (rank == wanted_) found_.add(e);
-    if (rank <= wanted_ || rank == Rank::None) return;
+    if (rank == Wanted) found_.add(e);
+    if (rank <= Wanted || rank == Rank::None) return;
     if (rank == Rank::Vertex) {
       ascendFrom(*static_cast<const VERTEX*>(e));
     } else if (rank == Rank::Edge) {
@@ -132,8 +272,7 @@ class Gatherer {
     for (EDGE* edge : edgesAt(vertex)) ascend(edge);
   }
 
-  Rank wanted_;
-  ENTITY_LIST found_;
+  Reached<T> found_;
 };
 
 template <class T>
@@ -156,17 +295,19 @@ Child* chained(Parent& parent, const std::vector<Child*>& children,
 
 }  // namespace
 
-std::vector<LUMP*> lumpsOf(const ENTITY* e) { return Gatherer(Rank::Lump).from<LUMP>(e); }
-std::vector<SHELL*> shellsOf(const ENTITY* e) { return Gatherer(Rank::Shell).from<SHELL>(e); }
-std::vector<WIRE*> wiresOf(const ENTITY* e) { return Gatherer(Rank::Wire).from<WIRE>(e); }
-std::vector<FACE*> facesOf(const ENTITY* e) { return Gatherer(Rank::Face).from<FACE>(e); }
-std::vector<LOOP*> loopsOf(const ENTITY* e) { return Gatherer(Rank::Loop).from<LOOP>(e); }
-std::vector<COEDGE*> coedgesOf(const ENTITY* e) { return Gatherer(Rank::Coedge).from<COEDGE>(e); }
+std::vector<LUMP*> lumpsOf(const ENTITY* e) { return Gatherer<LUMP, Rank::Lump>().from(e); }
+std::vector<SHELL*> shellsOf(const ENTITY* e) { return Gatherer<SHELL, Rank::Shell>().from(e); }
+std::vector<WIRE*> wiresOf(const ENTITY* e) { return Gatherer<WIRE, Rank::Wire>().from(e); }
+std::vector<FACE*> facesOf(const ENTITY* e) { return Gatherer<FACE, Rank::Face>().from(e); }
+std::vector<LOOP*> loopsOf(const ENTITY* e) { return Gatherer<LOOP, Rank::Loop>().from(e); }
+std::vector<COEDGE*> coedgesOf(const ENTITY* e) { return Gatherer<COEDGE, Rank::Coedge>().from(e); }
 std::vector<EDGE*> edgesOf(const ENTITY* e) {
   if (const auto* vertex = as<VERTEX>(e)) return edgesAt(*vertex);
-  return Gatherer(Rank::Edge).from<EDGE>(e);
+  return Gatherer<EDGE, Rank::Edge>().from(e);
 }
-std::vector<VERTEX*> verticesOf(const ENTITY* e) { return Gatherer(Rank::Vertex).from<VERTEX>(e); }
+std::vector<VERTEX*> verticesOf(const ENTITY* e) {
+  return Gatherer<VERTEX, Rank::Vertex>().from(e);
+}
 
 outcome api_get_lumps(const ENTITY* e, ENTITY_LIST& found) { return addTo(found, e, lumpsOf); }
 outcome api_get_shells(const ENTITY* e, ENTITY_LIST& found) { return addTo(found, e, shellsOf); }
@@ -180,18 +321,9 @@ outcome api_get_vertices(const ENTITY* e, ENTITY_LIST& found) {
 }
 
 std::vector<EDGE*> fanAt(const VERTEX& vertex, EDGE& edge) {
-  std::vector<EDGE*> fan{&edge};
-  const auto addAtVertex = [&](const COEDGE* neighbour) {
-    if (neighbour && (neighbour->start() == &vertex || neighbour->end() == &vertex))
-      addNew(fan, neighbour->edge());
-  };
-  // The fan grows as it is walked.
-  for (std::size_t at = 0; at < fan.size(); ++at) {
-    for (COEDGE* coedge : coedgesOf(*fan[at])) {
-      if (coedge->start() == &vertex) addAtVertex(coedge->previous());
-      if (coedge->end() == &vertex) addAtVertex(coedge->next());
-    }
-  }
+  std::vector<EDGE*> fan;
+  fan.reserve(kEdgesAtVertex);
+  addFanAt(vertex, edge, fan);
   return fan;
 }
 
