@@ -137,6 +137,31 @@ TEST(Spline, UnclampedKnotsAreClamped) {
   EXPECT_LT(distance(curve.position(1.5), {1.75, 1.75}), 1e-14);
 }
 
+TEST(Spline, KnotsNeedClampingOnlyWhereAnEndOrAnInnerBreakIsTooThin) {
+  struct Case {
+    int degree;
+    std::vector<double> values;
+    bool needs;
+  };
+  const Case cases[] = {
+      {2, {0, 0, 0, 1, 2, 2, 2}, false},
+      {2, {0, 0, 0, 2, 2, 2}, false},
+      {1, {0, 0, 1, 1, 2, 2}, false},
+      {2, {-2, -1, 0, 1, 2, 3, 4, 5, 6}, true},
+      {2, {0, 0, 0, 1, 2, 2, 3}, true},
+      {1, {0, 0, 1, 1, 1, 2, 2}, true},
+      {2, {0, 0, 0, 1, 1, 1, 1, 2, 2, 2}, true},
+      {1, {0, 0, 0, 1, 1}, true},
+  };
+  for (const Case& c : cases) {
+    const Knots knots(c.degree, c.values);
+    EXPECT_EQ(needsClamping(knots), c.needs) << c.degree << " " << c.values.size();
+    const Strip clamped = Strip{knots, 1, std::vector<Weighted>(knots.count())}.clamped();
+    EXPECT_EQ(clamped.knots != knots, c.needs);
+    EXPECT_FALSE(needsClamping(clamped.knots));
+  }
+}
+
 TEST(Spline, SubsetsCrossTheSeam) {
   const Curve ring = circle();
   ASSERT_EQ(ring.form(), Form::Periodic);
