@@ -42,6 +42,7 @@ void addPolarShares(const Knots& knots, int span, const double* arguments, int o
 /// which is then lowered by one. `row` is the last one before the break.
 template <class Lower>
 bool lowerBreaks(Strip& strip, int multiplicity, const Lower& lower) {
+  if (!strip.knots.hasInnerBreakOf(multiplicity)) return false;
   std::vector<Break> breaks = strip.knots.breaks();
   bool any = false;
   int row = strip.knots.degree();

@@ -159,6 +159,13 @@ TEST(Spline, KnotsNeedClampingOnlyWhereAnEndOrAnInnerBreakIsTooThin) {
     const Strip clamped = Strip{knots, 1, std::vector<Weighted>(knots.count())}.clamped();
     EXPECT_EQ(clamped.knots != knots, c.needs);
     EXPECT_FALSE(needsClamping(clamped.knots));
+    const std::vector<Break> breaks = knots.breaks();
+    for (int multiplicity = 1; multiplicity <= 4; ++multiplicity) {
+      const bool inner = std::any_of(breaks.begin() + 1, breaks.end() - 1, [&](const Break& b) {
+        return b.multiplicity == multiplicity;
+      });
+      EXPECT_EQ(knots.hasInnerBreakOf(multiplicity), inner) << multiplicity;
+    }
   }
 }
 
@@ -323,6 +330,20 @@ TEST(Spline, FindsCoincidentPointsWhereSpreadingWouldMoveThem) {
   Surface pole = flat;
   for (int j = 0; j < 4; ++j) pole.setPoint(0, j, {0, 0, 0}, 1);
   EXPECT_FALSE(hasCoincidentPoints(pole, 1e-6));
+
+  // A curve: a run anywhere, the ends included, but not a polygon that is one point.
+  EXPECT_FALSE(hasCoincidentPoints(twisted(), 1e-6));
+  for (const auto& [i, k] : {std::pair{1, 2}, std::pair{0, 1}, std::pair{4, 3}}) {
+    Curve curve = twisted();
+    curve.setPoint(i, curve.point(k) + Vec{0, 0, 1e-7}, curve.weight(i));
+    EXPECT_TRUE(hasCoincidentPoints(curve, 1e-6)) << i;
+    EXPECT_TRUE(spreadCoincidentPoints(curve, 1e-6));
+    EXPECT_FALSE(hasCoincidentPoints(curve, 1e-6));
+  }
+  Curve dot = twisted();
+  for (int i = 0; i < dot.count(); ++i) dot.setPoint(i, {1, 1, 1}, dot.weight(i));
+  EXPECT_FALSE(hasCoincidentPoints(dot, 1e-6));
+  EXPECT_FALSE(spreadCoincidentPoints(dot, 1e-6));
 }
 
 TEST(Spline, APolynomialNetGivenWeightedMakesWhatItsPointsMake) {
