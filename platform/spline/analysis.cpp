@@ -205,6 +205,13 @@ bool hasCoincidentPoints(const Surface& surface, double tolerance, const PointOf
 
 }  // namespace
 
+bool hasCoincidentPoints(const Curve& curve, double tolerance) {
+  const std::vector<Weighted>& points = curve.strip().points;
+  if (points.size() < 2) return false;
+  return hasCoincidentRun(points.data(), 1, static_cast<int>(points.size()), tolerance,
+                          [](const Weighted& p) { return p.point(); });
+}
+
 bool hasCoincidentPoints(const Surface& surface, double tolerance) {
   // The weights of a polynomial net are all exactly 1, which a division would only repeat.
   if (surface.rational()) {

@@ -26,8 +26,9 @@ bool spreadCoincidentPoints(std::span<Vec> polygon, double tolerance);
 /// The same on the control points, and on each row and column of them; a pole stays.
 bool spreadCoincidentPoints(Curve& curve, double tolerance);
 bool spreadCoincidentPoints(Surface& surface, double tolerance);
-/// Whether `spreadCoincidentPoints` would move any control point of the surface, found without
-/// moving or copying one.
+/// Whether `spreadCoincidentPoints` would move any control point of the curve or the surface,
+/// found without moving or copying one.
+bool hasCoincidentPoints(const Curve& curve, double tolerance);
 bool hasCoincidentPoints(const Surface& surface, double tolerance);
 
 }  // namespace bspline

@@ -40,12 +40,33 @@ std::optional<Knots> Knots::checked(int degree, std::span<const double> values, 
 
 std::vector<Break> Knots::breaks() const {
   std::vector<Break> result;
+  result.reserve(values_.size());
   for (const double value : values_) {
     if (value < start() || value > end()) continue;
     if (result.empty() || result.back().value != value) result.push_back({value, 0});
     ++result.back().multiplicity;
   }
   return result;
+}
+
+bool Knots::hasInnerBreakOf(int multiplicity) const {
+  // The runs that `breaks` finds; a run counts once the next one starts, so the last never does.
+  bool inner = false;
+  int runs = 0, run = 0;
+  double value = 0;
+  for (const double next : values_) {
+    if (next < start() || next > end()) continue;
+    if (runs > 0 && value == next) {
+      ++run;
+      continue;
+    }
+    if (inner && run == multiplicity) return true;
+    inner = runs > 0;
+    value = next;
+    run = 1;
+    ++runs;
+  }
+  return false;
 }
 
 int Knots::searchSpan(double t, Side side) const {

@@ -94,6 +94,8 @@ class Knots {
   double length() const { return end() - start(); }
   /// The distinct knots from `start` to `end`, both included.
   std::vector<Break> breaks() const;
+  /// Whether a break of `breaks` other than the first and the last has `multiplicity`.
+  bool hasInnerBreakOf(int multiplicity) const;
 
   /// The index of the knot that starts the span of `t`; beyond the range, the span at that end.
   /// Control points span - degree to span act on it.

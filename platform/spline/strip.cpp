@@ -42,6 +42,7 @@ void addPolarShares(const Knots& knots, int span, const double* arguments, int o
 /// which is then lowered by one. `row` is the last one before the break.
 template <class Lower>
 bool lowerBreaks(Strip& strip, int multiplicity, const Lower& lower) {
+  if (!strip.knots.hasInnerBreakOf(multiplicity)) return false;
   std::vector<Break> breaks = strip.knots.breaks();
   bool any = false;
   int row = strip.knots.degree();
@@ -102,12 +103,47 @@ Knots clampedKnots(const Knots& knots) {
 
 }  // namespace
 
-Strip Strip::clamped() const {
-  Knots target = clampedKnots(knots);
-  return target == knots ? *this : on(std::move(target));
+Strip Strip::clamped() const& {
+  if (!needsClamping(knots)) return *this;
+  return on(clampedKnots(knots));
 }
 
-bool needsClamping(const Knots& knots) { return clampedKnots(knots) != knots; }
+Strip Strip::clamped() && {
+  if (!needsClamping(knots)) return std::move(*this);
+  return on(clampedKnots(knots));
+}
+
+bool needsClamping(const Knots& knots) {
+  // Compares the knots with those that `clampedKnots` would make, break by break, without making
+  // them: every spline that is read passes here, and nearly all are clamped already.
+  const std::vector<double>& values = knots.values();
+  const int degree = knots.degree();
+  const double start = knots.start(), end = knots.end();
+  std::size_t next = 0;
+  const auto follows = [&](double value, int count) {
+    for (int i = 0; i < count; ++i, ++next) {
+      if (next == values.size() || !(values[next] == value)) return false;
+    }
+    return true;
+  };
+  // The breaks as `Knots::breaks` finds them: runs of equal values within the range.
+  int runs = 0;
+  Break run;
+  for (const double value : values) {
+    if (value < start || value > end) continue;
+    if (runs > 0 && run.value == value) {
+      ++run.multiplicity;
+      continue;
+    }
+    if (runs > 0 &&
+        !follows(run.value, runs == 1 ? degree + 1 : std::min(run.multiplicity, degree + 1)))
+      return true;
+    run = {value, 1};
+    ++runs;
+  }
+  if (runs < 2) return clampedKnots(knots) != knots;
+  return !follows(run.value, degree + 1) || next != values.size();
+}
 
 std::optional<Strip> Strip::part(double from, double to) const {
   const double low = knots.snapped(from), high = knots.snapped(to);

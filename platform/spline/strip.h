@@ -24,7 +24,8 @@ struct Strip {
   /// a part of it. They must allow each break in continuity that it really has there.
   Strip on(Knots target) const;
   /// With clamped ends, and no inner multiplicity above degree + 1.
-  Strip clamped() const;
+  Strip clamped() const&;
+  Strip clamped() &&;
   /// The part from `from` to `to`, which lie in the range. Nothing when it has no length.
   std::optional<Strip> part(double from, double to) const;
   /// The same for a periodic spline: the part may lie in any period, and cross the seam. It is cut

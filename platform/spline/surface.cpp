@@ -255,21 +255,14 @@ void Surface::insertKnots(int direction, std::span<const Break> breaks) {
 
 namespace {
 
-/// Whether an inner break of `knots` has `multiplicity`: the edits change only such breaks.
-bool hasInnerBreakOf(const Knots& knots, int multiplicity) {
-  const std::vector<Break> breaks = knots.breaks();
-  return breaks.size() > 2 &&
-         std::any_of(breaks.begin() + 1, breaks.end() - 1,
-                     [&](const Break& b) { return b.multiplicity == multiplicity; });
-}
-
 /// `edit` lowers breaks of the degree plus `beyondDegree`; seen along v, the net is copied twice
 /// over, so only where there is such a break.
 bool editBothWays(Surface& surface, bool (Strip::*edit)(double), int beyondDegree,
                   double tolerance) {
   bool changed = false;
   for (const int direction : {0, 1}) {
-    if (!hasInnerBreakOf(surface.knots(direction), surface.degree(direction) + beyondDegree)) {
+    // The edits change only such breaks.
+    if (!surface.knots(direction).hasInnerBreakOf(surface.degree(direction) + beyondDegree)) {
       continue;
     }
     if (Strip strip = surface.along(direction); (strip.*edit)(tolerance)) {

@@ -147,7 +147,7 @@ void addCurveNetDefects(bs3_curve_view bs, const check_status_list& wanted,
   if (asked(wanted, check_bad_closure) && closureGap(bs->get_cur()) > ZEQresabs)
     found.add_error(check_bad_closure);
   if (asked(wanted, check_coincident_vertices)) {
-    if (bs3_curve_def copy = *bs; bs3_curve_fix_coi_verts(&copy))
+    if (bspline::hasCoincidentPoints(bs->get_cur(), ZEQresabs))
       found.add_error(check_coincident_vertices);
   }
 }

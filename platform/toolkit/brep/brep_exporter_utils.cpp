@@ -1,5 +1,7 @@
 #include "toolkit/brep/brep_exporter_utils.h"
 
+#include <algorithm>
+
 namespace {
 
 using Exporter = KVORBRepExporter;
@@ -10,6 +12,7 @@ KVORIdentifiers children(Exporter& source, Id parent, KVORResult (Exporter::*get
   int count = 0;
   (source.*getCount)(parent, count);
   KVORIdentifiers all;
+  all.reserve(std::max(count, 0));
   for (int i = 0; i < count; ++i) {
     KVORIdentifier child;
     (source.*getAt)(parent, i, child);

@@ -22,7 +22,10 @@ Gk_Partition::Gk_Partition(int degree, std::span<const double> knots,
 }
 
 std::vector<double> Gk_Partition::knotList() const {
+  std::size_t count = 0;
+  for (const auto& [value, multiplicity] : breaks_) count += std::max(multiplicity, 0);
   std::vector<double> knots;
+  knots.reserve(count);
   for (const auto& [value, multiplicity] : breaks_) {
     knots.insert(knots.end(), std::max(multiplicity, 0), value);
   }

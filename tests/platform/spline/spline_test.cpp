@@ -137,6 +137,38 @@ TEST(Spline, UnclampedKnotsAreClamped) {
   EXPECT_LT(distance(curve.position(1.5), {1.75, 1.75}), 1e-14);
 }
 
+TEST(Spline, KnotsNeedClampingOnlyWhereAnEndOrAnInnerBreakIsTooThin) {
+  struct Case {
+    int degree;
+    std::vector<double> values;
+    bool needs;
+  };
+  const Case cases[] = {
+      {2, {0, 0, 0, 1, 2, 2, 2}, false},
+      {2, {0, 0, 0, 2, 2, 2}, false},
+      {1, {0, 0, 1, 1, 2, 2}, false},
+      {2, {-2, -1, 0, 1, 2, 3, 4, 5, 6}, true},
+      {2, {0, 0, 0, 1, 2, 2, 3}, true},
+      {1, {0, 0, 1, 1, 1, 2, 2}, true},
+      {2, {0, 0, 0, 1, 1, 1, 1, 2, 2, 2}, true},
+      {1, {0, 0, 0, 1, 1}, true},
+  };
+  for (const Case& c : cases) {
+    const Knots knots(c.degree, c.values);
+    EXPECT_EQ(needsClamping(knots), c.needs) << c.degree << " " << c.values.size();
+    const Strip clamped = Strip{knots, 1, std::vector<Weighted>(knots.count())}.clamped();
+    EXPECT_EQ(clamped.knots != knots, c.needs);
+    EXPECT_FALSE(needsClamping(clamped.knots));
+    const std::vector<Break> breaks = knots.breaks();
+    for (int multiplicity = 1; multiplicity <= 4; ++multiplicity) {
+      const bool inner = std::any_of(breaks.begin() + 1, breaks.end() - 1, [&](const Break& b) {
+        return b.multiplicity == multiplicity;
+      });
+      EXPECT_EQ(knots.hasInnerBreakOf(multiplicity), inner) << multiplicity;
+    }
+  }
+}
+
 TEST(Spline, SubsetsCrossTheSeam) {
   const Curve ring = circle();
   ASSERT_EQ(ring.form(), Form::Periodic);
@@ -298,6 +330,20 @@ TEST(Spline, FindsCoincidentPointsWhereSpreadingWouldMoveThem) {
   Surface pole = flat;
   for (int j = 0; j < 4; ++j) pole.setPoint(0, j, {0, 0, 0}, 1);
   EXPECT_FALSE(hasCoincidentPoints(pole, 1e-6));
+
+  // A curve: a run anywhere, the ends included, but not a polygon that is one point.
+  EXPECT_FALSE(hasCoincidentPoints(twisted(), 1e-6));
+  for (const auto& [i, k] : {std::pair{1, 2}, std::pair{0, 1}, std::pair{4, 3}}) {
+    Curve curve = twisted();
+    curve.setPoint(i, curve.point(k) + Vec{0, 0, 1e-7}, curve.weight(i));
+    EXPECT_TRUE(hasCoincidentPoints(curve, 1e-6)) << i;
+    EXPECT_TRUE(spreadCoincidentPoints(curve, 1e-6));
+    EXPECT_FALSE(hasCoincidentPoints(curve, 1e-6));
+  }
+  Curve dot = twisted();
+  for (int i = 0; i < dot.count(); ++i) dot.setPoint(i, {1, 1, 1}, dot.weight(i));
+  EXPECT_FALSE(hasCoincidentPoints(dot, 1e-6));
+  EXPECT_FALSE(spreadCoincidentPoints(dot, 1e-6));
 }
 
 TEST(Spline, APolynomialNetGivenWeightedMakesWhatItsPointsMake) {
