@@ -6,6 +6,27 @@
 #include <utility>
 #include <vector>
 
+/// The open addressing that the tables by pointer share, over slots that number a power of two.
+namespace pointer_slots {
+
+/// Where the search for `key` begins.
+inline std::size_t home(const void* key, std::size_t size) {
+  constexpr std::uint64_t kGoldenRatio = 0x9e3779b97f4a7c15;
+  return (reinterpret_cast<std::uintptr_t>(key) * kGoldenRatio >> 32) & (size - 1);
+}
+
+/// The slot that holds `key`, or the free one where it would go; `keyOf` reads a slot's key, null
+/// when it is free.
+template <class Slot, class KeyOf>
+std::size_t place(const Slot* slots, std::size_t size, const void* key, KeyOf keyOf) {
+  const std::size_t mask = size - 1;
+  std::size_t at = home(key, size);
+  while (keyOf(slots[at]) && keyOf(slots[at]) != key) at = (at + 1) & mask;
+  return at;
+}
+
+}  // namespace pointer_slots
+
 /// An index by pointer, for the tables that the kernel and the toolkit keep of every entity of a
 /// model: open addressing, so that adding costs no allocation of its own, and at most half full. A
 /// key keeps its slot until the table grows, even when its index is `kNone` again; a search that
@@ -67,16 +88,11 @@ class PointerIndex {
     }
   }
 
-  std::size_t homeOf(const void* key) const {
-    constexpr std::uint64_t kGoldenRatio = 0x9e3779b97f4a7c15;
-    return (reinterpret_cast<std::uintptr_t>(key) * kGoldenRatio >> 32) & (slots_.size() - 1);
-  }
+  std::size_t homeOf(const void* key) const { return pointer_slots::home(key, slots_.size()); }
 
   std::size_t placeOf(const void* key) const {
-    const std::size_t mask = slots_.size() - 1;
-    std::size_t place = homeOf(key);
-    while (slots_[place].key && slots_[place].key != key) place = (place + 1) & mask;
-    return place;
+    return pointer_slots::place(slots_.data(), slots_.size(), key,
+                                [](const Slot& slot) { return slot.key; });
   }
 
   std::vector<Slot> slots_;

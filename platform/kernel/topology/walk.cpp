@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstdint>
 #include <utility>
 
 #include "kernel/state/api_block.h"
+#include "spline/pointer_index.h"
 
 namespace {
 
@@ -96,7 +96,7 @@ std::vector<EDGE*> edgesAt(const VERTEX& vertex) {
 }
 
 /// The entities that a walk has reached, each once, in the order first reached. A short list is
-/// searched from the start; a longer one is also indexed in an open-addressed table of pointers,
+/// searched from the start; a longer one is also indexed by the pointer tables' open addressing,
 /// at most half full, kept on a buffer that each thread reuses, so that a walk allocates nothing
 /// but its result. Each thread holds the buffer for as long as one walk needs it; the buffer stays
 /// as large as the largest walk of its thread.
@@ -144,7 +144,6 @@ class Reached {
   void index(std::size_t capacity) {
     if (!table_) claimTable();
     capacity_ = capacity;
-    shift_ = 64 - std::countr_zero(capacity);
     if (table_->size() < capacity) table_->resize(capacity);
     slots_ = table_->data();
     std::fill_n(slots_, capacity, nullptr);
@@ -158,11 +157,8 @@ class Reached {
   }
 
   const void*& slotOf(const void* key) {
-    constexpr std::uint64_t kGoldenRatio = 0x9e3779b97f4a7c15;
-    const std::size_t mask = capacity_ - 1;
-    std::size_t place = reinterpret_cast<std::uintptr_t>(key) * kGoldenRatio >> shift_;
-    while (slots_[place] && slots_[place] != key) place = (place + 1) & mask;
-    return slots_[place];
+    return slots_[pointer_slots::place(slots_, capacity_, key,
+                                       [](const void* slot) { return slot; })];
   }
 
   std::vector<T*> found_;
@@ -170,7 +166,6 @@ class Reached {
   std::vector<const void*>* table_ = nullptr;
   const void** slots_ = nullptr;
   std::size_t capacity_ = 0;
-  int shift_ = 0;
   bool indexed_ = false;
   bool claimed_ = false;
 };
